@@ -1,0 +1,45 @@
+# Shared helpers for the scripts in this folder; source it, do not run it.
+# shellcheck shell=bash
+
+repo_root() { cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd; }
+
+# Packages from scripts/deps/debian.txt that are not installed yet.
+missing_packages() {
+  local list="$1" pkg
+  grep -vE '^\s*(#|$)' "$list" | while read -r pkg; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || echo "$pkg"
+  done
+}
+
+# Installs whatever of the list is missing, as root or through sudo.
+ensure_packages() {
+  local list="$1" missing
+  missing=$(missing_packages "$list" | tr '\n' ' ')
+  [ -z "${missing// /}" ] && return 0
+  echo "Installing missing packages: $missing"
+  local run=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+      run=(sudo)
+    else
+      echo "error: missing packages ($missing) and neither root nor sudo is available." >&2
+      echo "Install them with your package manager, then run this again." >&2
+      return 1
+    fi
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${run[@]}" apt-get update -q || { echo "error: apt-get update failed" >&2; return 1; }
+  # shellcheck disable=SC2086
+  "${run[@]}" apt-get install -y -q --no-install-recommends $missing ||
+    { echo "error: could not install: $missing" >&2; return 1; }
+}
+
+jobs() { nproc 2>/dev/null || echo 2; }
+
+# Configures (once) and builds one CMake tree: configure_and_build DIR [cmake options...]
+configure_and_build() {
+  local dir="$1"; shift
+  cmake -S "$ROOT" -B "$ROOT/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null ||
+    { echo "error: cmake configure failed for $dir" >&2; return 1; }
+  cmake --build "$ROOT/$dir" -j "$(jobs)"
+}
