@@ -1,7 +1,24 @@
-// Entry point shared by every test executable.
+// Entry point shared by every test executable. Each test process gets a fresh data folder of
+// its own, so no test reads or writes the player's real data.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/storage.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  std::string pattern = (std::filesystem::temp_directory_path() / "tessera-test-XXXXXX").string();
+  const char* folder = mkdtemp(pattern.data());
+  if (!folder) {
+    std::perror("mkdtemp");
+    return 2;
+  }
+  platform::SetDataFolder(folder);
+  const int result = RUN_ALL_TESTS();
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return result;
 }
