@@ -65,6 +65,7 @@ class RoutineTest : public ::testing::Test {
 
 struct SecondsCase {
   const char* name;
+  float step;  // real seconds per frame
   float timeScale;
   bool realtime;
   float seconds;
@@ -91,12 +92,14 @@ class Waiter : public Probe {
 TEST_F(RoutineTest, SecondsWaitsFollowTheirClock) {
   // Started in frame 1's Start; time is summed from frame 2 on.
   const SecondsCase cases[] = {
-      {"scaled quarter second", 1.0f, false, 0.25f, 16},
-      {"scaled at double speed", 2.0f, false, 0.25f, 9},
-      {"scaled while paused", 0.0f, false, 0.25f, 0},
-      {"zero seconds is next frame", 1.0f, false, 0.0f, 2},
-      {"realtime while paused", 0.0f, true, 0.25f, 16},
-      {"realtime ignores double speed", 2.0f, true, 0.5f, 31},
+      {"scaled quarter second", kStep, 1.0f, false, 0.25f, 16},
+      {"scaled at double speed", kStep, 2.0f, false, 0.25f, 9},
+      {"scaled while paused", kStep, 0.0f, false, 0.25f, 0},
+      {"zero seconds is next frame", kStep, 1.0f, false, 0.0f, 2},
+      {"realtime while paused", kStep, 0.0f, true, 0.25f, 16},
+      {"realtime ignores double speed", kStep, 2.0f, true, 0.5f, 31},
+      {"float sums that round low", 0.1f, 1.0f, false, 0.3f, 4},
+      {"realtime float sums that round low", 0.1f, 1.0f, true, 0.3f, 4},
   };
   for (const SecondsCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,13 +107,13 @@ TEST_F(RoutineTest, SecondsWaitsFollowTheirClock) {
     w.time().timeScale = c.timeScale;
     Events ignored;
     auto& waiter = w.CreateObject("waiter").AddComponent<Waiter>(ignored, c);
-    for (int i = 0; i < 200; ++i) w.RunFrame(kStep);
+    for (int i = 0; i < 200; ++i) w.RunFrame(c.step);
     EXPECT_EQ(waiter.resumedAt, c.resumeFrame);
   }
 }
 
 TEST_F(RoutineTest, PausedSecondsKeepTheirProgress) {
-  SecondsCase c{"", 1.0f, false, 0.25f, 0};
+  SecondsCase c{"", kStep, 1.0f, false, 0.25f, 0};
   auto& waiter = Make<Waiter>(c);
   Step(6);  // frames 1..6: five frames counted
   world.time().timeScale = 0.0f;
@@ -133,12 +136,17 @@ class Orderer : public Probe {
     Note("start");
     co_await WaitForEndOfFrame();  // this frame's end
     Note("eof");
-    co_await WaitForEndOfFrame();  // awaited at the end of a frame: the next one's end
+    co_await Nested<WaitForEndOfFrame>();  // started at a frame's end: the next one's end
     Note("eof");
     co_await NextFrame();  // awaited at the end of frame 2: after frame 3's Update
     Note("next");
-    co_await NextFrame();  // awaited after Update: the following frame
+    co_await Nested<NextFrame>();  // started after Update: the following frame
     Note("next");
+  }
+  template <class Wait>
+  Routine Nested() {
+    co_await Wait();
+    Note("nested");
   }
 };
 
@@ -150,9 +158,9 @@ TEST_F(RoutineTest, FrameWaitsResumeAtTheirStage) {
   Step(4);
   const Events expected = {
       "start@1",  "update@1", "late@1",   "render@1", "eof@1",  //
-      "update@2", "late@2",   "render@2", "eof@2",              //
+      "update@2", "late@2",   "render@2", "nested@2", "eof@2",  //
       "update@3", "next@3",   "late@3",   "render@3",           //
-      "update@4", "next@4",   "late@4",   "render@4",
+      "update@4", "nested@4", "next@4",   "late@4",   "render@4",
   };
   EXPECT_EQ(events, expected);
 }
@@ -399,7 +407,8 @@ TEST_F(RoutineTest, RoutineCanStopItself) {
 class Rival : public Probe {
  public:
   using Probe::Probe;
-  Routine Run(const std::string& name) {
+  // By value: a reference parameter would dangle once the caller's temporary is gone.
+  Routine Run(std::string name) {
     Sentinel s{events_, name + " locals destroyed"};
     co_await NextFrame();
     if (victim) StopRoutine(*victim);
