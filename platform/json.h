@@ -51,6 +51,13 @@ struct IsVector : std::false_type {};
 template <class E, class A>
 struct IsVector<std::vector<E, A>> : std::true_type {};
 
+// References to live objects (raw pointers) exist only at run time: written as null and never
+// read back, so stored text cannot point anywhere.
+template <class T>
+struct IsRuntimeOnly : std::is_pointer<T> {};
+template <class E, class A>
+struct IsRuntimeOnly<std::vector<E, A>> : std::is_pointer<E> {};
+
 template <class T>
 struct IsGlmVec : std::false_type {};
 template <glm::length_t L, class S, glm::qualifier Q>
@@ -130,7 +137,9 @@ void DecodeInteger(const Json& json, T& value) {
 
 template <class T>
 Json Encode(const T& value) {
-  if constexpr (Record<T>) {
+  if constexpr (IsRuntimeOnly<T>::value) {
+    return Json(nullptr);
+  } else if constexpr (Record<T>) {
     Json out = Json::object();
     FieldWriter writer(out);
     VisitFields(value, writer);
@@ -153,7 +162,10 @@ Json Encode(const T& value) {
 
 template <class T>
 void Decode(const Json& json, T& value) {
-  if constexpr (Record<T>) {
+  if constexpr (IsRuntimeOnly<T>::value) {
+    (void)json;
+    (void)value;
+  } else if constexpr (Record<T>) {
     if (!json.is_object()) ThrowTypeMismatch("object", json);
     FieldReader reader(json);
     VisitFields(value, reader);

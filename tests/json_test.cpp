@@ -235,3 +235,34 @@ TEST(JsonCodec, InvalidUtf8IsReplacedNotThrown) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Owner {
+  int id = 0;
+};
+
+struct WithRuntimeReferences {
+  std::string Name = "block";
+  Owner* Current = nullptr;
+  std::vector<Owner*> Linked;
+  TESSERA_JSON_RECORD(WithRuntimeReferences, Name, Current, Linked)
+};
+
+}  // namespace
+
+TEST(JsonCodec, RuntimeReferencesWriteAsNullAndAreNeverReadBack) {
+  Owner live;
+  WithRuntimeReferences record;
+  record.Current = &live;
+  record.Linked = {&live, &live};
+  EXPECT_EQ(platform::ToJson(record), R"({"Name":"block","Current":null,"Linked":null})");
+
+  WithRuntimeReferences target;
+  target.Current = &live;
+  target.Linked = {&live};
+  platform::FromJsonOverwrite(R"({"Name":"x","Current":12,"Linked":[1,2,3]})", target);
+  EXPECT_EQ(target.Name, "x");
+  EXPECT_EQ(target.Current, &live) << "stored text cannot redirect a live reference";
+  EXPECT_EQ(target.Linked.size(), 1u);
+}
