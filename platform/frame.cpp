@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/render.h"
 #include "platform/routine.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
@@ -19,6 +20,7 @@ void World::RunFrame(float realSeconds) {
   routines_->ResumeAfterUpdate();       // seconds, frames, conditions, delayed calls
   tweens_->Advance();
   RunLateUpdates();
+  debugLines_->Expire(time_.time);
   if (renderStage) renderStage();
   routines_->ResumeEndOfFrame();
   RunDeferredDestroys();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/render.h"
 #include "platform/routine.h"
 #include "platform/scene.h"
 #include "platform/templates.h"
@@ -14,7 +15,8 @@ World::World()
     : scenes_(std::make_unique<Scenes>(*this)),
       templates_(std::make_unique<Templates>(*this)),
       routines_(std::make_unique<RoutineScheduler>(*this)),
-      tweens_(std::make_unique<TweenManager>(*this)) {}
+      tweens_(std::make_unique<TweenManager>(*this)),
+      debugLines_(std::make_unique<DebugLines>()) {}
 
 // Tear-down destroys every object without running callbacks into half-dead services: first the
 // routines (their frames may hold Refs), then the objects, children before parents.

@@ -16,6 +16,7 @@ class Scenes;
 class Templates;
 class RoutineScheduler;
 class TweenManager;
+class DebugLines;
 
 class World {
  public:
@@ -30,6 +31,7 @@ class World {
   Templates& templates() { return *templates_; }
   RoutineScheduler& routines() { return *routines_; }
   TweenManager& tweens() { return *tweens_; }
+  DebugLines& debugLines() { return *debugLines_; }
 
   /// Creates an object in the current scene, under `parent` when given. An inactive object
   /// wakes its components only when it is first activated.
@@ -98,6 +100,7 @@ class World {
   std::unique_ptr<Templates> templates_;
   std::unique_ptr<RoutineScheduler> routines_;
   std::unique_ptr<TweenManager> tweens_;
+  std::unique_ptr<DebugLines> debugLines_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> updaters_;
   std::vector<Component*> lateUpdaters_;

@@ -1,0 +1,111 @@
+// What the game shows, as data on components: meshes, renderers with their material colours,
+// sprites with a drawn size, world-space text, virtual cameras, the outline highlight and debug
+// lines. Drawing backends read these; headless runs keep them as state that tests can read.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/geometry.h"
+#include "platform/object.h"
+
+namespace platform {
+
+/// RGBA, float channels 0..1.
+using Color = glm::vec4;
+inline constexpr Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+
+/// A triangle mesh built in code. Indices refer to vertices; uvs and normals match vertices.
+struct Mesh {
+  std::vector<glm::vec3> vertices;
+  std::vector<glm::vec3> normals;
+  std::vector<glm::vec2> uv;
+  std::vector<int> triangles;
+  std::string name;
+};
+
+/// A material: a shader found by name and a main colour.
+struct Material {
+  std::string shader = "Standard";
+  Color color = kWhite;
+};
+
+/// Draws a mesh with one material per sub-part. Hiding it (enabled = false) hides the drawing
+/// only; the object goes on ticking.
+class MeshRenderer : public Component {
+ public:
+  std::shared_ptr<const Mesh> mesh;
+  std::string meshName;  ///< a built-in mesh of the backend ("Quad", "Cube", "Paper", ...)
+  std::vector<Material> materials{Material{}};
+  bool castShadow = true;
+
+  Material& material(size_t index = 0) {
+    if (materials.size() <= index) materials.resize(index + 1);
+    return materials[index];
+  }
+};
+
+/// A flat picture lying in the object's x–z plane, `size` world units across (the drawn size).
+class SpriteRenderer : public Component {
+ public:
+  std::string sprite;  ///< sprite name in the backend's atlas; empty draws a plain square
+  Color color = kWhite;
+  glm::vec2 size{1.0f, 1.0f};
+  int sortingOrder = 0;
+};
+
+/// Text drawn in the world, facing up from the floor or the camera as the backend decides.
+class TextLabel : public Component {
+ public:
+  std::string text;
+  Color color = kWhite;
+  float fontSize = 1.0f;  ///< world units per line
+};
+
+/// A virtual camera: the live one with the highest priority drives the main camera's pose
+/// (and lens, unless a projection override is in force); switching blends over blendSeconds.
+class VirtualCamera : public Component {
+ public:
+  int priority = 10;
+  float fieldOfView = 60.0f;
+  /// When set, the camera keeps this offset from the target and looks at it.
+  Ref<GameObject> follow;
+  glm::vec3 followOffset{0.0f, 10.0f, -8.0f};
+  static constexpr float kDefaultBlendSeconds = 1.5f;
+};
+
+/// Draws an outline around the object's renderers while enabled (tutorial highlights).
+class Outline : public Component {
+ public:
+  Color color{1.0f, 0.85f, 0.2f, 1.0f};
+  float width = 4.0f;  ///< pixels
+};
+
+/// Debug lines that last a number of seconds; a drawing aid with no effect on play.
+struct DebugLine {
+  glm::vec3 from;
+  glm::vec3 to;
+  Color color;
+  double until;  ///< scaled game time at which the line disappears
+};
+
+class DebugLines {
+ public:
+  void Add(const glm::vec3& from, const glm::vec3& to, const Color& color, double until) {
+    lines_.push_back({from, to, color, until});
+  }
+  /// Drops lines whose time has passed.
+  void Expire(double now);
+  const std::vector<DebugLine>& lines() const { return lines_; }
+
+ private:
+  std::vector<DebugLine> lines_;
+};
+
+/// The twelve edges of a box as debug lines lasting `seconds`.
+void DrawBox(DebugLines& lines, const Bounds& box, const Color& color, double now, float seconds);
+
+}  // namespace platform
