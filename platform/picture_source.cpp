@@ -51,7 +51,7 @@ std::string At(int line) {
 }
 
 std::string Quoted(char c) {
-  if (c >= 33 && c <= 126) return std::string("'") + c + "'";
+  if (c >= 32 && c <= 126) return std::string("'") + c + "'";
   char code[8];
   std::snprintf(code, sizeof code, "0x%02x", static_cast<unsigned char>(c));
   return code;

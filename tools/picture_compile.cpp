@@ -139,7 +139,7 @@ Canvas Preview(const PictureSource& picture) {
 
 // Every picture at 4x on one sheet, in play order, for judging the set side by side.
 Canvas ContactSheet(const std::vector<PictureSource>& pictures) {
-  constexpr int kScale = 4, kTile = 48 * kScale + 8;
+  constexpr int kScale = 6, kTile = 48 * kScale + 8;
   const int count = static_cast<int>(pictures.size());
   const int rows = (count + kSheetColumns - 1) / kSheetColumns;
   Canvas sheet(kSheetColumns * kTile, std::max(rows, 1) * kTile, Rgba8{235, 235, 235, 255});
