@@ -1,0 +1,118 @@
+// GameManager: the level scene's central object. Scene anchors and templates of the level, the
+// shared flags of a level, the configured upgrades, the save record "Save_V2", level start and
+// the whole-picture view.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/json.h"
+#include "platform/object.h"
+#include "platform/render.h"
+#include "platform/routine.h"
+
+class PixelArt;
+class PixelArtImage;
+class PlayerController;
+class Tutorial;
+
+class GameManager : public platform::Behaviour {
+ public:
+  /// One playable picture; also part of the map's block description.
+  struct Level {
+    std::string PixelArtSerilizedId;
+    bool completed = false;
+    PixelArtImage* PixelArt = nullptr;     ///< run time only: looked up by id
+    ::PixelArt* CurrentPixelart = nullptr;  ///< run time only: the level built for it
+    int TotalEarningInLevel = 0;
+    TESSERA_JSON_RECORD(Level, PixelArtSerilizedId, completed, PixelArt, CurrentPixelart,
+                        TotalEarningInLevel)
+  };
+
+  /// One upgrade ("Speed", "Stack Size", "Zoom Out").
+  struct Upgrade {
+    std::string Icon;  ///< sprite name; written, never read back
+    std::string UpgradeName;
+    int UpgradeLevel = 0;
+    int MaxLevel = 0;
+    int DefaultValue = 0;
+    int MaxValue = 0;
+    int StartCost = 0;
+    int RewardedCount = 0;
+    std::vector<int> Prices;
+    std::vector<float> Values;
+    int TempRewardedCounter = 0;
+    /// Invoked after every level gained; not stored.
+    std::vector<std::function<void()>> OnUpgrade;
+
+    /// Price of the next level.
+    int Cost() const;
+    /// Value at the current level (speed, stack size, ...).
+    float LevelValue() const;
+    void InvokeOnUpgrade() const;
+    TESSERA_JSON_RECORD(Upgrade, Icon, UpgradeName, UpgradeLevel, MaxLevel, DefaultValue, MaxValue,
+                        StartCost, RewardedCount, Prices, Values, TempRewardedCounter)
+  };
+
+  /// The save record stored under "Save_V2".
+  struct Save {
+    std::vector<std::string> Levels;
+    std::vector<Upgrade> Upgrades;
+    int Money = 0;
+    TESSERA_JSON_RECORD(Save, Levels, Upgrades, Money)
+  };
+
+  static constexpr const char* kSaveKey = "Save_V2";
+  static platform::Ref<GameManager> instance;
+
+  // Scene anchors and templates (set by the scene, never reassigned by the code).
+  platform::Ref<platform::GameObject> PrintersPos;
+  platform::Ref<platform::GameObject> ArtCenter;
+  std::string printeReferance = "Printer";   ///< template name of a Printer
+  std::string tileReferance = "PaperTile";   ///< template name of a PaperTile
+  platform::Ref<platform::SpriteRenderer> BoundrySprite;
+  bool CanMove = false;
+  platform::Ref<::Tutorial> Tutorial;
+  platform::Ref<platform::GameObject> GameScene;
+  int MoneyDropPerTile = 1;
+  std::vector<Upgrade> upgrades;
+  std::vector<platform::Ref<platform::GameObject>> powerupPoints;
+  bool AllColorsInOne = false;
+  bool inRecycle = false;
+  bool InBigView = false;
+  std::string PixelArtReferance = "PixelArt";  ///< template name of a PixelArt (stored inactive)
+  platform::Ref<::PlayerController> PlayerController;
+  platform::Ref<platform::GameObject> MapBoundCollider;
+  platform::Ref<platform::GameObject> Recycler1;
+  platform::Ref<platform::GameObject> Recycler2;
+  /// The level being played: the map's block record, which outlives the level scene.
+  Level* CurrentLevel = nullptr;
+
+  void Awake() override;
+  void Update() override;  ///< runs LoadSave on the first tick
+  void OnDestroy() override;
+
+  void LoadSave();
+  void SaveGame();
+  void InitializeLevel(Level& level);
+  void SwitchToBigview(float speed);
+
+  Upgrade* FindUpgrade(const std::string& name);
+  float GetDefaultSpeed();
+  float GetDefaultStackSize();
+  bool IsZoomUnlocked();
+  void OnSpeedUpgrade();
+  void OnStackUpgrade();
+  void OnZoomUpgrade();
+
+ private:
+  bool loaded_ = false;
+};
+
+namespace ExtensionMethods {
+/// Unclamped linear map of value from [from1, to1] onto [from2, to2].
+inline float Remap(float value, float from1, float to1, float from2, float to2) {
+  return from2 + (value - from1) / (to1 - from1) * (to2 - from2);
+}
+}  // namespace ExtensionMethods

@@ -1,0 +1,122 @@
+// PixelArt: the painting level built from one picture: cells, colours with their printers and
+// clusters, placement, bounds, camera framing, painting, the periodic save and the end of level.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "level/tile.h"
+#include "platform/geometry.h"
+#include "platform/json.h"
+#include "platform/object.h"
+#include "platform/render.h"
+#include "platform/routine.h"
+
+class PixelArtImage;
+class Printer;
+class CameraFit;
+class ColorDirection;
+class PaperTile;
+
+/// A connected cluster of unpainted cells of one colour (PixelArt::ColorGroups).
+struct PixelArtColorGroups {
+  std::vector<Tile*> Tiles;
+  glm::vec3 center{0.0f};            ///< running sum of the members' world x and z
+  glm::vec3 centercalculated{0.0f};  ///< the members' mean position, y = 0
+  platform::Ref<::ColorDirection> ColorDirection;
+};
+
+/// The cells of one colour by local position, for neighbour look-up. Backed by the level's
+/// dense grid of cells, so a look-up is an index, not a hash.
+class HashedTiles {
+ public:
+  /// The cell of this colour at a local position, or null.
+  Tile* Find(const glm::vec3& localPosition) const;
+  size_t size() const { return count_; }
+
+ private:
+  friend class PixelArt;
+  const PixelArt* level_ = nullptr;
+  const PixelArtColorClass* owner_ = nullptr;
+  size_t count_ = 0;
+};
+
+/// One colour of the picture (PixelArt::ColorClass).
+struct PixelArtColorClass {
+  int id = 0;
+  platform::Color Color{0.0f};
+  std::vector<Tile*> Tiles;
+  HashedTiles hashedTiles;
+  int paintedCount = 0;
+  float Percantage = 0.0f;
+  std::vector<std::function<void()>> UpdateCounter;  ///< invoked after each painted cell
+  /// Held by pointer so a group's address is stable (cells and arrows point at it).
+  std::vector<std::unique_ptr<PixelArtColorGroups>> ColorGroupsList;
+  platform::Ref<::Printer> Printer;
+
+  void InvokeUpdateCounter() const {
+    for (auto& action : UpdateCounter) action();
+  }
+};
+
+class PixelArt : public platform::Behaviour {
+ public:
+  using ColorClass = PixelArtColorClass;
+  using ColorGroups = PixelArtColorGroups;
+
+  /// Stored progress of one picture, under "Art_" + ArtId.
+  struct ArtSave {
+    std::string ArtId;
+    std::vector<int> CompletedTiles;
+    TESSERA_JSON_RECORD(ArtSave, ArtId, CompletedTiles)
+  };
+  static std::string SaveKey(const std::string& artId) { return "Art_" + artId; }
+
+  PixelArtImage* PixelImage = nullptr;
+  /// The prototype every cell is copied from (its Light and Dark tints).
+  Tile tilePrefab;
+  std::vector<int> WrappedTiles;
+  /// Colours in order of first appearance; held by pointer so addresses are stable.
+  std::vector<std::unique_ptr<ColorClass>> ColorClasses;
+  float saveTimer = 0.0f;
+  bool saved = false;
+  bool StartedPainting = false;
+  bool ReturningHome = false;
+  int PrinterRow = 3;
+  platform::Ref<platform::GameObject> centerp;
+  platform::Bounds MapBound;
+  platform::Bounds ImageBound;
+  platform::Ref<CameraFit> OrthoCamera;
+
+  /// Construction runs here, once, when the object is first activated.
+  void Awake() override;
+  void Update() override;  ///< the periodic save
+
+  void PaintTile(Tile& tile, bool newpaint);
+  void Save();
+  void LoadArtSave();
+  platform::Routine WaitForEnding();
+  platform::Routine DisableTileAnimator(platform::Ref<PaperTile> paperTile);
+  static bool AreColorsSimilar(const platform::Color& c1, const platform::Color& c2,
+                               float tolerance);
+  static void DrawBounds(platform::World& world, const platform::Bounds& b, float delay);
+
+  /// Every cell, in pixel order (stable addresses).
+  const std::vector<Tile>& tiles() const { return tiles_; }
+  std::vector<Tile>& tiles() { return tiles_; }
+  /// The cell at a picture column and row (row 0 is the bottom row), or null.
+  Tile* TileAt(int column, int row) const;
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+ private:
+  friend class HashedTiles;
+  std::vector<Tile> tiles_;
+  std::vector<Tile*> grid_;  ///< width * height, null where the pixel is transparent
+  int width_ = 0;
+  int height_ = 0;
+};

@@ -1,0 +1,41 @@
+// UIManager: the level's interface root, reached through its instance. Holds the in-level
+// heads-up elements other subsystems fill, the whole-picture buttons and the end-of-level screen.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/object.h"
+#include "platform/routine.h"
+#include "platform/ui.h"
+
+class PaintComplete;
+class ColorComplete;
+class ColorDirection;
+class BackpackIdenticator;
+class BackpackColorUI;
+
+class UIManager : public platform::Behaviour {
+ public:
+  static platform::Ref<UIManager> instance;
+
+  platform::Ref<::PaintComplete> PaintComplete;
+  platform::Ref<platform::UIImage> CurrenctCoin;
+  platform::Ref<platform::GameObject> Ingame;
+  platform::Ref<platform::GameObject> ActivePowerupHolder;
+  std::string ActivePowerupIdenticatorRef = "ActivePowerupIdenticator";  ///< template name
+  platform::Ref<platform::GameObject> ReturnMapButton;
+  platform::Ref<platform::GameObject> PowerupButtonHolder;
+  platform::Ref<::ColorComplete> ColorComplete;
+  platform::Ref<::BackpackIdenticator> BackpackIdenticator;
+  platform::Ref<platform::GameObject> Return;   ///< button: leave the whole-picture view
+  platform::Ref<platform::GameObject> Bigview;  ///< button: enter the whole-picture view
+  std::vector<platform::Ref<::ColorDirection>> ColorDirections;
+  std::string ColorDirection = "ColorDirection";  ///< template name of a colour arrow
+  std::string BackpackColorUIRef = "BackpackColorUI";  ///< template name
+  std::vector<platform::Ref<BackpackColorUI>> BackpackColorUis;
+  std::vector<platform::Ref<::ColorDirection>> RecylceDirection;
+
+  void Awake() override;
+  void OnDestroy() override;
+};
