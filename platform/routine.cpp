@@ -284,16 +284,24 @@ void RoutineScheduler::ResumeAfterUpdate() {
       StopTask(task);
       continue;
     }
+    // Marked running while its condition runs: a condition that stops its own routine must
+    // not destroy the closure it is executing.
     bool due = false;
+    task.running = true;
     try {
       due = IsDue(task);
     } catch (...) {
       LogError("routine of " + OwnerLabel(task.owner) +
                " ended by an exception in its wait condition: " + CurrentExceptionText());
-      StopTask(task);
-      continue;
+      task.stopRequested = true;
     }
-    if (due) Resume(task);
+    task.running = false;
+    if (task.stopRequested) {
+      Kill(task);
+      WakeWaitersOf(task, false);
+    } else if (due) {
+      Resume(task);
+    }
   }
   RunDueCalls();
   --depth_;

@@ -42,12 +42,18 @@ struct WaitForEndOfFrame {};
 
 /// Resumes once `condition` holds: checked when awaited (a true condition does not wait), then
 /// once per frame after Update. Other waits (a tween's completion) are built on this one.
+///
+/// g++ 12 destroys a lambda written inside a co_await expression twice (the second time from a
+/// stale copy; the same goes for any brace-initialised temporary there). A lambda written in the
+/// co_await must therefore be trivially destructible: capture by reference, `this`, pointers or
+/// numbers, never a Ref, a Tween or a string by value. A function that returns a WaitUntil (like
+/// a tween wait) may capture anything: its lambda is not part of the co_await expression.
 struct WaitUntil {
   explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
   std::function<bool()> condition;
 };
 
-/// Resumes once `condition` no longer holds; checked like WaitUntil.
+/// Resumes once `condition` no longer holds; checked like WaitUntil (same rule for lambdas).
 struct WaitWhile {
   explicit WaitWhile(std::function<bool()> c) : condition(std::move(c)) {}
   std::function<bool()> condition;

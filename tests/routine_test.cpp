@@ -14,8 +14,10 @@
 
 namespace {
 
+using platform::Component;
 using platform::LogCapture;
 using platform::LogLevel;
+using platform::Ref;
 using platform::RoutineHandle;
 using Events = std::vector<std::string>;
 
@@ -400,6 +402,32 @@ TEST_F(RoutineTest, RoutineCanStopItself) {
     EXPECT_EQ(e, expected);
     EXPECT_EQ(w.routines().RunningCount(), 0);
   }
+}
+
+class Deserter : public Probe {
+ public:
+  using Probe::Probe;
+  Routine Run() {
+    Sentinel s{events_, "locals destroyed"};
+    // Lives in the routine's frame and is read after the stop: the frame must outlive the call.
+    const std::string label = "condition went on after the stop";
+    int checks = 0;
+    co_await WaitUntil([this, &label, &checks] {
+      if (++checks < 2) return false;
+      gameObject().SetActive(false);
+      events_.push_back(label);
+      return true;
+    });
+    Note("after condition");
+  }
+};
+
+TEST_F(RoutineTest, ConditionCanStopItsOwnRoutine) {
+  auto& d = Make<Deserter>();
+  d.StartRoutine(d.Run());
+  Step(3);
+  EXPECT_EQ(events, (Events{"condition went on after the stop", "locals destroyed"}));
+  EXPECT_EQ(world.routines().RunningCount(), 0);
 }
 
 // Two routines resumed in the same pass, the first stopping the second (not yet resumed) or
