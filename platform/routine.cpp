@@ -166,6 +166,8 @@ void RoutineScheduler::Resume(Task& task) {
 Routine::Awaiter RoutineScheduler::Await(Task& task, Wait wait) {
   const bool endOfFrame = wait.kind == Kind::EndOfFrame;
   wait.since = endOfFrame ? endPasses_ : static_cast<std::uint64_t>(world_.time().frameCount);
+  if (wait.kind == Kind::Routine)
+    if (Task* awaited = Find(wait.routine)) awaited->waiters.push_back(task.id);
   task.wait = std::move(wait);
   return Routine::Awaiter{false};
 }
@@ -207,28 +209,32 @@ void RoutineScheduler::Finish(Task& task) {
 
 // `now`: resume waiters right here; otherwise (a stop) they resume in the next frame, away
 // from whatever code is doing the stopping.
-void RoutineScheduler::WakeWaitersOf(const Task& ended, bool now) {
-  const std::uint64_t id = ended.id;
-  for (size_t i = 0; i < tasks_.size(); ++i) {
-    Task& waiter = *tasks_[i];
-    if (waiter.dead || waiter.running || waiter.wait.kind != Kind::Routine ||
-        waiter.wait.routine != id)
+void RoutineScheduler::WakeWaitersOf(Task& ended, bool now) {
+  const std::vector<std::uint64_t> waiters = std::move(ended.waiters);
+  ended.waiters.clear();
+  for (std::uint64_t id : waiters) {
+    Task* waiter = Find(id);  // a waiter that has moved on (or died) no longer counts
+    if (!waiter || waiter->running || waiter->wait.kind != Kind::Routine ||
+        waiter->wait.routine != ended.id)
       continue;
     if (now) {
-      Resume(waiter);
+      Resume(*waiter);
     } else {
-      waiter.wait = Wait{};
-      waiter.wait.kind = Kind::NextFrame;
-      waiter.wait.since = static_cast<std::uint64_t>(world_.time().frameCount);
+      Wait next;
+      next.kind = Kind::NextFrame;
+      next.since = static_cast<std::uint64_t>(world_.time().frameCount);
+      waiter->wait = std::move(next);
     }
   }
 }
 
+// Tasks are appended in id order and compaction keeps that order.
 RoutineScheduler::Task* RoutineScheduler::Find(std::uint64_t id) const {
-  if (id == 0) return nullptr;
-  for (auto& task : tasks_)
-    if (task->id == id) return task->dead ? nullptr : task.get();
-  return nullptr;
+  auto it =
+      std::lower_bound(tasks_.begin(), tasks_.end(), id,
+                       [](const std::unique_ptr<Task>& t, std::uint64_t v) { return t->id < v; });
+  if (it == tasks_.end() || (*it)->id != id || (*it)->dead) return nullptr;
+  return it->get();
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle routine) const {

@@ -144,6 +144,7 @@ struct RoutineTask {
   const Component* ownerKey = nullptr;  // still valid as a key after the owner is gone
   Routine::Handle handle = nullptr;
   RoutineWait wait;
+  std::vector<std::uint64_t> waiters;  // routines that awaited this one (some may have moved on)
   bool running = false;
   bool stopRequested = false;  // stopped while running: destroyed when it next suspends
   bool dead = false;
@@ -211,7 +212,7 @@ class RoutineScheduler {
   void StopTask(Task& task);
   void Kill(Task& task);
   void Finish(Task& task);
-  void WakeWaitersOf(const Task& ended, bool now);
+  void WakeWaitersOf(Task& ended, bool now);
   Task* Find(std::uint64_t id) const;
   Routine::Awaiter Await(Task& task, detail::RoutineWait wait);
   bool IsDue(Task& task);
