@@ -67,9 +67,10 @@ struct RoutineHandle {
 };
 
 /// The return type of a routine. Inside one, co_await any of the waits above, a RoutineHandle
-/// (waits until that routine ends, however it ends) or another Routine (starts it nested, with
-/// the same owner, and waits for it). A Routine does nothing until a scheduler starts it; one
-/// that is dropped unstarted is destroyed without running.
+/// (waits until that routine ends: at once when it runs to its end, in the next frame when it is
+/// stopped) or another Routine (starts it nested, with the same owner, and waits for it). A
+/// Routine does nothing until a scheduler starts it; one dropped unstarted never runs. Take
+/// parameters by value: a reference parameter dangles once the caller's temporary is gone.
 class Routine {
  public:
   struct Awaiter {
