@@ -1,0 +1,39 @@
+// ArtDatabase: every picture of the game, loaded from the picture catalogue, and the look-up of
+// one picture by its ArtId.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "level/pixel_art_image.h"
+#include "platform/object.h"
+#include "platform/routine.h"
+
+class ArtDatabase : public platform::Behaviour {
+ public:
+  static platform::Ref<ArtDatabase> instance;
+
+  /// Held by pointer: levels and map blocks keep PixelArtImage* across later additions.
+  std::vector<std::unique_ptr<PixelArtImage>> PixelArtImages;
+
+  /// Claims the instance and survives scene loads; a later copy removes its own object.
+  void Awake() override;
+  void OnDestroy() override;
+
+  /// The first picture whose ArtId equals `serilizedid` (exact comparison), or null.
+  PixelArtImage* GetPixelArtObject(const std::string& serilizedid) const;
+
+  /// Reads a catalogue `[{"ArtId","ArtName","Image":"<file>.png"}]`; each image path is taken
+  /// relative to the catalogue's folder. Entries that cannot be used (no id, unreadable or
+  /// invalid image, no opaque pixel, larger than kMaxSide on a side, a repeated id) are logged
+  /// and left out. Returns the number of pictures added; never throws.
+  int LoadCatalogue(const std::string& path);
+
+  /// Adds one picture after the same checks as the catalogue; false (and a log line) when it
+  /// is refused.
+  bool AddPicture(std::string artId, std::string artName, platform::Image image);
+
+  /// Largest picture side a level is built for, in pixels.
+  static constexpr int kMaxSide = 512;
+};
