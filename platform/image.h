@@ -2,6 +2,7 @@
 // encoding for them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
