@@ -1,0 +1,298 @@
+// GameManager: instance claim, the save record "Save_V2", the upgrades and what they change,
+// the start of a level and the whole-picture view.
+#include "game/game_manager.h"
+
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "level/pixel_art.h"
+#include "level/pixel_art_image.h"
+#include "map/camera_fit.h"
+#include "map/map_manager.h"
+#include "map/ui_manager.h"
+#include "platform/log.h"
+#include "platform/storage.h"
+#include "platform/templates.h"
+#include "platform/world.h"
+#include "player/backpack.h"
+#include "player/player_controller.h"
+#include "services/analytics.h"
+#include "services/remote_settings.h"
+
+platform::Ref<GameManager> GameManager::instance;
+
+namespace {
+
+constexpr const char* kSpeed = "Speed";
+constexpr const char* kStackSize = "Stack Size";
+constexpr const char* kZoomOut = "Zoom Out";
+
+// A level scene that replaces another is built before the old objects are destroyed at the end
+// of that frame, so an instance whose destruction is already queued no longer counts.
+bool HeldByAnotherLiveManager(const GameManager& self) {
+  GameManager* held = GameManager::instance.get();
+  if (!held || held == &self) return false;
+  for (GameManager* live : self.world().FindObjectsOfType<GameManager>(true))
+    if (live == held) return true;
+  return false;
+}
+
+// Whether a float converts to int without overflow (the conversion truncates toward zero).
+bool FitsInt(float value) {
+  return std::isfinite(value) && value > -2147483648.0f && value < 2147483648.0f;
+}
+
+void SetActiveIfAny(const platform::Ref<platform::GameObject>& object, bool value) {
+  if (object) object->SetActive(value);
+}
+
+}  // namespace
+
+// ---- Upgrade ---------------------------------------------------------------------------------
+
+int GameManager::Upgrade::Cost() const {
+  if (UpgradeLevel >= 0 && Prices.size() > static_cast<size_t>(UpgradeLevel))
+    return Prices[static_cast<size_t>(UpgradeLevel)];
+  if (!Prices.empty()) return Prices.back();
+  // Each level adds half the start cost, truncated: 15 steps by 7.
+  return StartCost + UpgradeLevel * (StartCost * 50 / 100);
+}
+
+float GameManager::Upgrade::LevelValue() const {
+  if (Values.empty())
+    return ExtensionMethods::Remap(static_cast<float>(UpgradeLevel), 0.0f,
+                                   static_cast<float>(MaxLevel), static_cast<float>(DefaultValue),
+                                   static_cast<float>(MaxValue));
+  if (UpgradeLevel >= 0 && static_cast<size_t>(UpgradeLevel) < Values.size())
+    return Values[static_cast<size_t>(UpgradeLevel)];
+  return Values.back();
+}
+
+void GameManager::Upgrade::InvokeOnUpgrade() const {
+  // A copy: an action may add further actions to this upgrade.
+  auto actions = OnUpgrade;
+  for (auto& action : actions)
+    if (action) action();
+}
+
+// ---- Lifecycle -------------------------------------------------------------------------------
+
+void GameManager::Awake() {
+  if (HeldByAnotherLiveManager(*this)) {
+    world().Destroy(*this);
+    return;
+  }
+  instance = this;
+  world().time().targetFrameRate = 60;
+
+  // The actions go through a Ref: the upgrade records may be copied into a save record that
+  // outlives this object.
+  platform::Ref<GameManager> self(this);
+  if (Upgrade* speed = FindUpgrade(kSpeed))
+    speed->OnUpgrade.push_back([self] {
+      if (self) self->OnSpeedUpgrade();
+    });
+  if (Upgrade* stack = FindUpgrade(kStackSize))
+    stack->OnUpgrade.push_back([self] {
+      if (self) self->OnStackUpgrade();
+    });
+  if (Upgrade* zoom = FindUpgrade(kZoomOut))
+    zoom->OnUpgrade.push_back([self] {
+      if (self) self->IsZoomUnlocked();
+    });
+}
+
+void GameManager::Update() {
+  if (instance != this || loaded_) return;
+  loaded_ = true;
+  LoadSave();
+}
+
+void GameManager::OnDestroy() {
+  if (instance == this) instance.Reset();
+}
+
+// ---- Save record -----------------------------------------------------------------------------
+
+void GameManager::LoadSave() {
+  platform::KeyValueStore& store = platform::Store();
+  if (store.HasKey(kSaveKey)) {
+    try {
+      const Save save = platform::FromJson<Save>(store.GetString(kSaveKey));
+      if (MapManager::instance) MapManager::instance->TotalCurrency = save.Money;
+      for (const Upgrade& saved : save.Upgrades) {
+        if (Upgrade* configured = FindUpgrade(saved.UpgradeName)) {
+          configured->UpgradeLevel = saved.UpgradeLevel;
+          configured->TempRewardedCounter = saved.TempRewardedCounter;
+        }
+      }
+    } catch (const std::exception& error) {
+      // The stored text stays as it is until the next real save: nothing is lost by starting.
+      platform::LogError(
+          std::string("Save_V2 could not be read, keeping the configured upgrades: ") +
+          error.what());
+    }
+  } else {
+    SaveGame();  // first run: the record exists from now on
+  }
+
+  for (Upgrade& upgrade : upgrades) {
+    const std::string text = remote::ReadUpgradeOverride(upgrade.UpgradeName);
+    platform::LogInfo(upgrade.UpgradeName + ": " + text);
+    if (text.empty()) continue;
+    try {
+      const Upgrade remoteUpgrade = platform::FromJson<Upgrade>(text);
+      // All six, named in the text or not: an absent one takes a fresh record's value.
+      upgrade.MaxLevel = remoteUpgrade.MaxLevel;
+      upgrade.MaxValue = remoteUpgrade.MaxValue;
+      upgrade.DefaultValue = remoteUpgrade.DefaultValue;
+      upgrade.RewardedCount = remoteUpgrade.RewardedCount;
+      upgrade.Prices = remoteUpgrade.Prices;
+      upgrade.Values = remoteUpgrade.Values;
+    } catch (const std::exception&) {
+      // Unparsable remote text: the upgrade keeps its values; the raw text is logged above.
+    }
+  }
+
+  OnSpeedUpgrade();
+  OnStackUpgrade();
+  IsZoomUnlocked();
+}
+
+void GameManager::SaveGame() {
+  MapManager* map = MapManager::instance.get();
+  if (!map) {
+    // Money and the completed list live on the map: without it a save would erase them.
+    platform::LogError("SaveGame: no map, Save_V2 left as it is");
+    return;
+  }
+  Save save;
+  save.Levels = map->CompletedPixelArtIds;
+  save.Upgrades = upgrades;
+  save.Money = map->TotalCurrency;
+  platform::Store().SetString(kSaveKey, platform::ToJson(save));
+}
+
+// ---- Level start and the whole-picture view --------------------------------------------------
+
+void GameManager::InitializeLevel(Level& level) {
+  // The ads service's interstitial timer reset on level start belongs here, before the level.
+  CurrentLevel = &level;
+
+  platform::GameObject* root = world().templates().Instantiate(PixelArtReferance);
+  if (!root) {
+    platform::LogError("InitializeLevel: no painting level template \"" + PixelArtReferance + "\"");
+    return;
+  }
+  ::PixelArt* art = root->GetComponentInChildren<::PixelArt>(true);
+  if (!art) {
+    platform::LogError("InitializeLevel: template \"" + PixelArtReferance + "\" has no PixelArt");
+    world().Destroy(*root);
+    return;
+  }
+  art->PixelImage = level.PixelArt;
+  root->SetActive(true);  // construction runs now
+  level.CurrentPixelart = art;
+
+  MapManager* map = MapManager::instance.get();
+  if (map && level.PixelArt && level.PixelArt == map->StartLevel && Tutorial) {
+    // The in-level tutorial's StartTutorial() is called here once the tutorial exists.
+  }
+}
+
+void GameManager::SwitchToBigview(float speed) {
+  UIManager* ui = UIManager::instance.get();
+  ::PixelArt* art = CurrentLevel ? CurrentLevel->CurrentPixelart : nullptr;
+  CameraFit* camera = art ? art->OrthoCamera.get() : nullptr;
+
+  if (InBigView) {
+    if (ui) {
+      SetActiveIfAny(ui->Return, false);
+      SetActiveIfAny(ui->Bigview, true);
+    }
+    if (camera) camera->SwitchCamera(false, speed);
+    CanMove = true;
+    InBigView = false;
+    return;
+  }
+
+  std::string artId;
+  if (CurrentLevel)
+    artId =
+        CurrentLevel->PixelArt ? CurrentLevel->PixelArt->ArtId : CurrentLevel->PixelArtSerilizedId;
+  analytics::ZoomOut(artId);
+  // The ads service's interstitial on zooming out belongs here, when its remote switch is on.
+  if (ui) {
+    SetActiveIfAny(ui->Return, true);
+    SetActiveIfAny(ui->Bigview, false);
+  }
+  if (camera) {
+    const glm::vec3 c = camera->DefBound.center;
+    const glm::vec3 e = camera->DefBound.extents;
+    // Shifted toward -z by three quarters of the picture's half depth (an absolute z).
+    camera->targetBounds.center = glm::vec3(c.x, c.y, e.z * 25.0f / 100.0f - e.z);
+    camera->HeightMarginPercentage = 40.0f;
+    camera->SwitchCamera(true, 1.0f);
+  }
+  InBigView = true;
+  CanMove = false;
+}
+
+// ---- Upgrades --------------------------------------------------------------------------------
+
+GameManager::Upgrade* GameManager::FindUpgrade(const std::string& name) {
+  for (Upgrade& upgrade : upgrades)
+    if (upgrade.UpgradeName == name) return &upgrade;
+  return nullptr;
+}
+
+float GameManager::GetDefaultSpeed() {
+  Upgrade* speed = FindUpgrade(kSpeed);
+  return speed ? speed->LevelValue() : 0.0f;
+}
+
+float GameManager::GetDefaultStackSize() {
+  Upgrade* stack = FindUpgrade(kStackSize);
+  return stack ? stack->LevelValue() : 0.0f;
+}
+
+bool GameManager::IsZoomUnlocked() {
+  Upgrade* zoom = FindUpgrade(kZoomOut);
+  if (!zoom) return false;
+  int max = zoom->MaxLevel;
+  if (!zoom->Values.empty()) {
+    const float last = zoom->Values.back();
+    max = FitsInt(last) ? static_cast<int>(last) : 0;
+    platform::LogInfo("zOOM OUT MAX " + std::to_string(max));
+    zoom->MaxLevel = max;
+  }
+  const bool unlocked = zoom->UpgradeLevel >= max;
+  if (UIManager::instance) SetActiveIfAny(UIManager::instance->Bigview, unlocked);
+  return unlocked;
+}
+
+void GameManager::OnSpeedUpgrade() {
+  const float value = GetDefaultSpeed();
+  if (!std::isfinite(value)) {
+    // MaxLevel 0 with no Values divides by zero; keep the running speed the player has.
+    platform::LogError("Speed upgrade has no usable value: " + std::to_string(value));
+    return;
+  }
+  if (PlayerController) PlayerController->speed = value;
+}
+
+void GameManager::OnStackUpgrade() {
+  const float value = GetDefaultStackSize();
+  if (!FitsInt(std::floor(value))) {
+    // MaxLevel 0 with no Values divides by zero; keep the capacity the backpack has.
+    platform::LogError("Stack Size upgrade has no usable value: " + std::to_string(value));
+    return;
+  }
+  if (PlayerController && PlayerController->Backpack)
+    PlayerController->Backpack->BackpackCapacity = static_cast<int>(std::floor(value));
+}
+
+void GameManager::OnZoomUpgrade() {
+  IsZoomUnlocked();
+}

@@ -1,0 +1,32 @@
+// UIManager: the level interface claims its instance; a second live one removes itself.
+#include "map/ui_manager.h"
+
+#include "platform/world.h"
+
+platform::Ref<UIManager> UIManager::instance;
+
+namespace {
+
+// A level scene that replaces another is built before the old interface is destroyed at the
+// end of that frame; an instance whose destruction is queued no longer counts.
+bool HeldByAnotherLiveInterface(const UIManager& self) {
+  UIManager* held = UIManager::instance.get();
+  if (!held || held == &self) return false;
+  for (UIManager* live : self.world().FindObjectsOfType<UIManager>(true))
+    if (live == held) return true;
+  return false;
+}
+
+}  // namespace
+
+void UIManager::Awake() {
+  if (HeldByAnotherLiveInterface(*this)) {
+    world().Destroy(*this);  // the component only: its object stays as the scene made it
+    return;
+  }
+  instance = this;
+}
+
+void UIManager::OnDestroy() {
+  if (instance == this) instance.Reset();
+}
