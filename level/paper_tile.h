@@ -11,10 +11,10 @@ class PaperTile : public platform::Behaviour {
  public:
   /// Set before the sheet is activated: Start applies it to both renderers.
   platform::Color PaperColor{1.0f, 1.0f, 1.0f, 1.0f};
-  platform::Ref<platform::MeshRenderer> PaperRenderer;  ///< the animated sheet's renderer
-  platform::Ref<platform::Animator> Animator;           ///< "Roll" lays the sheet down
+  platform::Ref<platform::MeshRenderer> PaperRenderer;   ///< the animated sheet's renderer
+  platform::Ref<platform::Animator> Animator;            ///< "Roll" lays the sheet down
   platform::Ref<platform::MeshRenderer> TileStaticMesh;  ///< still mesh of the lying sheet
-  platform::Ref<platform::GameObject> TileSkinnedMesh;  ///< animated sheet, shown while moving
+  platform::Ref<platform::GameObject> TileSkinnedMesh;   ///< animated sheet, shown while moving
 
   void Start() override;
   /// Applies PaperColor to both renderers' material now.

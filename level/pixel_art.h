@@ -11,7 +11,7 @@
 
 #include "level/tile.h"
 #include "platform/geometry.h"
-#include "platform/json.h"
+#include "platform/json_record.h"
 #include "platform/object.h"
 #include "platform/render.h"
 #include "platform/routine.h"
@@ -112,11 +112,33 @@ class PixelArt : public platform::Behaviour {
   Tile* TileAt(int column, int row) const;
   int width() const { return width_; }
   int height() const { return height_; }
+  /// Whether a pixel index is listed in WrappedTiles (constant time; kept in step with it).
+  bool InWrappedTiles(int tileId) const;
+  /// The cell of a picture pixel index, or null (outside the picture or transparent).
+  Tile* TileById(int tileId) const;
 
  private:
   friend class HashedTiles;
+  // The steps of construction, in the order Awake runs them.
+  bool BuildCells();
+  void BuildPrinters();
+  void PlacePicture();
+  void BuildBoundsAndGroups();
+  void AddRecyclersToBounds();
+  void FitPlayingField();
+  void FrameCamera();
+  bool AllColorsComplete() const;
+  /// Validated ids of a stored progress text; false when the text is unusable as a whole.
+  bool ReadStoredIds(const std::string& text);
+  void MarkWrapped(int tileId);
+
   std::vector<Tile> tiles_;
-  std::vector<Tile*> grid_;  ///< width * height, null where the pixel is transparent
+  std::vector<Tile*> grid_;            ///< width * height, null where the pixel is transparent
+  std::vector<unsigned char> listed_;  ///< width * height: the id is in WrappedTiles
   int width_ = 0;
   int height_ = 0;
+  bool restoring_ = false;  ///< cells listed in WrappedTiles are being restored
+  /// The stored progress text could not be read: it is kept, unwritten, until the player paints.
+  bool keepUnreadableProgress_ = false;
+  bool replacingUnreadableProgress_ = false;
 };

@@ -1,0 +1,136 @@
+// ArtDatabase: the pictures of the game, read from the catalogue beside their PNG files, with
+// every unusable entry logged and left out.
+#include "level/art_database.h"
+
+#include <exception>
+#include <utility>
+
+#include "platform/image.h"
+#include "platform/json.h"
+#include "platform/log.h"
+#include "platform/storage.h"
+#include "platform/world.h"
+
+platform::Ref<ArtDatabase> ArtDatabase::instance;
+
+namespace {
+
+// Why a picture cannot be used, or empty when it can.
+std::string RejectReason(const platform::Image& image) {
+  if (image.Width() <= 0 || image.Height() <= 0) return "the image is empty";
+  if (image.Width() > ArtDatabase::kMaxSide || image.Height() > ArtDatabase::kMaxSide)
+    return "the image is " + std::to_string(image.Width()) + "x" + std::to_string(image.Height()) +
+           ", larger than " + std::to_string(ArtDatabase::kMaxSide) + "x" +
+           std::to_string(ArtDatabase::kMaxSide);
+  for (const platform::Rgba8& pixel : image.Pixels())
+    if (pixel.a != 0) return "";
+  return "the image has no opaque pixel";
+}
+
+// Image names are plain file names beside the catalogue: no folders, nothing hidden or upward.
+bool IsPlainFileName(const std::string& name) {
+  if (name.empty() || name[0] == '.') return false;
+  return name.find('/') == std::string::npos && name.find('\\') == std::string::npos;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+const std::string* StringField(const platform::Json& entry, const char* name) {
+  auto found = entry.find(name);
+  return found != entry.end() && found->is_string() ? found->get_ptr<const std::string*>()
+                                                    : nullptr;
+}
+
+}  // namespace
+
+void ArtDatabase::Awake() {
+  if (instance && instance.get() != this) {
+    world().Destroy(gameObject());
+    return;
+  }
+  instance = this;
+  world().DontDestroyOnLoad(gameObject());
+}
+
+void ArtDatabase::OnDestroy() {
+  if (instance.get() == this) instance.Reset();
+}
+
+PixelArtImage* ArtDatabase::GetPixelArtObject(const std::string& serilizedid) const {
+  for (const auto& picture : PixelArtImages)
+    if (picture && picture->ArtId == serilizedid) return picture.get();
+  return nullptr;
+}
+
+bool ArtDatabase::AddPicture(std::string artId, std::string artName, platform::Image image) {
+  if (artId.empty()) {
+    platform::LogError("ArtDatabase: a picture without an ArtId is left out");
+    return false;
+  }
+  if (GetPixelArtObject(artId)) {
+    platform::LogError("ArtDatabase: picture '" + artId +
+                       "' is listed twice; the later one is "
+                       "left out");
+    return false;
+  }
+  const std::string reason = RejectReason(image);
+  if (!reason.empty()) {
+    platform::LogError("ArtDatabase: picture '" + artId + "' left out: " + reason);
+    return false;
+  }
+  auto picture = std::make_unique<PixelArtImage>();
+  picture->ArtId = std::move(artId);
+  picture->ArtName = std::move(artName);
+  picture->Image = std::move(image);
+  PixelArtImages.push_back(std::move(picture));
+  return true;
+}
+
+int ArtDatabase::LoadCatalogue(const std::string& path) {
+  const std::optional<std::string> text = platform::files::ReadAllText(path);
+  if (!text) {
+    platform::LogError("ArtDatabase: cannot read the picture catalogue " + path);
+    return 0;
+  }
+  platform::Json catalogue;
+  try {
+    catalogue = platform::Json::parse(*text);
+  } catch (const std::exception& error) {
+    platform::LogError("ArtDatabase: the picture catalogue " + path +
+                       " is not JSON: " + error.what());
+    return 0;
+  }
+  if (!catalogue.is_array()) {
+    platform::LogError("ArtDatabase: the picture catalogue " + path + " is not a list");
+    return 0;
+  }
+  const std::string folder = FolderOf(path);
+  int added = 0;
+  int index = 0;
+  for (const platform::Json& entry : catalogue) {
+    const std::string where = path + " entry " + std::to_string(index++);
+    const std::string* artId = entry.is_object() ? StringField(entry, "ArtId") : nullptr;
+    const std::string* file = entry.is_object() ? StringField(entry, "Image") : nullptr;
+    if (!artId || !file) {
+      platform::LogError("ArtDatabase: " + where +
+                         " needs a text \"ArtId\" and \"Image\"; left out");
+      continue;
+    }
+    const std::string* artName = StringField(entry, "ArtName");
+    if (!IsPlainFileName(*file)) {
+      platform::LogError("ArtDatabase: picture '" + *artId + "' left out: image name \"" + *file +
+                         "\" is not a plain file name beside the catalogue");
+      continue;
+    }
+    platform::ImageResult loaded = platform::LoadPngFile(folder + "/" + *file);
+    if (!loaded.Ok()) {
+      platform::LogError("ArtDatabase: picture '" + *artId + "' left out: " + loaded.error);
+      continue;
+    }
+    if (AddPicture(*artId, artName ? *artName : *artId, std::move(*loaded.image))) ++added;
+  }
+  return added;
+}

@@ -1,0 +1,27 @@
+// ColorComplete: grows the banner in, holds it for a second and shrinks it away.
+#include "level/color_complete.h"
+
+#include <string>
+
+#include "platform/tween.h"
+#include "platform/world.h"
+
+void ColorComplete::Show(const PixelArt::ColorClass& colorClass) {
+  platform::GameObject& panel = Panel ? *Panel : gameObject();
+  // A banner still on screen restarts for the newer colour.
+  world().tweens().Kill(panel.transform());
+  panel.transform().SetLocalScale(glm::vec3(0.0f));
+  if (platform::UIText* text = ColorText.get()) {
+    text->text = "Color " + std::to_string(colorClass.id) + " Completed";
+    text->color = colorClass.Color;
+  }
+  panel.SetActive(true);
+
+  platform::Ref<platform::GameObject> ref(panel);
+  platform::DoScale(panel.transform(), 1.0f, 0.5f).OnComplete([ref] {
+    if (!ref) return;
+    platform::DoScale(ref->transform(), 0.0f, 0.5f).SetDelay(1.0f).OnComplete([ref] {
+      if (ref) ref->SetActive(false);
+    });
+  });
+}

@@ -1,0 +1,570 @@
+// PixelArt: builds the level from its picture (cells, colours, printers, placement, bounds,
+// groups, camera framing), paints cells, saves the progress and runs the end of the level.
+#include "level/pixel_art.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "game/game_manager.h"
+#include "level/color_complete.h"
+#include "level/paper_tile.h"
+#include "level/pixel_art_image.h"
+#include "map/camera_fit.h"
+#include "map/map_manager.h"
+#include "map/paint_complete.h"
+#include "map/ui_manager.h"
+#include "platform/json.h"
+#include "platform/log.h"
+#include "platform/storage.h"
+#include "platform/templates.h"
+#include "platform/tween.h"
+#include "platform/world.h"
+#include "player/backpack.h"
+#include "player/color_direction.h"
+#include "player/player_controller.h"
+#include "player/printer.h"
+#include "services/analytics.h"
+
+namespace {
+
+constexpr float kColorTolerance = 0.1f;
+constexpr float kSaveDelaySeconds = 3.0f;
+constexpr float kBoundsDrawSeconds = 14.0f;
+
+Backpack* PlayerBackpack() {
+  if (GameManager* gm = GameManager::instance.get())
+    if (PlayerController* player = gm->PlayerController.get()) return player->Backpack.get();
+  if (PlayerController* player = PlayerController::instance.get()) return player->Backpack.get();
+  return nullptr;
+}
+
+void SetActive(const platform::Ref<platform::GameObject>& object, bool value) {
+  if (object) object->SetActive(value);
+}
+
+void SetArrowsActive(const std::vector<platform::Ref<ColorDirection>>& arrows, bool value) {
+  for (const auto& arrow : arrows)
+    if (arrow) arrow->gameObject().SetActive(value);
+}
+
+}  // namespace
+
+// ---- look-ups -------------------------------------------------------------------------------
+
+Tile* HashedTiles::Find(const glm::vec3& localPosition) const {
+  if (!level_) return nullptr;
+  const float columnF = -localPosition.x;
+  const float rowF = -localPosition.z;
+  const int column = static_cast<int>(std::lround(columnF));
+  const int row = static_cast<int>(std::lround(rowF));
+  // Keys are exact cell positions: anything off the grid finds nothing.
+  if (static_cast<float>(column) != columnF || static_cast<float>(row) != rowF ||
+      localPosition.y != 0.0f)
+    return nullptr;
+  Tile* tile = level_->TileAt(column, row);
+  return tile && tile->ColorClass == owner_ ? tile : nullptr;
+}
+
+Tile* PixelArt::TileAt(int column, int row) const {
+  if (column < 0 || row < 0 || column >= width_ || row >= height_) return nullptr;
+  return grid_[static_cast<size_t>(row) * static_cast<size_t>(width_) +
+               static_cast<size_t>(column)];
+}
+
+Tile* PixelArt::TileById(int tileId) const {
+  if (tileId < 0 || static_cast<size_t>(tileId) >= grid_.size()) return nullptr;
+  return grid_[static_cast<size_t>(tileId)];
+}
+
+bool PixelArt::InWrappedTiles(int tileId) const {
+  return tileId >= 0 && static_cast<size_t>(tileId) < listed_.size() &&
+         listed_[static_cast<size_t>(tileId)] != 0;
+}
+
+void PixelArt::MarkWrapped(int tileId) {
+  if (tileId >= 0 && static_cast<size_t>(tileId) < listed_.size())
+    listed_[static_cast<size_t>(tileId)] = 1;
+}
+
+bool PixelArt::AreColorsSimilar(const platform::Color& c1, const platform::Color& c2,
+                                float tolerance) {
+  return std::fabs(c1.r - c2.r) < tolerance && std::fabs(c1.g - c2.g) < tolerance &&
+         std::fabs(c1.b - c2.b) < tolerance;
+}
+
+void PixelArt::DrawBounds(platform::World& world, const platform::Bounds& b, float delay) {
+  platform::DrawBox(world.debugLines(), b, platform::Color(0.0f, 1.0f, 0.0f, 1.0f),
+                    world.time().time, delay);
+}
+
+// ---- construction ---------------------------------------------------------------------------
+
+void PixelArt::Awake() {
+  if (!PixelImage) {
+    platform::LogError("PixelArt: no picture set before activation; the level stays empty");
+    return;
+  }
+  const platform::Image& image = PixelImage->Image;
+  width_ = image.Width();
+  height_ = image.Height();
+  grid_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), nullptr);
+  listed_.assign(grid_.size(), 0);
+
+  LoadArtSave();
+  if (!BuildCells()) return;
+  BuildPrinters();
+  PlacePicture();
+  BuildBoundsAndGroups();
+  AddRecyclersToBounds();
+  StartRoutine(WaitForEnding());
+  DrawBounds(world(), MapBound, kBoundsDrawSeconds);
+  FitPlayingField();
+  FrameCamera();
+}
+
+bool PixelArt::BuildCells() {
+  const std::vector<platform::Rgba8>& pixels = PixelImage->Image.Pixels();
+  size_t opaque = 0;
+  for (const platform::Rgba8& pixel : pixels) opaque += pixel.a != 0;
+  if (opaque == 0) {
+    platform::LogError("PixelArt: picture '" + PixelImage->ArtId +
+                       "' has no opaque pixel; the level stays empty");
+    return false;
+  }
+  // Cells are held by address (colours, groups, the grid): reserve so they never move.
+  tiles_.clear();
+  tiles_.reserve(opaque);
+
+  // A pixel value always matches the class it matched before (classes are only appended), so
+  // runs of one colour skip the search.
+  platform::Rgba8 lastPixel{};
+  ColorClass* lastClass = nullptr;
+  restoring_ = true;
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const platform::Rgba8 pixel = pixels[i];
+    if (pixel.a == 0) continue;
+    const int id = static_cast<int>(i);
+    const int row = id / width_;
+    const int column = id - row * width_;
+
+    ColorClass* colorClass = nullptr;
+    if (lastClass && pixel == lastPixel) {
+      colorClass = lastClass;
+    } else {
+      const platform::Color colour = platform::ToFloat(pixel);
+      for (auto& entry : ColorClasses) {
+        if (AreColorsSimilar(entry->Color, colour, kColorTolerance)) {
+          colorClass = entry.get();
+          break;
+        }
+      }
+      if (!colorClass) {
+        auto created = std::make_unique<ColorClass>();
+        created->id = static_cast<int>(ColorClasses.size());
+        created->Color = colour;
+        created->hashedTiles.level_ = this;
+        created->hashedTiles.owner_ = created.get();
+        colorClass = created.get();
+        ColorClasses.push_back(std::move(created));
+      }
+      lastPixel = pixel;
+      lastClass = colorClass;
+    }
+
+    tiles_.push_back(tilePrefab);
+    Tile& tile = tiles_.back();
+    tile.localPosition = glm::vec3(-static_cast<float>(column), 0.0f, -static_cast<float>(row));
+    colorClass->Tiles.push_back(&tile);
+    grid_[i] = &tile;
+    ++colorClass->hashedTiles.count_;
+    tile.TileId = id;
+    tile.connectedPixelArt = this;
+    tile.ColorClass = colorClass;
+    tile.Init();
+  }
+  restoring_ = false;
+  return true;
+}
+
+void PixelArt::BuildPrinters() {
+  GameManager* gm = GameManager::instance.get();
+  if (!gm || !world().templates().Has(gm->printeReferance)) {
+    platform::LogError("PixelArt: no printer template; the level has no printers");
+    return;
+  }
+  int perRow = PrinterRow;
+  if (perRow < 1) {
+    platform::LogError("PixelArt: PrinterRow " + std::to_string(perRow) + " is below 1; using 1");
+    perRow = 1;
+  }
+  platform::Transform* parent = gm->PrintersPos ? &gm->PrintersPos->transform() : nullptr;
+  const int n = static_cast<int>(ColorClasses.size());
+  const int rows = n / perRow;
+  for (int r = 0; r <= rows; ++r) {
+    for (int k = r * perRow; k < std::min((r + 1) * perRow, n); ++k) {
+      ColorClass& colorClass = *ColorClasses[static_cast<size_t>(k)];
+      platform::GameObject* object = world().templates().Instantiate(gm->printeReferance, parent);
+      Printer* printer = object ? object->GetComponent<Printer>() : nullptr;
+      if (!printer) {
+        platform::LogError("PixelArt: the printer template has no Printer");
+        if (object) world().Destroy(*object);
+        return;
+      }
+      printer->ColorClass = &colorClass;
+      colorClass.Printer = printer;
+      const int j = k - r * perRow;
+      const float x = (static_cast<float>(perRow) * 0.5f - static_cast<float>(j)) * 2.5f - 1.25f;
+      object->transform().SetLocalPosition(glm::vec3(x, 0.0f, static_cast<float>(r) * 3.5f));
+      object->SetActive(true);
+      MapBound.Encapsulate(object->transform().position());
+      platform::Ref<Printer> ref(printer);
+      colorClass.UpdateCounter.push_back([ref] {
+        if (ref) ref->UpdateCounter();
+      });
+    }
+  }
+}
+
+void PixelArt::PlacePicture() {
+  const glm::mat4& toWorld = transform().localToWorldMatrix();
+  double sumX = 0.0;
+  double sumZ = 0.0;
+  size_t count = 0;
+  for (const auto& colorClass : ColorClasses) {
+    for (const Tile* tile : colorClass->Tiles) {
+      const glm::vec3 p(toWorld * glm::vec4(tile->localPosition, 1.0f));
+      sumX += p.x;
+      sumZ += p.z;
+      ++count;
+    }
+  }
+  const float meanX = static_cast<float>(sumX / static_cast<double>(count));
+  const float meanZ = static_cast<float>(sumZ / static_cast<double>(count));
+  const float firstZ = glm::vec3(toWorld * glm::vec4(tiles_.front().localPosition, 1.0f)).z;
+
+  if (centerp) {
+    centerp->transform().SetPosition(glm::vec3(meanX, 0.0f, meanZ));
+    centerp->transform().SetParent(&transform(), true);
+  }
+  // The pivot joins the level's own hierarchy (and so its scene), whatever scene is current.
+  platform::GameObject& pivot = world().CreateObject("PixelArt Pivot", transform().parent());
+  pivot.transform().SetPosition(glm::vec3(meanX, 0.0f, firstZ));
+  transform().SetParent(&pivot.transform(), true);
+  if (GameManager* gm = GameManager::instance.get())
+    if (gm->ArtCenter) pivot.transform().SetPosition(gm->ArtCenter->transform().position());
+}
+
+void PixelArt::BuildBoundsAndGroups() {
+  const glm::mat4& toWorld = transform().localToWorldMatrix();
+  glm::vec3 lo(0.0f);
+  glm::vec3 hi(0.0f);
+  bool any = false;
+  for (const auto& colorClass : ColorClasses) {
+    for (Tile* tile : colorClass->Tiles) {
+      const glm::vec3 p(toWorld * glm::vec4(tile->localPosition, 1.0f));
+      // The box of every cell position, taken in at the end: the same box as growing cell by cell.
+      lo = any ? glm::min(lo, p) : p;
+      hi = any ? glm::max(hi, p) : p;
+      any = true;
+      if (tile->Wrapped || tile->ColorGroup) continue;
+
+      auto group = std::make_unique<ColorGroups>();
+      ColorGroups& g = *group;
+      tile->ColorGroup = &g;
+      g.Tiles.push_back(tile);
+      colorClass->ColorGroupsList.push_back(std::move(group));
+      g.center.x += p.x;
+      g.center.z += p.z;
+      g.centercalculated = g.center / static_cast<float>(g.Tiles.size());
+      g.centercalculated.y = 0.0f;
+      try {
+        tile->Swap(false, glm::vec3(0.0f));
+      } catch (const std::exception& error) {
+        platform::LogError(std::string("PixelArt: spreading a colour group failed: ") +
+                           error.what());
+      }
+    }
+  }
+  if (any) {
+    MapBound.Encapsulate(lo);
+    MapBound.Encapsulate(hi);
+    ImageBound.Encapsulate(lo);
+    ImageBound.Encapsulate(hi);
+  }
+}
+
+void PixelArt::AddRecyclersToBounds() {
+  GameManager* gm = GameManager::instance.get();
+  if (!gm) return;
+  if (gm->Recycler1) MapBound.Encapsulate(gm->Recycler1->transform().position());
+  if (gm->Recycler2) MapBound.Encapsulate(gm->Recycler2->transform().position());
+}
+
+void PixelArt::FitPlayingField() {
+  GameManager* gm = GameManager::instance.get();
+  if (!gm || !gm->MapBoundCollider) return;
+  const glm::vec3 size = MapBound.size();
+  platform::Transform& box = gm->MapBoundCollider->transform();
+  box.SetPosition(MapBound.center);
+  box.SetLocalScale(
+      glm::vec3(140.0f + 52.0f * size.x, 700.0f + 52.0f * size.y, 120.0f + 52.0f * size.z));
+  if (platform::SpriteRenderer* floor = gm->BoundrySprite.get()) {
+    const glm::vec3 scale = box.localScale();
+    floor->transform().SetPosition(MapBound.center);
+    floor->size = glm::vec2((scale.x + 20.0f) / 50.0f, (scale.z + 40.0f) / 50.0f);
+  }
+}
+
+void PixelArt::FrameCamera() {
+  if (CameraFit* camera = OrthoCamera.get()) {
+    camera->targetBounds = ImageBound;
+    camera->DefBound = ImageBound;
+  }
+}
+
+// ---- painting -------------------------------------------------------------------------------
+
+void PixelArt::PaintTile(Tile& tile, bool newpaint) {
+  if (newpaint) StartedPainting = true;
+  if (!restoring_) {
+    WrappedTiles.push_back(tile.TileId);
+    MarkWrapped(tile.TileId);
+    if (keepUnreadableProgress_) {
+      keepUnreadableProgress_ = false;
+      replacingUnreadableProgress_ = true;
+    }
+  }
+  ColorClass* colorClass = tile.ColorClass;
+  if (!colorClass) {
+    platform::LogError("PixelArt: painted a cell with no colour (id " +
+                       std::to_string(tile.TileId) + ")");
+    saveTimer = 0.0f;
+    return;
+  }
+  ++colorClass->paintedCount;
+  colorClass->InvokeUpdateCounter();
+
+  UIManager* ui = UIManager::instance.get();
+  if (ColorGroups* group = tile.ColorGroup) {
+    auto found = std::find(group->Tiles.begin(), group->Tiles.end(), &tile);
+    if (found != group->Tiles.end()) group->Tiles.erase(found);
+    tile.ColorGroup = nullptr;  // a painted cell belongs to no group
+    if (group->Tiles.empty() && ui) {
+      for (const auto& arrow : ui->ColorDirections) {
+        if (arrow && arrow->connectedColorClass == colorClass) {
+          arrow->gameObject().SetActive(false);
+          break;
+        }
+      }
+    }
+  }
+
+  Backpack* backpack = PlayerBackpack();
+  GameManager* gm = GameManager::instance.get();
+  if (colorClass->Percantage == 100.0f && backpack && !backpack->BackpackColors.empty() && gm &&
+      gm->CanMove) {
+    if (newpaint) {
+      StartedPainting = false;
+      ReturningHome = true;
+    }
+    if (ui && ui->ColorComplete) ui->ColorComplete->Show(*colorClass);
+    if (ui) SetArrowsActive(ui->RecylceDirection, true);
+  }
+  if ((!backpack || backpack->PaperTiles.empty()) && newpaint) {
+    StartedPainting = false;
+    ReturningHome = true;
+  }
+  saveTimer = 0.0f;
+}
+
+void PixelArt::Update() {
+  if (saveTimer < kSaveDelaySeconds) {
+    saved = false;
+    saveTimer += world().time().deltaTime;
+  } else if (!saved) {
+    if (StartedPainting) {
+      StartedPainting = false;
+      ReturningHome = true;
+    }
+    saved = true;
+    Save();
+  }
+}
+
+platform::Routine PixelArt::DisableTileAnimator(platform::Ref<PaperTile> paperTile) {
+  co_await WaitForSeconds(1.0f);
+  PaperTile* sheet = paperTile.get();
+  if (!sheet) co_return;
+  if (sheet->Animator) sheet->Animator->SetEnabled(false);
+  SetActive(sheet->TileSkinnedMesh, false);
+  if (platform::MeshRenderer* still = sheet->TileStaticMesh.get()) {
+    still->gameObject().SetActive(true);
+    still->SetEnabled(true);
+  }
+}
+
+// ---- progress -------------------------------------------------------------------------------
+
+void PixelArt::Save() {
+  if (!PixelImage) return;
+  const std::string key = SaveKey(PixelImage->ArtId);
+  if (keepUnreadableProgress_) {
+    // Nothing painted since the unreadable text was found: it stays as it is.
+  } else {
+    if (replacingUnreadableProgress_) {
+      platform::LogError("PixelArt: " + key +
+                         " held unreadable progress; it is replaced by the cells painted now");
+      replacingUnreadableProgress_ = false;
+    }
+    ArtSave record;
+    record.ArtId = PixelImage->ArtId;
+    record.CompletedTiles = WrappedTiles;
+    platform::Store().SetString(key, platform::ToJson(record));
+  }
+  if (GameManager* gm = GameManager::instance.get()) gm->SaveGame();
+}
+
+void PixelArt::LoadArtSave() {
+  if (!PixelImage) return;
+  const std::string key = SaveKey(PixelImage->ArtId);
+  platform::KeyValueStore& store = platform::Store();
+  if (store.HasKey(key)) {
+    WrappedTiles.clear();
+    if (!ReadStoredIds(store.GetString(key))) {
+      WrappedTiles.clear();
+      std::fill(listed_.begin(), listed_.end(), 0);
+      keepUnreadableProgress_ = true;
+    }
+    return;
+  }
+  const int level = (MapManager::instance ? MapManager::instance->CompletedLevelCount() : 0) + 1;
+  analytics::MapStarted(level, PixelImage->ArtName);
+  Save();
+}
+
+bool PixelArt::ReadStoredIds(const std::string& text) {
+  const std::string key = SaveKey(PixelImage->ArtId);
+  platform::Json json;
+  try {
+    json = platform::Json::parse(text);
+  } catch (const std::exception& error) {
+    platform::LogError("PixelArt: " + key + " is not readable progress (" + error.what() +
+                       "); starting with no painted cells, the stored text is kept");
+    return false;
+  }
+  if (!json.is_object()) {
+    platform::LogError("PixelArt: " + key +
+                       " is not a progress record; starting with no painted cells, the stored "
+                       "text is kept");
+    return false;
+  }
+  auto found = json.find("CompletedTiles");
+  if (found == json.end() || found->is_null()) return true;  // a fresh record: nothing painted
+  if (!found->is_array()) {
+    platform::LogError("PixelArt: " + key +
+                       " has no list of painted cells; starting with no painted cells, the "
+                       "stored text is kept");
+    return false;
+  }
+  const std::vector<platform::Rgba8>& pixels = PixelImage->Image.Pixels();
+  int notNumbers = 0, outside = 0, transparent = 0, repeated = 0;
+  WrappedTiles.reserve(found->size());
+  for (const platform::Json& item : *found) {
+    if (!item.is_number_integer()) {
+      ++notNumbers;
+      continue;
+    }
+    const long long id = item.is_number_unsigned()
+                             ? static_cast<long long>(std::min<unsigned long long>(
+                                   item.get<unsigned long long>(), pixels.size()))
+                             : item.get<long long>();
+    if (id < 0 || static_cast<unsigned long long>(id) >= pixels.size()) {
+      ++outside;
+    } else if (pixels[static_cast<size_t>(id)].a == 0) {
+      ++transparent;
+    } else if (InWrappedTiles(static_cast<int>(id))) {
+      ++repeated;
+    } else {
+      WrappedTiles.push_back(static_cast<int>(id));
+      MarkWrapped(static_cast<int>(id));
+    }
+  }
+  const int skipped = notNumbers + outside + transparent + repeated;
+  if (skipped > 0) {
+    platform::LogError("PixelArt: " + key + ": skipped " + std::to_string(skipped) +
+                       " stored cell ids (" + std::to_string(outside) + " outside the picture, " +
+                       std::to_string(transparent) + " on transparent pixels, " +
+                       std::to_string(repeated) + " repeated, " + std::to_string(notNumbers) +
+                       " not whole numbers); kept " + std::to_string(WrappedTiles.size()));
+  }
+  return true;
+}
+
+// ---- end of level ---------------------------------------------------------------------------
+
+bool PixelArt::AllColorsComplete() const {
+  for (const auto& colorClass : ColorClasses)
+    if (colorClass->paintedCount < static_cast<int>(colorClass->Tiles.size())) return false;
+  return true;
+}
+
+platform::Routine PixelArt::WaitForEnding() {
+  // From the frame after construction on, so a level built complete ends with its camera set.
+  co_await NextFrame();
+  co_await WaitUntil([this] { return AllColorsComplete(); });
+
+  GameManager* gm = GameManager::instance.get();
+  UIManager* ui = UIManager::instance.get();
+  if (gm) {
+    gm->CanMove = false;
+    if (gm->InBigView) {
+      gm->SwitchToBigview(1.0f);
+      if (ui) SetActive(ui->Bigview, false);
+    }
+  }
+  if (ui) SetActive(ui->Ingame, false);
+
+  glm::vec3 c(0.0f);
+  glm::vec3 e(0.0f);
+  if (CameraFit* camera = OrthoCamera.get()) {
+    c = camera->DefBound.center;
+    e = camera->DefBound.extents;
+    camera->targetBounds.center = glm::vec3(c.x, c.y, -e.z);
+    camera->HeightMarginPercentage = 35.0f;
+    camera->SwitchCamera(true, 1.0f);
+  }
+  if (gm && gm->CurrentLevel) gm->CurrentLevel->completed = true;
+
+  MapManager* map = MapManager::instance.get();
+  const int level = (map ? map->CompletedLevelCount() : 0) + 1;
+  analytics::MapCompleted(level, PixelImage->ArtName);
+  if (map) {
+    // A picture already listed (its progress restored complete) is not counted twice.
+    auto& ids = map->CompletedPixelArtIds;
+    if (std::find(ids.begin(), ids.end(), PixelImage->ArtId) == ids.end())
+      ids.push_back(PixelImage->ArtId);
+  }
+  if (gm) gm->SaveGame();
+  if (ui) {
+    SetActive(ui->Bigview, false);
+    SetArrowsActive(ui->RecylceDirection, false);
+  }
+
+  co_await WaitForSeconds(1.0f);
+
+  if (CameraFit* camera = OrthoCamera.get()) {
+    platform::Ref<CameraFit> ref(camera);
+    platform::DoFloatFromTo(
+        *camera, -e.z, -0.5f * e.z,
+        [ref, c](float z) {
+          if (ref) ref->targetBounds.center = glm::vec3(c.x, c.y, z);
+        },
+        1.0f);
+    camera->HeightMarginPercentage = 52.0f;
+    camera->SwitchCamera(true, 1.0f);
+  }
+  if (UIManager* uiNow = UIManager::instance.get())
+    if (uiNow->PaintComplete) uiNow->PaintComplete->gameObject().SetActive(true);
+}
