@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/json.h"
+#include "platform/json_record.h"
 #include "platform/object.h"
 #include "platform/render.h"
 #include "platform/routine.h"

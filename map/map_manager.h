@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "map/pixel_canvas.h"
-#include "platform/json.h"
+#include "platform/json_record.h"
 #include "platform/object.h"
 #include "platform/routine.h"
 

@@ -8,7 +8,7 @@
 #include <glm/glm.hpp>
 
 #include "game/game_manager.h"
-#include "platform/json.h"
+#include "platform/json_record.h"
 #include "platform/object.h"
 #include "platform/routine.h"
 

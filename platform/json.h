@@ -16,6 +16,8 @@
 #include <glm/vec4.hpp>
 #include <nlohmann/json.hpp>
 
+#include "platform/json_record.h"
+
 namespace platform {
 
 using Json = nlohmann::ordered_json;
@@ -263,22 +265,6 @@ struct JsonCodec {
 };
 
 }  // namespace platform
-
-// Declares a record's JSON fields in declaration order. Put it inside the struct (in a public
-// section), or after it in the struct's own namespace:
-//   struct Level { int id = 0; std::string name; TESSERA_JSON_RECORD(Level, id, name) };
-// Field types: records, std::vector, std::string, bool, integers, float, double,
-// glm::vec2/3/4 (as {"x":..,"y":..}), and whatever nlohmann converts by itself. Up to 63 fields.
-#define TESSERA_JSON_FIELD_(field) tesseraIo_.Field(#field, tesseraSelf_.field);
-#define TESSERA_JSON_RECORD(Type, ...)                                              \
-  [[maybe_unused]] static void TesseraJsonFields_(                                  \
-      const Type& tesseraSelf_, ::platform::json_detail::FieldWriter& tesseraIo_) { \
-    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(TESSERA_JSON_FIELD_, __VA_ARGS__))     \
-  }                                                                                 \
-  [[maybe_unused]] static void TesseraJsonFields_(                                  \
-      Type& tesseraSelf_, ::platform::json_detail::FieldReader& tesseraIo_) {       \
-    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(TESSERA_JSON_FIELD_, __VA_ARGS__))     \
-  }
 
 // Records and glm vectors also convert with nlohmann's own calls (json = record,
 // json.get<Record>()), through the same encoding.
