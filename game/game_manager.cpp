@@ -11,6 +11,7 @@
 #include "map/camera_fit.h"
 #include "map/map_manager.h"
 #include "map/ui_manager.h"
+#include "platform/json.h"
 #include "platform/log.h"
 #include "platform/storage.h"
 #include "platform/templates.h"

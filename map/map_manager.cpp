@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "game/game_manager.h"
+#include "platform/json.h"
 #include "platform/log.h"
 #include "platform/storage.h"
 #include "platform/world.h"

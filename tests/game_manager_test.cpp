@@ -1,0 +1,524 @@
+// GameManager: upgrade prices and values, the save record "Save_V2" (first run, restore by name,
+// remote tuning, the order of LoadSave, unreadable text), the upgrade actions, the instance,
+// level start and the whole-picture view.
+#include "game/game_manager.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "level/pixel_art.h"
+#include "level/pixel_art_image.h"
+#include "map/camera_fit.h"
+#include "map/map_manager.h"
+#include "map/matrix_blender.h"
+#include "map/ui_manager.h"
+#include "platform/camera.h"
+#include "platform/frame.h"
+#include "platform/json.h"
+#include "platform/log.h"
+#include "platform/render.h"
+#include "platform/storage.h"
+#include "platform/templates.h"
+#include "platform/world.h"
+#include "player/backpack.h"
+#include "player/player_controller.h"
+#include "publisher/quorvane.h"
+#include "publisher/remote_config.h"
+
+namespace {
+
+using Upgrade = GameManager::Upgrade;
+
+Upgrade MakeUpgrade(std::string name, int level) {
+  Upgrade upgrade;
+  upgrade.UpgradeName = std::move(name);
+  upgrade.UpgradeLevel = level;
+  return upgrade;
+}
+
+// ---- Prices and level values -------------------------------------------------------------
+
+struct CostCase {
+  std::vector<int> prices;
+  int startCost;
+  int level;
+  int expected;
+};
+
+TEST(UpgradeCost, FollowsPricesThenTheirLastEntryThenHalfStepsOfStartCost) {
+  const CostCase cases[] = {
+      {{10, 20, 40}, 0, 0, 10}, {{10, 20, 40}, 0, 2, 40}, {{10, 20, 40}, 999, 5, 40},
+      {{}, 100, 0, 100},        {{}, 100, 1, 150},        {{}, 100, 3, 250},
+      {{}, 15, 1, 22},          {{}, 15, 2, 29},  // the step of 15 truncates to 7
+  };
+  for (const CostCase& c : cases) {
+    Upgrade upgrade = MakeUpgrade("Speed", c.level);
+    upgrade.Prices = c.prices;
+    upgrade.StartCost = c.startCost;
+    EXPECT_EQ(upgrade.Cost(), c.expected) << "start cost " << c.startCost << ", level " << c.level
+                                          << ", " << c.prices.size() << " prices";
+  }
+}
+
+struct ValueCase {
+  std::vector<float> values;
+  int defaultValue, maxValue, maxLevel, level;
+  float expected;
+};
+
+TEST(UpgradeValue, RemapsWithoutValuesAndIndexesOrClampsToTheLastValue) {
+  const ValueCase cases[] = {
+      {{}, 5, 10, 10, 0, 5.0f},      {{}, 5, 10, 10, 4, 7.0f},
+      {{}, 5, 10, 10, 12, 11.0f},  // beyond MaxLevel the line goes on
+      {{4, 5, 6}, 0, 0, 0, 1, 5.0f}, {{4, 5, 6}, 0, 0, 0, 5, 6.0f},
+      {{12.7f}, 0, 0, 0, 0, 12.7f},
+  };
+  for (const ValueCase& c : cases) {
+    Upgrade upgrade = MakeUpgrade("Speed", c.level);
+    upgrade.Values = c.values;
+    upgrade.DefaultValue = c.defaultValue;
+    upgrade.MaxValue = c.maxValue;
+    upgrade.MaxLevel = c.maxLevel;
+    EXPECT_FLOAT_EQ(upgrade.LevelValue(), c.expected) << "level " << c.level;
+  }
+}
+
+TEST(Remap, IsLinearAndUnclamped) {
+  EXPECT_FLOAT_EQ(ExtensionMethods::Remap(15.0f, 0.0f, 10.0f, 0.0f, 100.0f), 150.0f);
+  EXPECT_FLOAT_EQ(ExtensionMethods::Remap(-1.0f, 0.0f, 10.0f, 5.0f, 10.0f), 4.5f);
+  EXPECT_FLOAT_EQ(ExtensionMethods::Remap(2.5f, 10.0f, 0.0f, 0.0f, 1.0f), 0.75f);
+}
+
+// ---- A level scene with a map, a player and the interface ---------------------------------
+
+class GameManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::Store().DeleteAll();
+    RemoteConfig::GetInstance().ClearForTesting();
+    Quorvane::Analytics().Clear();
+
+    map = &world.CreateObject("Map").AddComponent<MapManager>();
+    map->TotalCurrency = 42;
+
+    platform::GameObject& playerObject = world.CreateObject("Player");
+    player = &playerObject.AddComponent<PlayerController>();
+    backpack = &playerObject.AddComponent<Backpack>();
+    player->Backpack = backpack;
+
+    platform::GameObject& uiObject = world.CreateObject("UI");
+    ui = &uiObject.AddComponent<UIManager>();
+    ui->Bigview = &world.CreateObject("Bigview", &uiObject.transform());
+    ui->Return = &world.CreateObject("Return", &uiObject.transform(), false);
+  }
+  void TearDown() override { RemoteConfig::GetInstance().ClearForTesting(); }
+
+  // Speed: 5 at level 0 to 10 at level 10. Stack Size: listed values. Zoom Out: maximum 2.
+  static std::vector<Upgrade> ConfiguredUpgrades() {
+    Upgrade speed = MakeUpgrade("Speed", 0);
+    speed.MaxLevel = 10;
+    speed.DefaultValue = 5;
+    speed.MaxValue = 10;
+    speed.StartCost = 100;
+    speed.Prices = {10, 20, 40};
+    Upgrade stack = MakeUpgrade("Stack Size", 1);
+    stack.Values = {10.0f, 12.7f, 15.0f};
+    stack.RewardedCount = 2;
+    Upgrade zoom = MakeUpgrade("Zoom Out", 1);
+    zoom.Values = {2.0f};
+    return {speed, stack, zoom};
+  }
+
+  GameManager& MakeGameManager(std::vector<Upgrade> upgrades = ConfiguredUpgrades()) {
+    platform::GameObject& object = world.CreateObject("GameManager", nullptr, false);
+    GameManager& manager = object.AddComponent<GameManager>();
+    manager.upgrades = std::move(upgrades);
+    manager.PlayerController = player;
+    object.SetActive(true);
+    return manager;
+  }
+
+  // Creates the manager and runs its first frame tick (LoadSave).
+  GameManager& StartGameManager(std::vector<Upgrade> upgrades = ConfiguredUpgrades()) {
+    GameManager& manager = MakeGameManager(std::move(upgrades));
+    driver.Step();
+    return manager;
+  }
+
+  static std::string StoredSave() { return platform::Store().GetString(GameManager::kSaveKey); }
+  static GameManager::Save StoredRecord() {
+    return platform::FromJson<GameManager::Save>(StoredSave());
+  }
+  static void StoreSave(const GameManager::Save& save) {
+    platform::Store().SetString(GameManager::kSaveKey, platform::ToJson(save));
+  }
+
+  platform::World world;
+  platform::FixedStepDriver driver{world};
+  MapManager* map = nullptr;
+  PlayerController* player = nullptr;
+  Backpack* backpack = nullptr;
+  UIManager* ui = nullptr;
+};
+
+TEST_F(GameManagerTest, CreationClaimsTheInstanceAndAsksForSixtyFrames) {
+  world.time().targetFrameRate = 30;
+  GameManager& manager = MakeGameManager();
+  EXPECT_EQ(GameManager::instance.get(), &manager);
+  EXPECT_EQ(world.time().targetFrameRate, 60);
+}
+
+TEST_F(GameManagerTest, ALaterDuplicateRemovesItselfAndNeverLoads) {
+  GameManager& first = StartGameManager();
+  platform::Store().DeleteKey(GameManager::kSaveKey);
+  GameManager& second = MakeGameManager();
+  platform::GameObject& secondObject = second.gameObject();
+  driver.Step(2);
+  EXPECT_EQ(GameManager::instance.get(), &first);
+  EXPECT_EQ(secondObject.GetComponent<GameManager>(), nullptr);
+  EXPECT_FALSE(platform::Store().HasKey(GameManager::kSaveKey)) << "the duplicate ran LoadSave";
+}
+
+TEST_F(GameManagerTest, TheNextLevelSceneTakesOverFromOneBeingDestroyed) {
+  GameManager& old = StartGameManager();
+  world.Destroy(old.gameObject());  // as a single-mode scene load does, deferred
+  GameManager& next = MakeGameManager();
+  EXPECT_EQ(GameManager::instance.get(), &next);
+  driver.Step();
+  EXPECT_EQ(GameManager::instance.get(), &next) << "the old one's OnDestroy cleared it";
+}
+
+// ---- Save record ------------------------------------------------------------------------------
+
+TEST_F(GameManagerTest, FirstRunWritesTheConfiguredRecordWithTheMapsMoney) {
+  // The remote lists replace the configured ones only after the record is written.
+  RemoteConfig::GetInstance().SetForTesting("Speed", R"({"Prices":[1,2,3],"MaxLevel":4})");
+  StartGameManager();
+
+  ASSERT_TRUE(platform::Store().HasKey(GameManager::kSaveKey));
+  const GameManager::Save saved = StoredRecord();
+  EXPECT_TRUE(saved.Levels.empty());
+  EXPECT_EQ(saved.Money, 42);
+  ASSERT_EQ(saved.Upgrades.size(), 3u);
+  EXPECT_EQ(saved.Upgrades[0].UpgradeName, "Speed");
+  EXPECT_EQ(saved.Upgrades[1].UpgradeName, "Stack Size");
+  EXPECT_EQ(saved.Upgrades[2].UpgradeName, "Zoom Out");
+  EXPECT_EQ(saved.Upgrades[1].UpgradeLevel, 1);
+  EXPECT_EQ(saved.Upgrades[0].Prices, (std::vector<int>{10, 20, 40}));
+  EXPECT_EQ(saved.Upgrades[0].MaxLevel, 10);
+  EXPECT_EQ(map->TotalCurrency, 42);
+}
+
+TEST_F(GameManagerTest, TheRecordHoldsTheUpgradeFieldsInDeclarationOrder) {
+  StartGameManager();
+  const platform::Json json = platform::Json::parse(StoredSave());
+  std::vector<std::string> keys;
+  for (auto it = json.begin(); it != json.end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"Levels", "Upgrades", "Money"}));
+  keys.clear();
+  const platform::Json& upgrade = json["Upgrades"][0];
+  for (auto it = upgrade.begin(); it != upgrade.end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{
+                      "Icon", "UpgradeName", "UpgradeLevel", "MaxLevel", "DefaultValue", "MaxValue",
+                      "StartCost", "RewardedCount", "Prices", "Values", "TempRewardedCounter"}));
+}
+
+TEST_F(GameManagerTest, RestoresLevelsAndCountersByNameAndIgnoresUnknownNames) {
+  GameManager::Save save;
+  save.Levels = {"heart"};
+  save.Money = 77;
+  Upgrade jetpack = MakeUpgrade("Jetpack", 9);
+  Upgrade speed = MakeUpgrade("Speed", 3);
+  speed.TempRewardedCounter = 2;
+  speed.MaxLevel = 99;  // nothing but the level and the counter is taken from the save
+  speed.Prices = {1};
+  save.Upgrades = {jetpack, speed};
+  StoreSave(save);
+  const std::string before = StoredSave();
+
+  GameManager& manager = StartGameManager();
+  const Upgrade& restored = *manager.FindUpgrade("Speed");
+  EXPECT_EQ(restored.UpgradeLevel, 3);
+  EXPECT_EQ(restored.TempRewardedCounter, 2);
+  EXPECT_EQ(restored.MaxLevel, 10);
+  EXPECT_EQ(restored.Prices, (std::vector<int>{10, 20, 40}));
+  EXPECT_EQ(manager.FindUpgrade("Stack Size")->UpgradeLevel, 1) << "missing from the save";
+  EXPECT_EQ(manager.FindUpgrade("Jetpack"), nullptr);
+  EXPECT_EQ(map->TotalCurrency, 77);
+  EXPECT_FLOAT_EQ(player->speed, 6.5f);
+  EXPECT_EQ(StoredSave(), before) << "an existing record is not rewritten on load";
+}
+
+TEST_F(GameManagerTest, RemoteTuningCopiesSixFieldsAbsentOnesFromAFreshRecord) {
+  // Names only "Prices" among the six, and tries fields the remote text may not change.
+  RemoteConfig::GetInstance().SetForTesting(
+      "Stack Size", R"({"UpgradeName":"Other","UpgradeLevel":9,"StartCost":1,)"
+                    R"("TempRewardedCounter":5,"Prices":[7]})");
+  platform::LogCapture log;
+  GameManager& manager = StartGameManager();
+
+  const Upgrade& stack = *manager.FindUpgrade("Stack Size");
+  EXPECT_EQ(stack.MaxLevel, 0);
+  EXPECT_EQ(stack.MaxValue, 0);
+  EXPECT_EQ(stack.DefaultValue, 0);
+  EXPECT_EQ(stack.RewardedCount, 0);
+  EXPECT_TRUE(stack.Values.empty());
+  EXPECT_EQ(stack.Prices, (std::vector<int>{7}));
+  EXPECT_EQ(stack.UpgradeName, "Stack Size");
+  EXPECT_EQ(stack.UpgradeLevel, 1);
+  EXPECT_EQ(stack.StartCost, 0);
+  EXPECT_EQ(stack.TempRewardedCounter, 0);
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Info, R"("Prices":[7])")) << "raw text logged";
+  // MaxLevel 0 without values has no level value: the capacity is left alone, with a line.
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "Stack Size"));
+  EXPECT_EQ(backpack->BackpackCapacity, 0);
+}
+
+class UnparsableRemoteTest : public GameManagerTest,
+                             public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnparsableRemoteTest, LeavesTheUpgradeAsConfiguredAndLogsTheRawText) {
+  RemoteConfig::GetInstance().SetForTesting("Speed", std::string(GetParam()));
+  platform::LogCapture log;
+  GameManager& manager = StartGameManager();
+  const Upgrade& speed = *manager.FindUpgrade("Speed");
+  EXPECT_EQ(speed.MaxLevel, 10);
+  EXPECT_EQ(speed.Prices, (std::vector<int>{10, 20, 40}));
+  EXPECT_FLOAT_EQ(player->speed, 5.0f);
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Info, GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, UnparsableRemoteTest,
+                         ::testing::Values("{not json", R"({"Prices":"many"})", "[1,2]", "17",
+                                           R"({"Values":[1,"x"]})"));
+
+TEST_F(GameManagerTest, LoadSaveAppliesSavedLevelsThenRemoteValuesThenPushesThePlayer) {
+  GameManager::Save save;
+  save.Upgrades = {MakeUpgrade("Speed", 2), MakeUpgrade("Stack Size", 2),
+                   MakeUpgrade("Zoom Out", 1)};
+  StoreSave(save);
+  RemoteConfig::GetInstance().SetForTesting("Speed", R"({"Values":[3,4,9.5]})");
+  RemoteConfig::GetInstance().SetForTesting("Zoom Out", R"({"Values":[1]})");
+
+  GameManager& manager = StartGameManager();
+  EXPECT_FLOAT_EQ(player->speed, 9.5f) << "remote value at the saved level";
+  EXPECT_EQ(backpack->BackpackCapacity, 15);
+  EXPECT_EQ(manager.FindUpgrade("Zoom Out")->MaxLevel, 1);
+  EXPECT_TRUE(ui->Bigview->activeSelf()) << "zoom out at its remote maximum";
+}
+
+struct BadSave {
+  const char* name;
+  const char* text;
+};
+
+class BadSaveTest : public GameManagerTest, public ::testing::WithParamInterface<BadSave> {};
+
+TEST_P(BadSaveTest, IsLoggedKeptAndTheLevelStartsWithTheConfiguredValues) {
+  platform::Store().SetString(GameManager::kSaveKey, GetParam().text);
+  platform::LogCapture log;
+  GameManager& manager = StartGameManager();
+
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "Save_V2"));
+  EXPECT_EQ(manager.FindUpgrade("Speed")->UpgradeLevel, 0);
+  EXPECT_EQ(manager.FindUpgrade("Stack Size")->UpgradeLevel, 1);
+  EXPECT_EQ(map->TotalCurrency, 42);
+  EXPECT_FLOAT_EQ(player->speed, 5.0f) << "the player still gets the configured speed";
+  EXPECT_EQ(StoredSave(), GetParam().text) << "the stored text must survive until a real save";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, BadSaveTest,
+    ::testing::Values(BadSave{"Truncated", R"({"Levels":["heart"],"Money":5)"},
+                      BadSave{"NotAnObject", R"(["heart"])"},
+                      BadSave{"MoneyOfTheWrongType", R"({"Money":"lots"})"},
+                      BadSave{
+                          "LevelOfTheWrongType",
+                          R"({"Upgrades":[{"UpgradeName":"Speed","UpgradeLevel":"x"}],"Money":9})"},
+                      BadSave{"Empty", ""}),
+    [](const ::testing::TestParamInfo<BadSave>& info) { return std::string(info.param.name); });
+
+TEST_F(GameManagerTest, AKeyHoldingANumberCountsAsUnreadableText) {
+  platform::Store().SetInt(GameManager::kSaveKey, 5);
+  platform::LogCapture log;
+  StartGameManager();
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "Save_V2"));
+  EXPECT_EQ(platform::Store().GetInt(GameManager::kSaveKey, -1), 5);
+}
+
+TEST_F(GameManagerTest, SaveGameRewritesTheWholeRecordLastWriteWins) {
+  GameManager& manager = StartGameManager();
+  map->CompletedPixelArtIds = {"heart", "cat"};
+  map->TotalCurrency = 500;
+  manager.FindUpgrade("Speed")->UpgradeLevel = 4;
+  manager.SaveGame();
+  map->TotalCurrency = 480;
+  manager.SaveGame();
+
+  const GameManager::Save saved = StoredRecord();
+  EXPECT_EQ(saved.Levels, (std::vector<std::string>{"heart", "cat"}));
+  EXPECT_EQ(saved.Money, 480);
+  EXPECT_EQ(saved.Upgrades[0].UpgradeLevel, 4);
+}
+
+TEST_F(GameManagerTest, WithoutAMapSaveGameLeavesTheStoredRecord) {
+  GameManager& manager = StartGameManager();
+  const std::string before = StoredSave();
+  world.Destroy(map->gameObject());
+  driver.Step();
+  manager.FindUpgrade("Speed")->UpgradeLevel = 7;
+  platform::LogCapture log;
+  manager.SaveGame();
+  EXPECT_EQ(StoredSave(), before);
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "SaveGame"));
+}
+
+// ---- Upgrade actions and the zoom-out button ----------------------------------------------
+
+TEST_F(GameManagerTest, UpgradeActionsReachThePlayerAndKeepEarlierActions) {
+  int earlier = 0;
+  std::vector<Upgrade> upgrades = ConfiguredUpgrades();
+  upgrades[0].OnUpgrade.push_back([&earlier] { ++earlier; });
+  GameManager& manager = StartGameManager(upgrades);
+
+  Upgrade& speed = *manager.FindUpgrade("Speed");
+  speed.UpgradeLevel = 4;
+  speed.InvokeOnUpgrade();
+  EXPECT_EQ(earlier, 1);
+  EXPECT_FLOAT_EQ(player->speed, 7.0f);
+
+  EXPECT_EQ(backpack->BackpackCapacity, 12) << "12.7 rounds down";
+  Upgrade& stack = *manager.FindUpgrade("Stack Size");
+  stack.UpgradeLevel = 2;
+  stack.InvokeOnUpgrade();
+  EXPECT_EQ(backpack->BackpackCapacity, 15);
+}
+
+TEST_F(GameManagerTest, ZoomOutShowsItsButtonOnlyAtTheLastListedLevel) {
+  platform::LogCapture log;
+  GameManager& manager = StartGameManager();
+  Upgrade& zoom = *manager.FindUpgrade("Zoom Out");
+  EXPECT_EQ(zoom.MaxLevel, 2);
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Info, "zOOM OUT MAX 2"));
+  EXPECT_FALSE(ui->Bigview->activeSelf());
+  EXPECT_FALSE(manager.IsZoomUnlocked());
+
+  zoom.UpgradeLevel = 2;
+  zoom.InvokeOnUpgrade();
+  EXPECT_TRUE(ui->Bigview->activeSelf());
+  EXPECT_TRUE(manager.IsZoomUnlocked());
+}
+
+TEST_F(GameManagerTest, ZoomOutWithoutValuesComparesWithMaxLevel) {
+  std::vector<Upgrade> upgrades = ConfiguredUpgrades();
+  upgrades[2].Values.clear();
+  upgrades[2].MaxLevel = 1;
+  platform::LogCapture log;
+  GameManager& manager = StartGameManager(upgrades);
+  EXPECT_TRUE(manager.IsZoomUnlocked());
+  EXPECT_FALSE(log.Contains("zOOM OUT MAX"));
+}
+
+// ---- Level start and the whole-picture view -----------------------------------------------
+
+class LevelStartTest : public GameManagerTest {
+ protected:
+  void SetUp() override {
+    GameManagerTest::SetUp();
+    platform::GameObject& cameraObject = world.CreateObject("Main Camera");
+    cameraObject.SetTag("MainCamera");
+    mainCamera = &cameraObject.AddComponent<platform::Camera>();
+
+    picture.ArtId = "heart";
+    picture.ArtName = "Heart";
+    picture.Image = platform::Image(2, 2, platform::Rgba8{200, 30, 40, 255});
+
+    // The painting level: a PixelArt with its camera fitter, stored inactive.
+    world.templates().Register(
+        "PixelArt",
+        [this](platform::World& w, platform::Transform* parent) -> platform::GameObject& {
+          platform::GameObject& root = w.CreateObject("PixelArt", parent, false);
+          PixelArt& art = root.AddComponent<PixelArt>();
+          platform::GameObject& fitObject = w.CreateObject("OrthoCamera", &root.transform());
+          fitObject.AddComponent<MatrixBlender>();
+          CameraFit& fit = fitObject.AddComponent<CameraFit>();
+          fit.Camera = &fitObject.AddComponent<platform::VirtualCamera>();
+          art.OrthoCamera = &fit;
+          ++built;
+          return root;
+        },
+        false);
+  }
+
+  platform::Camera* mainCamera = nullptr;
+  PixelArtImage picture;
+  int built = 0;
+};
+
+TEST_F(LevelStartTest, InitializeLevelBuildsThePictureAndRecordsIt) {
+  GameManager& manager = StartGameManager();
+  GameManager::Level level;
+  level.PixelArtSerilizedId = "heart";
+  level.PixelArt = &picture;
+  manager.InitializeLevel(level);
+
+  EXPECT_EQ(built, 1);
+  EXPECT_EQ(manager.CurrentLevel, &level);
+  ASSERT_NE(level.CurrentPixelart, nullptr);
+  EXPECT_EQ(level.CurrentPixelart->PixelImage, &picture);
+  EXPECT_TRUE(level.CurrentPixelart->gameObject().activeInHierarchy());
+  EXPECT_EQ(level.CurrentPixelart->tiles().size(), 4u) << "construction ran on activation";
+}
+
+TEST_F(LevelStartTest, AMissingTemplateIsLoggedAndBuildsNothing) {
+  GameManager& manager = StartGameManager();
+  manager.PixelArtReferance = "NoSuchTemplate";
+  GameManager::Level level;
+  level.PixelArt = &picture;
+  platform::LogCapture log;
+  manager.InitializeLevel(level);
+  EXPECT_EQ(level.CurrentPixelart, nullptr);
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "NoSuchTemplate"));
+}
+
+TEST_F(LevelStartTest, SwitchingTwiceReturnsToTheNormalViewWithOneEvent) {
+  GameManager& manager = StartGameManager();
+  GameManager::Level level;
+  level.PixelArtSerilizedId = "heart";
+  level.PixelArt = &picture;
+  manager.InitializeLevel(level);
+  manager.CanMove = true;
+  CameraFit& fit = *level.CurrentPixelart->OrthoCamera;
+  fit.DefBound = platform::Bounds(glm::vec3(-4.0f, 0.0f, -6.0f), glm::vec3(8.0f, 0.0f, 12.0f));
+  Quorvane::Analytics().Clear();
+
+  manager.SwitchToBigview(1.0f);
+  EXPECT_TRUE(manager.InBigView);
+  EXPECT_FALSE(manager.CanMove);
+  EXPECT_TRUE(ui->Return->activeSelf());
+  EXPECT_FALSE(ui->Bigview->activeSelf());
+  EXPECT_EQ(fit.targetBounds.center, glm::vec3(-4.0f, 0.0f, -4.5f));  // 6 / 4 - 6
+  EXPECT_FLOAT_EQ(fit.HeightMarginPercentage, 40.0f);
+  EXPECT_TRUE(fit.Camera->enabled());
+  const auto& events = Quorvane::Analytics().Events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].type, "Zoom Out");
+  EXPECT_EQ(events[0].level, 0);
+  ASSERT_NE(events[0].parameters.Find("PixelArt"), nullptr);
+  EXPECT_EQ(*events[0].parameters.Find("PixelArt"), "heart");
+
+  driver.Step(10);
+  manager.SwitchToBigview(0.0f);
+  EXPECT_FALSE(manager.InBigView);
+  EXPECT_TRUE(manager.CanMove);
+  EXPECT_FALSE(ui->Return->activeSelf());
+  EXPECT_TRUE(ui->Bigview->activeSelf());
+  EXPECT_FALSE(fit.Camera->enabled());
+  EXPECT_EQ(mainCamera->projectionMatrix(), fit.perspectiveMatrix()) << "speed 0 is at once";
+  EXPECT_EQ(Quorvane::Analytics().Events().size(), 1u) << "leaving the view sends nothing";
+}
+
+}  // namespace
