@@ -112,8 +112,16 @@ void PixelArt::Awake() {
   grid_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), nullptr);
   listed_.assign(grid_.size(), 0);
 
+  size_t opaque = 0;
+  for (const platform::Rgba8& pixel : image.Pixels()) opaque += pixel.a != 0;
+  if (opaque == 0) {
+    platform::LogError("PixelArt: picture '" + PixelImage->ArtId +
+                       "' has no opaque pixel; the level stays empty");
+    return;
+  }
+
   LoadArtSave();
-  if (!BuildCells()) return;
+  BuildCells(opaque);
   BuildPrinters();
   PlacePicture();
   BuildBoundsAndGroups();
@@ -124,15 +132,8 @@ void PixelArt::Awake() {
   FrameCamera();
 }
 
-bool PixelArt::BuildCells() {
+void PixelArt::BuildCells(size_t opaque) {
   const std::vector<platform::Rgba8>& pixels = PixelImage->Image.Pixels();
-  size_t opaque = 0;
-  for (const platform::Rgba8& pixel : pixels) opaque += pixel.a != 0;
-  if (opaque == 0) {
-    platform::LogError("PixelArt: picture '" + PixelImage->ArtId +
-                       "' has no opaque pixel; the level stays empty");
-    return false;
-  }
   // Cells are held by address (colours, groups, the grid): reserve so they never move.
   tiles_.clear();
   tiles_.reserve(opaque);
@@ -185,7 +186,6 @@ bool PixelArt::BuildCells() {
     tile.Init();
   }
   restoring_ = false;
-  return true;
 }
 
 void PixelArt::BuildPrinters() {

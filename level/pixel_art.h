@@ -120,7 +120,7 @@ class PixelArt : public platform::Behaviour {
  private:
   friend class HashedTiles;
   // The steps of construction, in the order Awake runs them.
-  bool BuildCells();
+  void BuildCells(size_t opaque);
   void BuildPrinters();
   void PlacePicture();
   void BuildBoundsAndGroups();
