@@ -1,0 +1,270 @@
+// The level scene and its templates, composed in code with the values the level leaves to them.
+#include "app/level_scene.h"
+
+#include "level/art_database.h"
+#include "level/color_complete.h"
+#include "level/paper_tile.h"
+#include "level/pixel_art.h"
+#include "map/camera_fit.h"
+#include "map/map_manager.h"
+#include "map/matrix_blender.h"
+#include "map/paint_complete.h"
+#include "map/ui_manager.h"
+#include "platform/animator.h"
+#include "platform/camera.h"
+#include "platform/json.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+#include "platform/storage.h"
+#include "platform/templates.h"
+#include "platform/ui.h"
+#include "platform/ui_rect.h"
+#include "platform/world.h"
+#include "player/backpack.h"
+#include "player/player_controller.h"
+#include "player/printer.h"
+
+using platform::GameObject;
+using platform::Transform;
+using platform::World;
+
+namespace app {
+namespace {
+
+GameObject& Child(World& world, GameObject& parent, const char* name, bool active = true) {
+  return world.CreateObject(name, &parent.transform(), active);
+}
+
+// A sheet of paper: the animated sheet (shown while it moves) and the still one it settles into.
+GameObject& BuildPaperTile(World& world, Transform* parent) {
+  GameObject& root = world.CreateObject("PaperTile", parent, false);
+  auto& paper = root.AddComponent<PaperTile>();
+  paper.Animator = root.AddComponent<platform::Animator>();
+  GameObject& skinned = Child(world, root, "Skinned");
+  auto& skinnedRenderer = skinned.AddComponent<platform::MeshRenderer>();
+  skinnedRenderer.meshName = "Paper";
+  GameObject& still = Child(world, root, "Static");
+  auto& stillRenderer = still.AddComponent<platform::MeshRenderer>();
+  stillRenderer.meshName = "PaperFlat";
+  stillRenderer.SetEnabled(false);
+  paper.PaperRenderer = skinnedRenderer;
+  paper.TileSkinnedMesh = skinned;
+  paper.TileStaticMesh = stillRenderer;
+  return root;
+}
+
+// A colour's printer: body with the colour on its second material, number, percentage, radial
+// fill, lock and completion markers, and the two points of a paper's flight.
+GameObject& BuildPrinter(World& world, Transform* parent) {
+  GameObject& root = world.CreateObject("Printer", parent, false);
+  auto& printer = root.AddComponent<Printer>();
+  GameObject& body = Child(world, root, "Body");
+  auto& bodyRenderer = body.AddComponent<platform::MeshRenderer>();
+  bodyRenderer.meshName = "Printer";
+  bodyRenderer.materials = {platform::Material{"Standard", {0.95f, 0.95f, 0.97f, 1.0f}},
+                            platform::Material{"Standard", platform::kWhite}};
+  printer.PrinterColor = bodyRenderer;
+  GameObject& move = Child(world, root, "PrinterMove");
+  move.transform().SetLocalPosition({0.0f, 1.0f, 0.0f});
+  printer.PrinterMove = move;
+  GameObject& exit = Child(world, root, "PrinterExit");
+  exit.transform().SetLocalPosition({0.0f, 1.2f, -0.8f});
+  printer.PrinterExit = exit;
+  GameObject& ui = Child(world, root, "UI");
+  ui.transform().SetLocalPosition({0.0f, 2.2f, 0.0f});
+  printer.UI = ui;
+  GameObject& id = Child(world, ui, "Id");
+  printer.Id = id.AddComponent<platform::TextLabel>();
+  GameObject& percent = Child(world, ui, "Percentage");
+  percent.transform().SetLocalPosition({0.0f, -0.45f, 0.0f});
+  auto& percentText = percent.AddComponent<platform::TextLabel>();
+  percentText.fontSize = 0.5f;
+  printer.PercantageText = percentText;
+  GameObject& fill = Child(world, ui, "Clockwise");
+  auto& fillImage = fill.AddComponent<platform::UIImage>();
+  fillImage.fillMethod = platform::UIImage::FillMethod::Radial360;
+  printer.Clockwise = fillImage;
+  printer.Completed = Child(world, ui, "Completed", false);
+  printer.Unlocked = Child(world, ui, "Unlocked");
+  printer.Locked = Child(world, ui, "Locked", false);
+  return root;
+}
+
+// The painting level: the PixelArt itself, its centre marker, and its camera fitter with the
+// overview virtual camera that looks straight down on the picture.
+GameObject& BuildPixelArt(World& world, Transform* parent, int printerRow) {
+  GameObject& root = world.CreateObject("PixelArt", parent, false);
+  auto& art = root.AddComponent<PixelArt>();
+  art.PrinterRow = printerRow;
+  art.centerp = Child(world, root, "centerp");
+  GameObject& fitter = Child(world, root, "CameraFit");
+  // Looking down, with the picture's up (−z) at the top of the screen and its right (−x) right.
+  fitter.transform().SetEulerAngles({90.0f, 180.0f, 0.0f});
+  auto& fit = fitter.AddComponent<CameraFit>();
+  fitter.AddComponent<MatrixBlender>();
+  auto& overview = fitter.AddComponent<platform::VirtualCamera>();
+  overview.priority = 20;
+  overview.SetEnabled(false);
+  fit.Camera = overview;
+  art.OrthoCamera = fit;
+  return root;
+}
+
+GameObject& Button(World& world, GameObject& parent, const char* name, bool active) {
+  GameObject& go = Child(world, parent, name, active);
+  go.AddComponent<platform::RectTransform>();
+  go.AddComponent<platform::UIImage>();
+  go.AddComponent<platform::UIButton>();
+  return go;
+}
+
+// The level's interface: in-level root with the whole-picture buttons, the colour banner and
+// the end-of-level screen.
+void BuildLevelInterface(World& world) {
+  GameObject& root = world.CreateObject("UIManager");
+  root.AddComponent<platform::Canvas>();
+  root.AddComponent<platform::RectTransform>();
+  auto& ui = root.AddComponent<UIManager>();
+
+  GameObject& ingame = Child(world, root, "Ingame");
+  ingame.AddComponent<platform::RectTransform>();
+  ui.Ingame = ingame;
+  ui.Bigview = Button(world, ingame, "Bigview", false);
+  ui.Return = Button(world, ingame, "Return", false);
+  ui.ReturnMapButton = Button(world, ingame, "ReturnMap", true);
+  GameObject& coin = Child(world, ingame, "CurrencyCoin");
+  ui.CurrenctCoin = coin.AddComponent<platform::UIImage>();
+  ui.PowerupButtonHolder = Child(world, ingame, "PowerupButtonHolder");
+  ui.ActivePowerupHolder = Child(world, ingame, "ActivePowerupHolder");
+
+  GameObject& banner = Child(world, root, "ColorComplete");
+  auto& colorComplete = banner.AddComponent<ColorComplete>();
+  GameObject& panel = Child(world, banner, "Panel", false);
+  panel.AddComponent<platform::RectTransform>();
+  panel.AddComponent<platform::UIImage>();
+  GameObject& text = Child(world, panel, "ColorText");
+  colorComplete.Panel = panel;
+  colorComplete.ColorText = text.AddComponent<platform::UIText>();
+  ui.ColorComplete = colorComplete;
+
+  GameObject& end = Child(world, root, "PaintComplete", false);
+  end.AddComponent<platform::RectTransform>();
+  auto& paintComplete = end.AddComponent<PaintComplete>();
+  paintComplete.PaintingName = Child(world, end, "PaintingName").AddComponent<platform::UIText>();
+  paintComplete.EarnedInRound =
+      Child(world, end, "EarnedInRound").AddComponent<platform::UIText>();
+  paintComplete.doubledmoney = Child(world, end, "doubledmoney").AddComponent<platform::UIText>();
+  paintComplete.RewardedButton =
+      Button(world, end, "RewardedButton", true).GetComponent<platform::UIButton>();
+  paintComplete.Nothanks = Button(world, end, "Nothanks", false).GetComponent<platform::UIButton>();
+  ui.PaintComplete = paintComplete;
+}
+
+GameManager::Upgrade PlainUpgrade(const char* name, int defaultValue, int maxValue, int maxLevel) {
+  GameManager::Upgrade upgrade;
+  upgrade.UpgradeName = name;
+  upgrade.DefaultValue = defaultValue;
+  upgrade.MaxValue = maxValue;
+  upgrade.MaxLevel = maxLevel;
+  upgrade.StartCost = 100;
+  return upgrade;
+}
+
+}  // namespace
+
+std::vector<GameManager::Upgrade> LoadUpgradeTable(const std::string& path) {
+  if (auto text = platform::files::ReadAllText(path)) {
+    try {
+      return platform::FromJson<std::vector<GameManager::Upgrade>>(*text);
+    } catch (const platform::JsonError& error) {
+      platform::LogError("Upgrade table " + path + " cannot be read: " + error.what());
+    }
+  } else {
+    platform::LogError("Upgrade table " + path + " is missing");
+  }
+  return {PlainUpgrade("Speed", 6, 11, 10), PlainUpgrade("Stack Size", 12, 80, 10),
+          PlainUpgrade("Zoom Out", 0, 1, 1)};
+}
+
+void RegisterLevelTemplates(World& world, const LevelLayout& layout) {
+  auto& templates = world.templates();
+  // Copies come out inactive: their colour is set before they wake.
+  templates.Register("PaperTile", BuildPaperTile, /*storedActive=*/false);
+  templates.Register("Printer", BuildPrinter, /*storedActive=*/false);
+  const int printerRow = layout.printerRow;
+  templates.Register(
+      "PixelArt",
+      [printerRow](World& w, Transform* parent) -> GameObject& {
+        return BuildPixelArt(w, parent, printerRow);
+      },
+      /*storedActive=*/false);
+}
+
+void BuildLevelScene(World& world, const LevelLayout& layout) {
+  GameObject& scene = world.CreateObject("Level");
+  GameObject& managerObject = Child(world, scene, "GameManager");
+  // Fields are set before the manager wakes, as a scene would have them.
+  managerObject.SetActive(false);
+  auto& gm = managerObject.AddComponent<GameManager>();
+  gm.GameScene = scene;
+
+  GameObject& artCenter = Child(world, scene, "ArtCenter");
+  artCenter.transform().SetPosition(layout.artCenter);
+  gm.ArtCenter = artCenter;
+  GameObject& printers = Child(world, scene, "PrintersPos");
+  printers.transform().SetPosition(layout.printersPos);
+  gm.PrintersPos = printers;
+  GameObject& recycler1 = Child(world, scene, "Recycler1");
+  recycler1.transform().SetPosition(layout.recycler1);
+  gm.Recycler1 = recycler1;
+  GameObject& recycler2 = Child(world, scene, "Recycler2");
+  recycler2.transform().SetPosition(layout.recycler2);
+  gm.Recycler2 = recycler2;
+  gm.MapBoundCollider = Child(world, scene, "MapBoundCollider");
+  GameObject& floor = Child(world, scene, "Floor");
+  auto& floorSprite = floor.AddComponent<platform::SpriteRenderer>();
+  floorSprite.sprite = "Floor";
+  floorSprite.sortingOrder = -10;
+  gm.BoundrySprite = floorSprite;
+  gm.upgrades = LoadUpgradeTable(platform::AssetsFolder() + "/config/upgrades.json");
+
+  GameObject& player = Child(world, scene, "Player");
+  player.SetTag("Player");
+  player.transform().SetPosition(layout.playerStart);
+  auto& controller = player.AddComponent<PlayerController>();
+  GameObject& figure = Child(world, player, "Figure");
+  controller.Animator = figure.AddComponent<platform::Animator>();
+  GameObject& pack = Child(world, figure, "Backpack");
+  pack.transform().SetLocalPosition({0.0f, 0.9f, -0.35f});
+  controller.Backpack = pack.AddComponent<Backpack>();
+  gm.PlayerController = controller;
+
+  GameObject& camera = Child(world, scene, "Main Camera");
+  camera.SetTag("MainCamera");
+  camera.transform().SetPosition(layout.playerStart + layout.cameraOffset);
+  camera.transform().LookAt(layout.playerStart + glm::vec3(0.0f, 0.0f, -4.0f));
+  camera.AddComponent<platform::Camera>().fieldOfView = 60.0f;
+
+  BuildLevelInterface(world);
+  managerObject.SetActive(true);
+}
+
+void BuildMapScene(World& world) {
+  GameObject& database = world.CreateObject("ArtDatabase");
+  auto& art = database.AddComponent<ArtDatabase>();
+  if (ArtDatabase::instance.get() == &art)  // a later copy removes itself and loads nothing
+    art.LoadCatalogue(platform::AssetsFolder() + "/pictures/pictures.json");
+  GameObject& map = world.CreateObject("MapManager", nullptr, false);
+  auto& manager = map.AddComponent<MapManager>();
+  if (ArtDatabase::instance && !ArtDatabase::instance->PixelArtImages.empty())
+    manager.StartLevel = ArtDatabase::instance->PixelArtImages.front().get();
+  map.SetActive(true);
+}
+
+void RegisterScenes(World& world, const LevelLayout& layout) {
+  RegisterLevelTemplates(world, layout);
+  world.scenes().Register(kMapScene, [](World& w) { BuildMapScene(w); });
+  world.scenes().Register(kLevelScene, [layout](World& w) { BuildLevelScene(w, layout); });
+}
+
+}  // namespace app

@@ -1,0 +1,45 @@
+// Scene composition for a painting level: the templates a level is built from ("PixelArt",
+// "Printer", "PaperTile"), the level scene "InGameScene" with its anchors, player, interface and
+// cameras, and the long-lived objects of the map scene "GameScene" that a level needs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "game/game_manager.h"
+
+namespace platform {
+class World;
+}
+
+namespace app {
+
+inline constexpr const char* kMapScene = "GameScene";
+inline constexpr const char* kLevelScene = "InGameScene";
+
+/// Scene values the level leaves to its scene.
+struct LevelLayout {
+  int printerRow = 4;                        ///< printers per row
+  glm::vec3 artCenter{0.0f, 0.0f, 0.0f};     ///< the picture's first row and mean x land here
+  glm::vec3 printersPos{0.0f, 0.0f, 3.0f};   ///< first printer row; rows go on along +z
+  glm::vec3 recycler1{-7.0f, 0.0f, 3.0f};
+  glm::vec3 recycler2{7.0f, 0.0f, 3.0f};
+  glm::vec3 playerStart{0.0f, 0.0f, 1.5f};
+  glm::vec3 cameraOffset{0.0f, 14.0f, 12.0f};  ///< perspective camera, behind and above
+};
+
+/// The configured upgrades, read from assets/config/upgrades.json. An unreadable file is logged
+/// and gives the three upgrades with plain values, so a level still starts.
+std::vector<GameManager::Upgrade> LoadUpgradeTable(const std::string& path);
+
+/// Registers the level's templates in the world.
+void RegisterLevelTemplates(platform::World& world, const LevelLayout& layout = {});
+/// Creates the objects of the level scene.
+void BuildLevelScene(platform::World& world, const LevelLayout& layout = {});
+/// Creates the long-lived objects of the map scene that exist so far: the map owner and the
+/// picture database (loaded from the packaged catalogue).
+void BuildMapScene(platform::World& world);
+/// Registers both scenes and the level templates.
+void RegisterScenes(platform::World& world, const LevelLayout& layout = {});
+
+}  // namespace app

@@ -1,0 +1,57 @@
+// A headless game world with the map's long-lived objects and a level scene loaded, as the map
+// leaves it just before it starts a level. Each fixture starts from an empty store and an empty
+// remote configuration.
+#pragma once
+
+#include <string>
+
+#include "app/level_scene.h"
+#include "game/game_manager.h"
+#include "level/art_database.h"
+#include "level/pixel_art.h"
+#include "level/pixel_art_image.h"
+#include "platform/frame.h"
+#include "platform/scene.h"
+#include "platform/storage.h"
+#include "platform/world.h"
+#include "publisher/quorvane.h"
+#include "publisher/remote_config.h"
+
+class LevelFixture {
+ public:
+  static constexpr float kStep = platform::Time::kFixedStep;
+
+  /// Loads the map scene, then the level scene, and runs the frame in which the game manager
+  /// loads the save record. `prepare` runs first: it may fill the store or the remote settings.
+  template <class Prepare>
+  explicit LevelFixture(Prepare prepare) : driver(world) {
+    platform::Store().DeleteAll();
+    RemoteConfig::GetInstance().ClearForTesting();
+    Quorvane::Analytics().Clear();
+    prepare();
+    app::RegisterScenes(world);
+    world.scenes().Load(app::kMapScene);
+    world.scenes().Load(app::kLevelScene);
+    world.RunFrame(kStep);
+  }
+  LevelFixture() : LevelFixture([] {}) {}
+
+  /// Starts the level of one picture, as the map does with a block's level record.
+  PixelArt& Start(const std::string& artId) {
+    level = GameManager::Level{};
+    level.PixelArtSerilizedId = artId;
+    level.PixelArt = ArtDatabase::instance->GetPixelArtObject(artId);
+    GameManager::instance->InitializeLevel(level);
+    return *level.CurrentPixelart;
+  }
+
+  /// Paints one unpainted cell the way every caller does: mark it, then PaintTile.
+  static void Paint(PixelArt& art, Tile& tile, bool newpaint = true) {
+    tile.Wrapped = true;
+    art.PaintTile(tile, newpaint);
+  }
+
+  platform::World world;
+  platform::FixedStepDriver driver;
+  GameManager::Level level;
+};
