@@ -177,6 +177,11 @@ class Component : public Object {
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter(Collider& /*other*/) {}
   virtual void OnTriggerExit(Collider& /*other*/) {}
+  /// Entry into and exit from one cell of a grid of trigger cells (a picture's floor): `grid`
+  /// is the grid's collider when this component is the mover's, or the mover's collider when
+  /// this component sits on the grid; column and row index the grid.
+  virtual void OnTriggerEnterCell(Collider& /*grid*/, int /*column*/, int /*row*/) {}
+  virtual void OnTriggerExitCell(Collider& /*grid*/, int /*column*/, int /*row*/) {}
 
   /// The per-class table of methods callable by name (delayed calls, callbacks); none by default.
   virtual const MethodTable* Methods() const { return nullptr; }
