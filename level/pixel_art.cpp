@@ -522,6 +522,7 @@ platform::Routine PixelArt::WaitForEnding() {
     if (gm->InBigView) {
       gm->SwitchToBigview(1.0f);
       if (ui) SetActive(ui->Bigview, false);
+      gm->CanMove = false;  // leaving the view lets the player move again; the level is over
     }
   }
   if (ui) SetActive(ui->Ingame, false);
