@@ -1,0 +1,145 @@
+// The picture database: the game's own catalogue, look-up by id, and catalogues with entries
+// that cannot be used.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "level/art_database.h"
+#include "platform/image.h"
+#include "platform/json.h"
+#include "platform/log.h"
+#include "platform/storage.h"
+#include "platform/world.h"
+
+namespace {
+
+class ArtDatabaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    database = &world.CreateObject("ArtDatabase").AddComponent<ArtDatabase>();
+  }
+
+  // A folder of its own under the test's data folder, for catalogues made here.
+  std::string Folder(const std::string& name) {
+    const std::string folder = platform::DataFolder() + "/" + name;
+    platform::files::CreateFolder(folder);
+    return folder;
+  }
+
+  platform::World world;
+  ArtDatabase* database = nullptr;
+};
+
+TEST_F(ArtDatabaseTest, LoadsEveryPictureOfTheGameCatalogue) {
+  const std::string path = platform::AssetsFolder() + "/pictures/pictures.json";
+  const platform::Json catalogue = platform::Json::parse(*platform::files::ReadAllText(path));
+  platform::LogCapture log;
+  EXPECT_EQ(database->LoadCatalogue(path), static_cast<int>(catalogue.size()));
+  EXPECT_FALSE(log.Contains(platform::LogLevel::Error, ""));
+  ASSERT_EQ(database->PixelArtImages.size(), catalogue.size());
+  for (size_t i = 0; i < catalogue.size(); ++i) {
+    const std::string id = catalogue[i]["ArtId"].get<std::string>();
+    PixelArtImage* picture = database->GetPixelArtObject(id);
+    ASSERT_NE(picture, nullptr) << id;
+    EXPECT_EQ(picture, database->PixelArtImages[i].get());  // catalogue order
+    EXPECT_EQ(picture->ArtName, catalogue[i]["ArtName"].get<std::string>());
+    EXPECT_GT(picture->Image.Width(), 0);
+    EXPECT_LE(picture->Image.Width(), ArtDatabase::kMaxSide);
+    EXPECT_LE(picture->Image.Height(), ArtDatabase::kMaxSide);
+  }
+}
+
+TEST_F(ArtDatabaseTest, LooksUpByExactId) {
+  ASSERT_TRUE(database->AddPicture("cat", "Cat", platform::Image(2, 2, {1, 2, 3, 255})));
+  ASSERT_TRUE(database->AddPicture("cat-face", "Cat Face", platform::Image(1, 1, {1, 2, 3, 255})));
+  EXPECT_EQ(database->GetPixelArtObject("cat")->ArtName, "Cat");
+  EXPECT_EQ(database->GetPixelArtObject("cat-face")->ArtName, "Cat Face");
+  EXPECT_EQ(database->GetPixelArtObject("Cat"), nullptr);
+  EXPECT_EQ(database->GetPixelArtObject("cat "), nullptr);
+  EXPECT_EQ(database->GetPixelArtObject(""), nullptr);
+  // Addresses stay put as pictures are added: levels hold on to them.
+  PixelArtImage* cat = database->GetPixelArtObject("cat");
+  for (int i = 0; i < 40; ++i)
+    database->AddPicture("extra" + std::to_string(i), "", platform::Image(1, 1, {9, 9, 9, 9}));
+  EXPECT_EQ(database->GetPixelArtObject("cat"), cat);
+}
+
+TEST_F(ArtDatabaseTest, UnusableEntriesAreLoggedAndLeftOut) {
+  const std::string folder = Folder("catalogue");
+  auto png = [&](const std::string& name, const platform::Image& image) {
+    ASSERT_TRUE(platform::SavePngFile(folder + "/" + name, image));
+  };
+  platform::Image good(3, 2, {0, 0, 0, 0});
+  good.SetPixel(1, 1, {200, 10, 10, 255});
+  png("good.png", good);
+  png("clear.png", platform::Image(4, 4, {10, 20, 30, 0}));
+  png("wide.png", platform::Image(513, 2, {10, 20, 30, 255}));
+  png("largest.png", platform::Image(512, 512, {10, 20, 30, 255}));
+  platform::files::WriteAllText(folder + "/text.png", "this is not a picture");
+  std::vector<std::uint8_t> cut = platform::EncodePng(good);
+  cut.resize(cut.size() / 2);
+  platform::files::WriteAllBytes(folder + "/cut.png", cut);
+  platform::files::WriteAllText(platform::DataFolder() + "/outside.png", "x");
+
+  platform::files::WriteAllText(folder + "/pictures.json", R"([
+    {"ArtId":"good","ArtName":"Good","Image":"good.png"},
+    {"ArtId":"clear","ArtName":"Clear","Image":"clear.png"},
+    {"ArtId":"wide","ArtName":"Wide","Image":"wide.png"},
+    {"ArtId":"text","ArtName":"Text","Image":"text.png"},
+    {"ArtId":"cut","ArtName":"Cut","Image":"cut.png"},
+    {"ArtId":"missing","ArtName":"Missing","Image":"missing.png"},
+    {"ArtId":"escape","ArtName":"Escape","Image":"../outside.png"},
+    {"ArtName":"No id","Image":"good.png"},
+    {"ArtId":"noimage","ArtName":"No image"},
+    {"ArtId":7,"ArtName":"Number","Image":"good.png"},
+    "just text",
+    {"ArtId":"good","ArtName":"Twice","Image":"good.png"},
+    {"ArtId":"largest","Image":"largest.png"}
+  ])");
+  platform::LogCapture log;
+  EXPECT_EQ(database->LoadCatalogue(folder + "/pictures.json"), 2);
+  ASSERT_EQ(database->PixelArtImages.size(), 2u);
+  EXPECT_EQ(database->GetPixelArtObject("good")->ArtName, "Good");
+  EXPECT_EQ(database->GetPixelArtObject("good")->Image, good);
+  EXPECT_EQ(database->GetPixelArtObject("largest")->ArtName, "largest");  // no name: the id
+  for (const char* id : {"clear", "wide", "text", "cut", "missing", "escape", "noimage"}) {
+    EXPECT_EQ(database->GetPixelArtObject(id), nullptr) << id;
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Error, std::string("'") + id + "'") ||
+                log.Contains(platform::LogLevel::Error, "entry"))
+        << id;
+  }
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "no opaque pixel"));
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "larger than 512x512"));
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "listed twice"));
+  int errorLines = 0;
+  for (const platform::LogLine& line : log.Lines())
+    errorLines += line.level == platform::LogLevel::Error;
+  EXPECT_EQ(errorLines, 11);  // one per entry left out
+}
+
+TEST_F(ArtDatabaseTest, UnreadableCataloguesLoadNothing) {
+  const std::string folder = Folder("broken");
+  platform::files::WriteAllText(folder + "/notjson.json", "[{\"ArtId\":");
+  platform::files::WriteAllText(folder + "/object.json", R"({"ArtId":"a","Image":"a.png"})");
+  for (const std::string name : {"notjson.json", "object.json", "absent.json"}) {
+    SCOPED_TRACE(name);
+    platform::LogCapture log;
+    EXPECT_EQ(database->LoadCatalogue(folder + "/" + name), 0);
+    EXPECT_TRUE(database->PixelArtImages.empty());
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Error, name));
+  }
+}
+
+TEST_F(ArtDatabaseTest, OneDatabaseSurvivesSceneLoadsAndALaterCopyRemovesItself) {
+  EXPECT_EQ(ArtDatabase::instance.get(), database);
+  EXPECT_EQ(database->gameObject().sceneId(), platform::World::kPersistentScene);
+  platform::GameObject& copy = world.CreateObject("ArtDatabase copy");
+  copy.AddComponent<ArtDatabase>();
+  world.RunFrame(platform::Time::kFixedStep);
+  EXPECT_EQ(ArtDatabase::instance.get(), database);
+  EXPECT_EQ(world.Find("ArtDatabase copy"), nullptr);
+}
+
+}  // namespace
