@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "game/game_manager.h"
+#include "level/color_change.h"
 #include "level/paper_tile.h"
 #include "level/pixel_art.h"
 #include "level/pixel_art_image.h"
+#include "level/quad_creator.h"
 #include "map/camera_fit.h"
 #include "map/map_manager.h"
 #include "platform/animator.h"
@@ -555,6 +557,75 @@ TEST_F(LevelWorld, UnusablePicturesLeaveAnEmptyLevelAndALogLine) {
   Frames(3);  // an empty level never ends itself and has told nobody it started
   EXPECT_TRUE(Quorvane::Analytics().Events().empty());
   EXPECT_FALSE(platform::Store().HasKey(PixelArt::SaveKey("clear")));
+}
+
+// ---- the flat picture mesh ------------------------------------------------------------------
+
+TEST(QuadCreator, OneSquarePerOpaquePixelSharingCoincidentCorners) {
+  // Bottom row: two opaque pixels side by side; top row: one above the left one.
+  platform::Image image(2, 2);
+  image.SetPixel(0, 0, kRed);
+  image.SetPixel(1, 0, kBlue);
+  image.SetPixel(0, 1, Rgba8{1, 1, 1, 1});
+  const platform::Mesh mesh = QuadCreator::BuildMesh(image);
+  ASSERT_EQ(mesh.vertices.size(), 12u);  // four per square, coincident ones included
+  ASSERT_EQ(mesh.uv.size(), 12u);
+  ASSERT_EQ(mesh.normals.size(), 12u);
+  ASSERT_EQ(mesh.triangles.size(), 18u);
+  // Pixel 0 at x = 0, z = 0: its corners in order, uvs and the two triangles.
+  EXPECT_EQ(mesh.vertices[0], glm::vec3(-0.5f, 0, -0.5f));
+  EXPECT_EQ(mesh.vertices[1], glm::vec3(-0.5f, 0, 0.5f));
+  EXPECT_EQ(mesh.vertices[2], glm::vec3(0.5f, 0, 0.5f));
+  EXPECT_EQ(mesh.vertices[3], glm::vec3(0.5f, 0, -0.5f));
+  EXPECT_EQ(mesh.uv[1], glm::vec2(0, 1));
+  EXPECT_EQ(mesh.normals[3], glm::vec3(0, 1, 0));
+  EXPECT_EQ(std::vector<int>(mesh.triangles.begin(), mesh.triangles.begin() + 6),
+            (std::vector<int>{0, 1, 2, 2, 3, 0}));
+  // Pixel 1 sits at x = -1: its right edge is pixel 0's left edge (vertices 1 and 0).
+  EXPECT_EQ(mesh.vertices[4], glm::vec3(-1.5f, 0, -0.5f));
+  EXPECT_EQ(std::vector<int>(mesh.triangles.begin() + 6, mesh.triangles.begin() + 12),
+            (std::vector<int>{4, 5, 1, 1, 0, 4}));
+  // Pixel 2 sits at z = +1 above pixel 0: its bottom edge is pixel 0's top edge (1 and 2).
+  EXPECT_EQ(std::vector<int>(mesh.triangles.begin() + 12, mesh.triangles.end()),
+            (std::vector<int>{1, 9, 10, 10, 2, 1}));
+}
+
+TEST_F(LevelWorld, QuadCreatorBuildsItsMeshWhenItStarts) {
+  PixelArtImage picture;
+  picture.Image = platform::Image(3, 3, kRed);
+  platform::GameObject& object = world.CreateObject("Quads");
+  QuadCreator& quads = object.AddComponent<QuadCreator>();
+  quads.PixelImage = &picture;
+  Frames(1);
+  platform::MeshRenderer* renderer = object.GetComponent<platform::MeshRenderer>();
+  ASSERT_NE(renderer, nullptr);
+  ASSERT_NE(renderer->mesh, nullptr);
+  EXPECT_EQ(renderer->mesh->triangles.size(), 9u * 6u);
+  EXPECT_EQ(renderer->materials.at(0).shader, "Standard");
+}
+
+// ---- decorations ----------------------------------------------------------------------------
+
+TEST_F(LevelWorld, ColorChangeBlendsTowardTheNextColourAndSteps) {
+  platform::GameObject& object = world.CreateObject("Blink");
+  platform::UIImage& image = object.AddComponent<platform::UIImage>();
+  ColorChange& change = object.AddComponent<ColorChange>();
+  const platform::Color a(1, 0, 0, 1), b(0, 1, 0, 1), c(0, 0, 1, 1);
+  change.colors = {a, b, c};
+  change.changeColourTime = 1.0f;
+  Frames(30);  // half way from a to b
+  EXPECT_NEAR(image.color.r, 0.5f, 0.02f);
+  EXPECT_NEAR(image.color.g, 0.5f, 0.02f);
+  Frames(31);  // past one second: now from b toward c
+  EXPECT_EQ(change.currentIndex, 1);
+  EXPECT_NEAR(image.color.g, 1.0f, 0.02f);
+  Frames(150);  // two more steps, at about 2 s and 3 s
+  EXPECT_EQ(change.currentIndex, 0);  // wrapped around after c
+
+  platform::LogCapture log;
+  world.CreateObject("Lonely").AddComponent<ColorChange>().colors = {a};
+  Frames(2);
+  EXPECT_TRUE(log.Contains("Need to setup colors array in inspector"));
 }
 
 }  // namespace
