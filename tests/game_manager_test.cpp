@@ -9,11 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app/level_scene.h"
+#include "level/art_database.h"
 #include "level/pixel_art.h"
 #include "level/pixel_art_image.h"
 #include "map/camera_fit.h"
 #include "map/map_manager.h"
-#include "map/matrix_blender.h"
 #include "map/ui_manager.h"
 #include "platform/camera.h"
 #include "platform/frame.h"
@@ -21,12 +22,12 @@
 #include "platform/log.h"
 #include "platform/render.h"
 #include "platform/storage.h"
-#include "platform/templates.h"
 #include "platform/world.h"
 #include "player/backpack.h"
 #include "player/player_controller.h"
 #include "publisher/quorvane.h"
 #include "publisher/remote_config.h"
+#include "support/level_fixture.h"
 
 namespace {
 
@@ -422,85 +423,70 @@ TEST_F(GameManagerTest, ZoomOutWithoutValuesComparesWithMaxLevel) {
   EXPECT_FALSE(log.Contains("zOOM OUT MAX"));
 }
 
-// ---- Level start and the whole-picture view -----------------------------------------------
+// ---- Level start and the whole-picture view, in the level scene the game composes -----------
 
-class LevelStartTest : public GameManagerTest {
- protected:
-  void SetUp() override {
-    GameManagerTest::SetUp();
-    platform::GameObject& cameraObject = world.CreateObject("Main Camera");
-    cameraObject.SetTag("MainCamera");
-    mainCamera = &cameraObject.AddComponent<platform::Camera>();
+TEST(LevelScene, TheFirstTickLoadsTheSaveAndAReloadedSceneTakesOver) {
+  LevelFixture game;
+  EXPECT_TRUE(platform::Store().HasKey(GameManager::kSaveKey)) << "first run writes the record";
+  GameManager* first = GameManager::instance.get();
+  ASSERT_NE(first, nullptr);
 
-    picture.ArtId = "heart";
-    picture.ArtName = "Heart";
-    picture.Image = platform::Image(2, 2, platform::Rgba8{200, 30, 40, 255});
-
-    // The painting level: a PixelArt with its camera fitter, stored inactive.
-    world.templates().Register(
-        "PixelArt",
-        [this](platform::World& w, platform::Transform* parent) -> platform::GameObject& {
-          platform::GameObject& root = w.CreateObject("PixelArt", parent, false);
-          PixelArt& art = root.AddComponent<PixelArt>();
-          platform::GameObject& fitObject = w.CreateObject("OrthoCamera", &root.transform());
-          fitObject.AddComponent<MatrixBlender>();
-          CameraFit& fit = fitObject.AddComponent<CameraFit>();
-          fit.Camera = &fitObject.AddComponent<platform::VirtualCamera>();
-          art.OrthoCamera = &fit;
-          ++built;
-          return root;
-        },
-        false);
-  }
-
-  platform::Camera* mainCamera = nullptr;
-  PixelArtImage picture;
-  int built = 0;
-};
-
-TEST_F(LevelStartTest, InitializeLevelBuildsThePictureAndRecordsIt) {
-  GameManager& manager = StartGameManager();
-  GameManager::Level level;
-  level.PixelArtSerilizedId = "heart";
-  level.PixelArt = &picture;
-  manager.InitializeLevel(level);
-
-  EXPECT_EQ(built, 1);
-  EXPECT_EQ(manager.CurrentLevel, &level);
-  ASSERT_NE(level.CurrentPixelart, nullptr);
-  EXPECT_EQ(level.CurrentPixelart->PixelImage, &picture);
-  EXPECT_TRUE(level.CurrentPixelart->gameObject().activeInHierarchy());
-  EXPECT_EQ(level.CurrentPixelart->tiles().size(), 4u) << "construction ran on activation";
+  // Loading the level scene again replaces it: the old objects go at the end of that frame.
+  ASSERT_TRUE(game.world.scenes().Load(app::kLevelScene));
+  ASSERT_NE(GameManager::instance.get(), nullptr);
+  EXPECT_NE(GameManager::instance.get(), first);
+  UIManager* ui = UIManager::instance.get();
+  PlayerController* player = PlayerController::instance.get();
+  game.driver.Step();
+  EXPECT_NE(GameManager::instance.get(), nullptr);
+  EXPECT_EQ(UIManager::instance.get(), ui);
+  EXPECT_EQ(PlayerController::instance.get(), player);
+  EXPECT_EQ(GameManager::instance->PlayerController.get(), player);
 }
 
-TEST_F(LevelStartTest, AMissingTemplateIsLoggedAndBuildsNothing) {
-  GameManager& manager = StartGameManager();
+TEST(LevelScene, InitializeLevelBuildsThePictureFromTheTemplate) {
+  LevelFixture game;
+  PixelArt& art = game.Start("sun");
+  GameManager& manager = *GameManager::instance;
+  EXPECT_EQ(manager.CurrentLevel, &game.level);
+  EXPECT_EQ(game.level.CurrentPixelart, &art);
+  EXPECT_EQ(art.PixelImage, game.level.PixelArt);
+  EXPECT_TRUE(art.gameObject().activeInHierarchy());
+  EXPECT_FALSE(art.tiles().empty()) << "construction ran on activation";
+  EXPECT_EQ(art.OrthoCamera->DefBound, art.ImageBound);
+}
+
+TEST(LevelScene, AMissingTemplateIsLoggedAndBuildsNothing) {
+  LevelFixture game;
+  GameManager& manager = *GameManager::instance;
   manager.PixelArtReferance = "NoSuchTemplate";
   GameManager::Level level;
-  level.PixelArt = &picture;
+  level.PixelArt = ArtDatabase::instance->GetPixelArtObject("sun");
   platform::LogCapture log;
   manager.InitializeLevel(level);
   EXPECT_EQ(level.CurrentPixelart, nullptr);
   EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "NoSuchTemplate"));
 }
 
-TEST_F(LevelStartTest, SwitchingTwiceReturnsToTheNormalViewWithOneEvent) {
-  GameManager& manager = StartGameManager();
-  GameManager::Level level;
-  level.PixelArtSerilizedId = "heart";
-  level.PixelArt = &picture;
-  manager.InitializeLevel(level);
+TEST(LevelScene, SwitchingTwiceReturnsToTheNormalViewWithOneEvent) {
+  LevelFixture game;
+  PixelArt& art = game.Start("sun");
+  GameManager& manager = *GameManager::instance;
+  UIManager& ui = *UIManager::instance;
+  CameraFit& fit = *art.OrthoCamera;
+  platform::Camera& mainCamera = *platform::Camera::Main(game.world);
   manager.CanMove = true;
-  CameraFit& fit = *level.CurrentPixelart->OrthoCamera;
-  fit.DefBound = platform::Bounds(glm::vec3(-4.0f, 0.0f, -6.0f), glm::vec3(8.0f, 0.0f, 12.0f));
+  ui.Bigview->SetActive(true);
   Quorvane::Analytics().Clear();
 
+  const glm::vec3 c = fit.DefBound.center;
+  const glm::vec3 e = fit.DefBound.extents;
   manager.SwitchToBigview(1.0f);
   EXPECT_TRUE(manager.InBigView);
   EXPECT_FALSE(manager.CanMove);
-  EXPECT_TRUE(ui->Return->activeSelf());
-  EXPECT_FALSE(ui->Bigview->activeSelf());
-  EXPECT_EQ(fit.targetBounds.center, glm::vec3(-4.0f, 0.0f, -4.5f));  // 6 / 4 - 6
+  EXPECT_TRUE(ui.Return->activeSelf());
+  EXPECT_FALSE(ui.Bigview->activeSelf());
+  EXPECT_EQ(fit.targetBounds.center, glm::vec3(c.x, c.y, -0.75f * e.z));
   EXPECT_FLOAT_EQ(fit.HeightMarginPercentage, 40.0f);
   EXPECT_TRUE(fit.Camera->enabled());
   const auto& events = Quorvane::Analytics().Events();
@@ -508,16 +494,17 @@ TEST_F(LevelStartTest, SwitchingTwiceReturnsToTheNormalViewWithOneEvent) {
   EXPECT_EQ(events[0].type, "Zoom Out");
   EXPECT_EQ(events[0].level, 0);
   ASSERT_NE(events[0].parameters.Find("PixelArt"), nullptr);
-  EXPECT_EQ(*events[0].parameters.Find("PixelArt"), "heart");
+  EXPECT_EQ(*events[0].parameters.Find("PixelArt"), "sun");
+  game.driver.RunFor(1.1f);
+  EXPECT_EQ(mainCamera.projectionMatrix(), fit.orthoMatrix());
 
-  driver.Step(10);
   manager.SwitchToBigview(0.0f);
   EXPECT_FALSE(manager.InBigView);
   EXPECT_TRUE(manager.CanMove);
-  EXPECT_FALSE(ui->Return->activeSelf());
-  EXPECT_TRUE(ui->Bigview->activeSelf());
+  EXPECT_FALSE(ui.Return->activeSelf());
+  EXPECT_TRUE(ui.Bigview->activeSelf());
   EXPECT_FALSE(fit.Camera->enabled());
-  EXPECT_EQ(mainCamera->projectionMatrix(), fit.perspectiveMatrix()) << "speed 0 is at once";
+  EXPECT_EQ(mainCamera.projectionMatrix(), fit.perspectiveMatrix()) << "speed 0 is at once";
   EXPECT_EQ(Quorvane::Analytics().Events().size(), 1u) << "leaving the view sends nothing";
 }
 
