@@ -50,7 +50,7 @@ void SetActiveIfAny(const platform::Ref<platform::GameObject>& object, bool valu
 
 }  // namespace
 
-// ---- Upgrade ---------------------------------------------------------------------------------
+// ---- Prices and level values ---------------------------------------------------------------
 
 int GameManager::Upgrade::Cost() const {
   if (UpgradeLevel >= 0 && Prices.size() > static_cast<size_t>(UpgradeLevel))
