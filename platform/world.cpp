@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/input.h"
 #include "platform/render.h"
 #include "platform/routine.h"
 #include "platform/scene.h"
@@ -16,7 +17,11 @@ World::World()
       templates_(std::make_unique<Templates>(*this)),
       routines_(std::make_unique<RoutineScheduler>(*this)),
       tweens_(std::make_unique<TweenManager>(*this)),
-      debugLines_(std::make_unique<DebugLines>()) {}
+      debugLines_(std::make_unique<DebugLines>()),
+      input_(std::make_unique<Input>()) {
+  // A backend that replaces this stage pumps its events and then calls input().BeginFrame().
+  inputStage = [this] { input_->BeginFrame(); };
+}
 
 // Tear-down destroys every object without running callbacks into half-dead services: first the
 // routines (their frames may hold Refs), then the objects, children before parents.

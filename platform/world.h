@@ -17,6 +17,7 @@ class Templates;
 class RoutineScheduler;
 class TweenManager;
 class DebugLines;
+class Input;
 
 class World {
  public:
@@ -32,6 +33,8 @@ class World {
   RoutineScheduler& routines() { return *routines_; }
   TweenManager& tweens() { return *tweens_; }
   DebugLines& debugLines() { return *debugLines_; }
+  /// This frame's touches, pointer, keys and axes; latched by the default inputStage.
+  Input& input() { return *input_; }
 
   /// Creates an object in the current scene, under `parent` when given. An inactive object
   /// wakes its components only when it is first activated.
@@ -101,6 +104,7 @@ class World {
   std::unique_ptr<RoutineScheduler> routines_;
   std::unique_ptr<TweenManager> tweens_;
   std::unique_ptr<DebugLines> debugLines_;
+  std::unique_ptr<Input> input_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> updaters_;
   std::vector<Component*> lateUpdaters_;
