@@ -93,6 +93,8 @@ class Input {
   bool GetPointerUp() const { return !reset_ && pointer_.up; }
   /// Whether the current (or last) press of the primary pointer was taken by the interface.
   bool pointerConsumed() const { return pointer_.consumed; }
+  /// The finger that is the primary pointer, or -1 while it is the mouse.
+  int pointerTouchId() const { return pointer_.touchId; }
 
   bool GetKey(Key key) const;
   bool GetKeyDown(Key key) const;
