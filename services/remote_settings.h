@@ -78,6 +78,8 @@ inline constexpr BoolSetting kCallIntersitialInZoomOut{"CallIntersitialInZoomOut
 inline constexpr BoolSetting kIsBannerEnabledIOS{"IsBannerEnabledIOS", true};
 inline constexpr BoolSetting kIsBannerEnabledANDROID{"IsBannerEnabledANDROID", true};
 inline constexpr IntSetting kBannerShowLevel{"BannerShowLevel", 2};
+// The ad network's application key (9 hexadecimal characters), read when the service is created.
+inline constexpr StringSetting kAdAppKey{"AdAppKey", "3fa8c20d7"};
 
 /// The banner switch for a phone platform: the iOS key on "iOS", the Android key elsewhere.
 const BoolSetting& BannerEnabledSetting(std::string_view phonePlatform);

@@ -1,0 +1,85 @@
+// KestavAdsService: the game's one gateway to advertising. Paces interstitials with a play-time
+// timer, runs rewarded videos for any caller with a callback by method name, loads the banner.
+#pragma once
+
+#include <string>
+
+#include <glm/vec2.hpp>
+
+#include "platform/method_table.h"
+#include "platform/object.h"
+#include "platform/routine.h"
+#include "publisher/kestav_advertisement_manager.h"
+
+/// Long-lived (survives scene loads); the first one created claims `instance`, a later one
+/// destroys its object. It binds to the ad client installed when it starts (its first tick):
+/// install the client before. While an ad is on screen the game clock's time scale is 0.
+class KestavAdsService : public platform::Behaviour {
+ public:
+  static platform::Ref<KestavAdsService> instance;
+
+  /// Debug mode: simulated rewards, no banner, debug lines logged. Set before the object is
+  /// activated (as a template would); cleared when the service starts.
+  bool debug = false;
+  platform::Ref<platform::Component> callbackClass;  ///< receiver of the pending outcome
+  std::string callbackMethod;                        ///< its void(bool) method's name
+  float ratio = 0.0f;             ///< display height / width in device pixels, at start
+  int timeout = 0;                ///< seconds of play between two interstitials
+  int intersitialStartLevel = 0;  ///< player's level from which interstitials may show
+  bool SDKInitilized = false;     ///< the ad client reported its initialisation complete
+  bool CallIntersitialInTimeoutFinish = false;
+  bool CallIntersitialInRecycle = false;
+  bool ResetTimerOnLevelStart = false;     ///< read by the level start
+  bool CallIntersitialInLevelEnd = false;  ///< read by the end-of-level screen
+  bool CallIntersitialInZoomOut = false;   ///< read by the zoom-out
+  /// The ad network's application key: the remote "AdAppKey" when set (9 hexadecimal
+  /// characters), else this default, when the object is created.
+  std::string _appKey;
+  /// Seconds of play (real time, not while an ad shows) since the last interstitial or
+  /// rewarded outcome.
+  float IntersitialCounter = 0.0f;
+  int InterInStackStartLevel = 0;
+  bool InterInStackEnabled = false;
+
+  /// The main display in device pixels (width, height), from which `ratio` is taken at start.
+  /// The scene sets it from the platform's display; a portrait phone until then.
+  glm::vec2 displayPixels{1080.0f, 1920.0f};
+
+  KestavAdsService();
+
+  void Awake() override;
+  void OnEnable() override;
+  void Start() override;
+  void Update() override;  ///< the interstitial timer
+  void OnDisable() override;
+  void OnDestroy() override;
+
+  /// Runs a rewarded video for placement `name` (analytics only) and invokes
+  /// `callbackMethod(bool)` of `callbackClass` once per outcome: true exactly for a finished
+  /// video. The answer may come before this returns (no video, failure, simulation) or later;
+  /// a receiver destroyed meanwhile is not called. A new request replaces the pending receiver.
+  void ShowRewarded(const std::string& name, platform::Ref<platform::Component> callbackClass,
+                    const std::string& callbackMethod);
+  /// Schedules an interstitial (shown 0.5 s later) when the timer has run out and one is ready.
+  void CallIntersitial();
+  /// The rewarded outcome, from the client or from ShowRewarded itself.
+  void RewardedAdResultCallback(KestavRewardedAdResult result);
+  /// Shows the loaded banner on tall screens (ratio above 1.5), outside debug mode.
+  void ShowBanner();
+  /// The delayed half of CallIntersitial: the client's showInterstitial.
+  void ShowInterstitial();
+
+  TESSERA_METHODS(KestavAdsService, TESSERA_METHOD(ShowInterstitial))
+
+ private:
+  Routine BannerRoutine();
+  /// "ADS: <message>" at info level, in debug mode only.
+  void DebugLog(const std::string& message) const;
+  /// The player's level: completed pictures (0 without a map).
+  static int PlayerLevel();
+  /// ArtName of the current level's picture; empty when no level is being played.
+  static std::string CurrentArtName();
+
+  bool duplicate_ = false;
+  KestavAdNotification::Subscription subscriptions_[8];
+};

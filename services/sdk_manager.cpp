@@ -1,0 +1,73 @@
+// SDKManager: instance claim, the social SDK's start-up and the render resolution.
+#include "services/sdk_manager.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/log.h"
+#include "platform/social_sdk.h"
+#include "platform/world.h"
+
+platform::Ref<SDKManager> SDKManager::instance;
+
+namespace {
+
+// The completion of the social SDK's initialisation: activation, or the failure logged.
+void OnSocialSdkInitialized() {
+  platform::SocialSdk& sdk = platform::SocialSdk::Instance();
+  if (sdk.IsInitialized()) {
+    sdk.ActivateApp();
+  } else {
+    platform::LogError("Failed to initialize the social SDK");
+  }
+}
+
+// Another live manager (not merely queued for destruction) already holds the instance.
+bool HeldByAnotherLiveManager(const SDKManager& self) {
+  SDKManager* held = SDKManager::instance.get();
+  if (!held || held == &self) return false;
+  for (SDKManager* live : self.world().FindObjectsOfType<SDKManager>(true))
+    if (live == held) return true;
+  return false;
+}
+
+}  // namespace
+
+void SDKManager::Awake() {
+  if (HeldByAnotherLiveManager(*this)) {
+    duplicate_ = true;
+    world().Destroy(gameObject());
+    return;
+  }
+  instance = this;
+  world().DontDestroyOnLoad(gameObject());
+  world().time().targetFrameRate = kTargetFrameRate;
+
+  platform::SocialSdk& sdk = platform::SocialSdk::Instance();
+  if (sdk.IsInitialized()) {
+    sdk.ActivateApp();
+  } else {
+    sdk.Init(OnSocialSdkInitialized);
+    platform::LogInfo("Social SDK app id: " + sdk.AppId());
+  }
+}
+
+void SDKManager::Start() {
+  if (duplicate_) return;
+  requestedResolution = ResolutionFor(displayPixels);
+  if (applyResolution) applyResolution(*requestedResolution);
+}
+
+void SDKManager::OnDestroy() {
+  if (instance == this) instance.Reset();
+}
+
+SDKManager::ScreenResolution SDKManager::ResolutionFor(glm::vec2 display) {
+  ScreenResolution resolution;
+  resolution.width = kRenderWidth;
+  resolution.height =
+      display.x > 0.0f ? static_cast<int>(std::floor(display.y / display.x * kRenderWidth)) : 0;
+  resolution.fullScreen = true;
+  resolution.refreshRate = kTargetFrameRate;
+  return resolution;
+}
