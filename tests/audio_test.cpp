@@ -1,0 +1,256 @@
+// Audio and haptics of the engine layer: the synthesized clips (length, bounds, no clicks, the
+// character of each), sources and what the device records of them, the plugged-in output, and
+// the haptic facility's switch, readiness and record.
+#include "platform/audio.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/haptics.h"
+#include "platform/log.h"
+#include "platform/world.h"
+
+namespace {
+
+using platform::AudioClip;
+using platform::AudioDevice;
+using platform::AudioListener;
+using platform::AudioSource;
+using platform::HapticEvent;
+using platform::HapticPreset;
+using platform::Haptics;
+
+// Sign changes per second between two times: the fundamental of a clean tone.
+float CrossingRate(const AudioClip& clip, float from, float to) {
+  const auto begin = static_cast<size_t>(from * clip.sampleRate);
+  const auto end = static_cast<size_t>(to * clip.sampleRate);
+  int crossings = 0;
+  for (size_t i = begin + 1; i < end; ++i)
+    if ((clip.samples[i - 1] < 0.0f) != (clip.samples[i] < 0.0f)) ++crossings;
+  return static_cast<float>(crossings) / 2.0f / (to - from);
+}
+
+// ---- Synthesized clips ----------------------------------------------------------------------
+
+TEST(SynthesizedClips, HaveTheirLengthStayInRangeAndStartAndEndAtRest) {
+  struct Case {
+    const char* name;
+    float seconds;
+  };
+  const Case cases[] = {{"pop", 0.09f}, {"coin", 0.30f}, {"trash", 0.35f}, {"step", 0.08f}};
+  for (const Case& c : cases) {
+    auto clip = AudioClip::Synthesize(c.name);
+    ASSERT_NE(clip, nullptr) << c.name;
+    EXPECT_EQ(clip->name, c.name);
+    EXPECT_EQ(clip->sampleRate, AudioClip::kSampleRate);
+    EXPECT_EQ(clip->samples.size(), static_cast<size_t>(std::lround(c.seconds * 44100.0f)))
+        << c.name;
+    EXPECT_NEAR(clip->length(), c.seconds, 1e-4f) << c.name;
+    float peak = 0.0f;
+    double energy = 0.0;
+    for (float s : clip->samples) {
+      ASSERT_TRUE(std::isfinite(s)) << c.name;
+      ASSERT_GE(s, -1.0f) << c.name;
+      ASSERT_LE(s, 1.0f) << c.name;
+      peak = std::max(peak, std::fabs(s));
+      energy += static_cast<double>(s) * s;
+    }
+    EXPECT_GT(peak, 0.3f) << c.name << " is audible";
+    EXPECT_GT(std::sqrt(energy / clip->samples.size()), 0.02) << c.name << " is not a lone spike";
+    EXPECT_LT(std::fabs(clip->samples.front()), 0.05f) << c.name << " starts without a click";
+    EXPECT_EQ(clip->samples.back(), 0.0f) << c.name << " ends at rest";
+    EXPECT_LT(std::fabs(clip->samples[clip->samples.size() - 2]), 0.01f) << c.name;
+  }
+}
+
+TEST(SynthesizedClips, AreMadeOnceAndShared) {
+  auto first = AudioClip::Synthesize("coin");
+  auto second = AudioClip::Synthesize("coin");
+  EXPECT_EQ(first, second);
+  EXPECT_NE(AudioClip::Synthesize("pop"), first);
+}
+
+TEST(SynthesizedClips, UnknownNameGivesNoClipAndAnErrorLine) {
+  platform::LogCapture log;
+  EXPECT_EQ(AudioClip::Synthesize("trumpet"), nullptr);
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "trumpet"));
+}
+
+TEST(SynthesizedClips, CoinRisesToItsSecondToneAndPopSlidesDown) {
+  auto coin = AudioClip::Synthesize("coin");
+  const float firstTone = CrossingRate(*coin, 0.005f, 0.07f);
+  const float secondTone = CrossingRate(*coin, 0.10f, 0.20f);
+  EXPECT_NEAR(firstTone, 988.0f, 40.0f);
+  EXPECT_NEAR(secondTone, 1318.0f, 40.0f);
+
+  auto pop = AudioClip::Synthesize("pop");
+  EXPECT_GT(CrossingRate(*pop, 0.0f, 0.01f), CrossingRate(*pop, 0.04f, 0.08f) + 100.0f);
+}
+
+// ---- Sources and the device -----------------------------------------------------------------
+
+// Counts what reaches the output behind the device.
+class FakeOutput : public platform::AudioOutput {
+ public:
+  struct Log {
+    std::vector<std::string> played;
+    std::vector<int> stopped;
+  };
+  explicit FakeOutput(std::shared_ptr<Log> log) : log_(std::move(log)) {}
+  void Play(const AudioClip& clip, const platform::PlayedSound&) override {
+    log_->played.push_back(clip.name);
+  }
+  void Stop(int voice) override { log_->stopped.push_back(voice); }
+
+ private:
+  std::shared_ptr<Log> log_;
+};
+
+class AudioSourceTest : public ::testing::Test {
+ protected:
+  AudioSourceTest() : source(world.CreateObject("Speaker").AddComponent<AudioSource>()) {
+    AudioDevice::Instance().ResetForTesting();
+  }
+  ~AudioSourceTest() override { AudioDevice::Instance().ResetForTesting(); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) world.RunFrame(platform::Time::kFixedStep);
+  }
+
+  platform::World world;
+  AudioSource& source;
+};
+
+TEST_F(AudioSourceTest, EveryPlayIsRecordedWithClipPitchVolumeAndGameTime) {
+  Frames(30);  // half a second of game time
+  source.pitch = 0.85f;
+  source.volume = 0.5f;
+  source.PlayOneShot(AudioClip::Synthesize("pop"));
+  source.PlayOneShot(AudioClip::Synthesize("coin"), 0.5f);
+  AudioListener::volume = 0.0f;
+  source.clip = AudioClip::Synthesize("trash");
+  source.Play();
+
+  const auto& played = AudioDevice::Instance().Played();
+  ASSERT_EQ(played.size(), 3u);
+  EXPECT_EQ(played[0].clip, "pop");
+  EXPECT_FLOAT_EQ(played[0].pitch, 0.85f);
+  EXPECT_FLOAT_EQ(played[0].volume, 0.5f);
+  EXPECT_NEAR(played[0].time, 0.5, 1e-4);
+  EXPECT_TRUE(played[0].oneShot);
+  EXPECT_FLOAT_EQ(played[1].volume, 0.25f);
+  EXPECT_FLOAT_EQ(played[1].audibleVolume(), 0.25f);
+  EXPECT_EQ(played[2].clip, "trash");
+  EXPECT_FALSE(played[2].oneShot);
+  EXPECT_FLOAT_EQ(played[2].listenerVolume, 0.0f);
+  EXPECT_FLOAT_EQ(played[2].audibleVolume(), 0.0f);  // the muted listener hears nothing
+  EXPECT_EQ(AudioDevice::Instance().CountPlayed("pop"), 1);
+}
+
+TEST_F(AudioSourceTest, InactiveSourceOrMissingClipPlaysNothing) {
+  source.PlayOneShot(nullptr);
+  source.Play();  // no clip set
+  source.SetEnabled(false);
+  source.PlayOneShot(AudioClip::Synthesize("pop"));
+  source.SetEnabled(true);
+  source.gameObject().SetActive(false);
+  source.clip = AudioClip::Synthesize("step");
+  source.Play();
+  EXPECT_TRUE(AudioDevice::Instance().Played().empty());
+}
+
+TEST_F(AudioSourceTest, PlayLastsTheClipsLengthAtItsPitchAndStopEndsIt) {
+  source.clip = AudioClip::Synthesize("trash");  // 0.35 s; at pitch 2 it takes 0.175 s
+  source.pitch = 2.0f;
+  source.Play();
+  EXPECT_TRUE(source.isPlaying());
+  Frames(9);  // 0.15 s
+  EXPECT_TRUE(source.isPlaying());
+  Frames(3);  // 0.2 s
+  EXPECT_FALSE(source.isPlaying());
+
+  source.loop = true;
+  source.Play();
+  Frames(60);
+  EXPECT_TRUE(source.isPlaying());
+  source.Stop();
+  EXPECT_FALSE(source.isPlaying());
+}
+
+TEST_F(AudioSourceTest, OutputBehindTheDeviceHearsPlaysAndStops) {
+  auto log = std::make_shared<FakeOutput::Log>();
+  AudioDevice::Instance().SetOutput(std::make_unique<FakeOutput>(log));
+  source.clip = AudioClip::Synthesize("coin");
+  source.Play();
+  const int voice = AudioDevice::Instance().Played().back().voice;
+  source.PlayOneShot(AudioClip::Synthesize("pop"));
+  source.gameObject().SetActive(false);  // a disabled source stops what it plays
+  EXPECT_EQ(log->played, (std::vector<std::string>{"coin", "pop"}));
+  EXPECT_EQ(log->stopped, std::vector<int>{voice});
+  EXPECT_EQ(AudioDevice::Instance().Played().size(), 2u);  // recorded too
+}
+
+// ---- Haptics --------------------------------------------------------------------------------
+
+class FakeHaptics : public platform::HapticOutput {
+ public:
+  explicit FakeHaptics(std::shared_ptr<int> played) : played_(std::move(played)) {}
+  void PlayPreset(HapticPreset) override { ++*played_; }
+  void PlayEmphasis(float, float) override { ++*played_; }
+
+ private:
+  std::shared_ptr<int> played_;
+};
+
+class HapticsTest : public ::testing::Test {
+ protected:
+  HapticsTest() { Haptics::ResetForTesting(); }
+  ~HapticsTest() override { Haptics::ResetForTesting(); }
+};
+
+TEST_F(HapticsTest, SwitchAndReleaseDecideWhatIsFeltAndEverythingIsRecorded) {
+  auto played = std::make_shared<int>(0);
+  Haptics::SetOutput(std::make_unique<FakeHaptics>(played));
+
+  Haptics::PlayPreset(HapticPreset::Success);
+  Haptics::SetHapticsEnabled(false);
+  Haptics::Emphasis(1.0f, 0.25f);
+  Haptics::PlayPreset(HapticPreset::Failure);
+  Haptics::SetHapticsEnabled(true);
+  Haptics::Release();
+  Haptics::PlayPreset(HapticPreset::LightImpact);
+  Haptics::Initialize();
+  Haptics::Emphasis(2.0f, -1.0f);
+
+  using Kind = HapticEvent::Kind;
+  struct Expected {
+    Kind kind;
+    bool felt;
+  };
+  const Expected expected[] = {
+      {Kind::Preset, true},  {Kind::SetEnabled, false}, {Kind::Emphasis, false},
+      {Kind::Preset, false}, {Kind::SetEnabled, false}, {Kind::Release, false},
+      {Kind::Preset, false}, {Kind::Initialize, false}, {Kind::Emphasis, true},
+  };
+  const auto& events = Haptics::Events();
+  ASSERT_EQ(events.size(), std::size(expected));
+  for (size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(events[i].kind, expected[i].kind) << "call " << i;
+    EXPECT_EQ(events[i].felt, expected[i].felt) << "call " << i;
+  }
+  EXPECT_EQ(events[0].preset, HapticPreset::Success);
+  EXPECT_FALSE(events[1].enabled);
+  EXPECT_FLOAT_EQ(events[2].intensity, 1.0f);
+  EXPECT_FLOAT_EQ(events[2].sharpness, 0.25f);
+  EXPECT_FLOAT_EQ(events[8].intensity, 1.0f);  // clamped to 0..1
+  EXPECT_FLOAT_EQ(events[8].sharpness, 0.0f);
+  EXPECT_EQ(Haptics::FeltCount(), 2);
+  EXPECT_EQ(*played, 2);  // only what was felt reached the device
+  EXPECT_TRUE(Haptics::HapticsEnabled());
+  EXPECT_TRUE(Haptics::IsInitialized());
+}
+
+}  // namespace
