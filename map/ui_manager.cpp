@@ -1,6 +1,7 @@
 // UIManager: the level interface claims its instance; a second live one removes itself.
 #include "map/ui_manager.h"
 
+#include "platform/tween.h"
 #include "platform/world.h"
 
 platform::Ref<UIManager> UIManager::instance;
@@ -29,4 +30,10 @@ void UIManager::Awake() {
 
 void UIManager::OnDestroy() {
   if (instance == this) instance.Reset();
+}
+
+void UIManager::CurrencyAnim() {
+  if (!CurrenctCoin) return;
+  platform::DoBlendableScaleBy(CurrenctCoin->transform(), glm::vec3(1.0f / 6.0f), 0.05f)
+      .SetLoops(2, platform::LoopType::Yoyo);
 }

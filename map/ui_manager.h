@@ -38,4 +38,8 @@ class UIManager : public platform::Behaviour {
 
   void Awake() override;
   void OnDestroy() override;
+
+  /// Pulses the money icon (`CurrenctCoin`): its scale grows by 1/6 in 0.05 s and shrinks back,
+  /// added on top of any pulse still running. Called each time the coin sound plays.
+  void CurrencyAnim();
 };
