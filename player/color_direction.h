@@ -1,10 +1,11 @@
-// ColorDirection: an arrow of the heads-up display that points toward a colour's cluster or a
-// recycler. (Its pointing comes with the HUD; here it holds what painting reads.)
+// ColorDirection: an arrow of the heads-up display that points from the character toward a
+// colour's cluster (a colour arrow) or a recycler (a trash-can arrow).
 #pragma once
 
 #include "level/pixel_art.h"
 #include "platform/object.h"
 #include "platform/routine.h"
+#include "platform/ui.h"
 
 class ColorDirection : public platform::Behaviour {
  public:
@@ -13,6 +14,17 @@ class ColorDirection : public platform::Behaviour {
   platform::Ref<platform::GameObject> Direction;
   platform::Ref<platform::GameObject> Holder;
   bool isTrashCan = false;
+  platform::Ref<platform::UIImage> BackgroundColor;  ///< tinted with the colour
+  platform::Ref<platform::GameObject> Color;         ///< the colour look
+  platform::Ref<platform::GameObject> Trash;         ///< the trash-can look
+
+  /// Points a colour arrow at `colorGroups`.
+  void AssignGroup(PixelArt::ColorGroups* colorGroups) { conntectedColorGroup = colorGroups; }
+
+  /// Tint and look (colour or trash can).
+  void OnEnable() override;
+  /// Follows the target; hides itself when there is nothing left to point at.
+  void Update() override;
 
  private:
   PixelArt::ColorGroups* conntectedColorGroup = nullptr;

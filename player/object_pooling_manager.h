@@ -65,6 +65,9 @@ class ObjectPoolingManager : public platform::Behaviour {
  private:
   /// Resource loading: a pool for `templateName` built from the prefixed registered template.
   platform::GameObject* LoadFromResources(const std::string& templateName);
+  /// createPool with the registered template that copies are built from.
+  void CreatePoolFrom(const std::string& templateName, const std::string& source,
+                      std::uint16_t size);
   /// An inactive copy of `pool`'s template whose components have not woken yet.
   platform::GameObject* MakeCopy(PooledObject& pool);
 

@@ -1,0 +1,82 @@
+// The arrows: look when enabled, then each frame the target, the point 2 units from the
+// character toward it, the pointer's turn, and the body shown only while the cluster is
+// off-screen.
+#include "player/color_direction.h"
+
+#include <cmath>
+
+#include "platform/camera.h"
+#include "platform/geometry.h"
+#include "platform/world.h"
+#include "player/backpack.h"
+#include "player/player_controller.h"
+
+namespace {
+
+/// Farthest an arrow sits from the character, world units.
+constexpr float kArrowReach = 2.0f;
+constexpr float kDegreesPerRadian = 57.29578f;
+
+bool AnyUnwrapped(const PixelArt::ColorGroups& group) {
+  for (const Tile* tile : group.Tiles)
+    if (!tile->Wrapped) return true;
+  return false;
+}
+
+// A cell's background is the square of floor it covers; it is visible when that square is in
+// the camera's view.
+bool AnyCellVisible(const PixelArt::ColorGroups& group, const platform::Camera& camera) {
+  for (const Tile* tile : group.Tiles) {
+    glm::vec3 size(1.0f, 0.0f, 1.0f);
+    if (tile->connectedPixelArt) size *= tile->connectedPixelArt->transform().lossyScale();
+    if (camera.IsVisible(platform::Bounds(tile->position(), size))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ColorDirection::OnEnable() {
+  // A trash-can arrow keeps the tint its template was given.
+  if (BackgroundColor && connectedColorClass) BackgroundColor->color = connectedColorClass->Color;
+  if (Color) Color->SetActive(!isTrashCan);
+  if (Trash) Trash->SetActive(isTrashCan);
+}
+
+void ColorDirection::Update() {
+  PlayerController* player = PlayerController::instance.get();
+  if (!player) return;
+
+  // The target; an arrow with nothing left to point at hides itself, and no longer ticks from
+  // the next frame on.
+  glm::vec3 target;
+  if (isTrashCan) {
+    if (!Pos) return;
+    target = Pos->transform().position();
+    if (!player->Backpack || player->Backpack->BackpackColors.empty())
+      gameObject().SetActive(false);
+  } else {
+    if (!conntectedColorGroup) return;
+    target = conntectedColorGroup->centercalculated;
+    if (!AnyUnwrapped(*conntectedColorGroup)) gameObject().SetActive(false);
+  }
+
+  const glm::vec3 from = player->transform().position();
+  const float distance = glm::length(target - from);
+  const glm::vec3 point =
+      distance > kArrowReach ? from + (target - from) * kArrowReach / distance : target;
+
+  const platform::Camera* camera = platform::Camera::Main(world());
+  if (!camera) return;
+  const glm::vec3 screenPoint = camera->WorldToScreenPoint(point);
+  // The HUD is a screen-space canvas: one world unit per pixel from the bottom-left corner.
+  transform().SetPosition({screenPoint.x, screenPoint.y, 0.0f});
+
+  const glm::vec3 arrow = transform().position();
+  const glm::vec3 character = camera->WorldToScreenPoint(from);
+  const float angle = std::atan2(arrow.y - character.y, arrow.x - character.x) * kDegreesPerRadian;
+  // The pointer rests pointing up the screen.
+  if (Direction) Direction->transform().SetEulerAngles({0.0f, 0.0f, angle - 90.0f});
+
+  if (!isTrashCan && Holder) Holder->SetActive(!AnyCellVisible(*conntectedColorGroup, *camera));
+}
