@@ -1,0 +1,109 @@
+// Settings: instance claim, reading and storing the record, and the two switches with their
+// looks and effects (listener volume, the haptic facility's switch).
+#include "stations/settings.h"
+
+#include <exception>
+#include <string>
+
+#include "platform/audio.h"
+#include "platform/haptics.h"
+#include "platform/json.h"
+#include "platform/log.h"
+#include "platform/social_sdk.h"
+#include "platform/storage.h"
+#include "platform/world.h"
+
+platform::Ref<Settings> Settings::instance;
+
+namespace {
+
+// A scene that replaces another is built before the old one is destroyed at the end of that
+// frame; an instance whose destruction is queued no longer counts.
+bool HeldByAnotherLiveSettings(const Settings& self) {
+  Settings* held = Settings::instance.get();
+  if (!held || held == &self) return false;
+  for (Settings* live : self.world().FindObjectsOfType<Settings>(true))
+    if (live == held) return true;
+  return false;
+}
+
+void ApplySound(bool on) {
+  platform::AudioListener::volume = on ? 1.0f : 0.0f;
+}
+
+}  // namespace
+
+void Settings::Awake() {
+  if (HeldByAnotherLiveSettings(*this)) {
+    world().Destroy(*this);
+    return;
+  }
+  instance = this;
+}
+
+void Settings::Start() {
+  LoadSettings();
+}
+
+void Settings::OnDestroy() {
+  if (instance == this) instance.Reset();
+}
+
+// The slider's value is its position; its image (on the slider's object, or the first below
+// it) carries the tint.
+void Settings::ShowSwitch(platform::UISlider* slider, bool on) const {
+  if (!slider) return;
+  slider->value = on ? 1.0f : 0.0f;
+  if (auto* image = slider->gameObject().GetComponentInChildren<platform::UIImage>(true))
+    image->color = on ? Green : Greyed;
+}
+
+// A stored text that does not decode is not guarded: only this class ever writes the key.
+void Settings::LoadSettings() {
+  platform::KeyValueStore& store = platform::Store();
+  if (store.HasKey(kKey)) settings = platform::FromJson<Setting>(store.GetString(kKey));
+  ShowSwitch(Haptic.get(), settings.haptic);
+  ShowSwitch(Sound.get(), settings.sound);
+  ApplySound(settings.sound);
+  platform::Haptics::SetHapticsEnabled(settings.haptic);
+}
+
+void Settings::SaveSettings() {
+  platform::Store().SetString(kKey, platform::ToJson(settings));
+}
+
+void Settings::ChangeHaptic() {
+  if (settings.haptic) {
+    settings.haptic = false;
+    ShowSwitch(Haptic.get(), false);
+    // The event is only a report: its failure must never keep the switch from turning off.
+    try {
+      platform::SocialSdk::Instance().LogAppEvent("HapticOff");
+    } catch (const std::exception& error) {
+      platform::LogError(std::string("HapticOff event failed: ") + error.what());
+    }
+  } else {
+    settings.haptic = true;
+    ShowSwitch(Haptic.get(), true);
+    // Switched on before the confirming tap, so that the player feels it.
+    platform::Haptics::SetHapticsEnabled(true);
+    platform::Haptics::PlayPreset(platform::HapticPreset::LightImpact);
+  }
+  platform::Haptics::SetHapticsEnabled(settings.haptic);
+  SaveSettings();
+}
+
+void Settings::ChangeSound() {
+  settings.sound = !settings.sound;
+  ApplySound(settings.sound);
+  ShowSwitch(Sound.get(), settings.sound);
+  SaveSettings();
+}
+
+void Settings::ShowCloseSettings() {
+  if (SettingsMenu) SettingsMenu->SetActive(!SettingsMenu->activeSelf());
+}
+
+bool Settings::IsMenuOpen() const {
+  return SettingsMenu && SettingsMenu->activeSelf();
+}
