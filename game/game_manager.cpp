@@ -19,6 +19,7 @@
 #include "player/backpack.h"
 #include "player/player_controller.h"
 #include "services/analytics.h"
+#include "services/kestav_ads_service.h"
 #include "services/remote_settings.h"
 
 platform::Ref<GameManager> GameManager::instance;
@@ -178,7 +179,8 @@ void GameManager::SaveGame() {
 // ---- Level start and the whole-picture view --------------------------------------------------
 
 void GameManager::InitializeLevel(Level& level) {
-  // The ads service's interstitial timer reset on level start belongs here, before the level.
+  KestavAdsService* ads = KestavAdsService::instance.get();
+  if (ads && ads->ResetTimerOnLevelStart) ads->IntersitialCounter = 0.0f;
   CurrentLevel = &level;
 
   platform::GameObject* root = world().templates().Instantiate(PixelArtReferance);
@@ -223,7 +225,8 @@ void GameManager::SwitchToBigview(float speed) {
     artId =
         CurrentLevel->PixelArt ? CurrentLevel->PixelArt->ArtId : CurrentLevel->PixelArtSerilizedId;
   analytics::ZoomOut(artId);
-  // The ads service's interstitial on zooming out belongs here, when its remote switch is on.
+  KestavAdsService* ads = KestavAdsService::instance.get();
+  if (ads && ads->CallIntersitialInZoomOut) ads->CallIntersitial();
   if (ui) {
     SetActiveIfAny(ui->Return, true);
     SetActiveIfAny(ui->Bigview, false);
