@@ -1,0 +1,381 @@
+// Level heads-up indicators: the arrows (their 2-unit point, the pointer's turn, the body shown
+// only off-screen, hiding when nothing is left to point at, the two looks), the colour counters
+// and the backpack gauge (19/20, 20/20, over capacity, unlimited).
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "level/paper_tile.h"
+#include "level/pixel_art.h"
+#include "level/tile.h"
+#include "platform/camera.h"
+#include "platform/templates.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+#include "player/backpack.h"
+#include "player/backpack_color_ui.h"
+#include "player/backpack_identicator.h"
+#include "player/color_direction.h"
+#include "player/player_controller.h"
+#include "support/level_fixture.h"
+
+namespace {
+
+using platform::GameObject;
+
+constexpr platform::Color kTemplateTint{0.2f, 0.3f, 0.9f, 1.0f};
+constexpr platform::Color kRed{1.0f, 0.0f, 0.0f, 1.0f};
+constexpr platform::Color kGaugeColor{0.1f, 0.8f, 0.2f, 1.0f};
+
+// The level scene with nothing started: the player, its backpack and the main camera.
+class HudTest : public ::testing::Test {
+ protected:
+  HudTest() {
+    player = PlayerController::instance.get();
+    camera = platform::Camera::Main(fixture.world);
+    colorClass.id = 7;
+    colorClass.Color = {0.9f, 0.5f, 0.1f, 1.0f};
+  }
+
+  platform::World& world() { return fixture.world; }
+  void Step(int frames = 1) { fixture.driver.Step(frames); }
+  Backpack& backpack() { return *player->Backpack; }
+  glm::vec3 playerPosition() { return player->transform().position(); }
+
+  // A cell lying at a world position (a cell with no picture sits where its local position is).
+  Tile& AddCell(PixelArt::ColorGroups& group, glm::vec3 position, bool wrapped = false) {
+    auto& cell = cells.emplace_back(std::make_unique<Tile>());
+    cell->localPosition = position;
+    cell->Wrapped = wrapped;
+    group.Tiles.push_back(cell.get());
+    return *cell;
+  }
+
+  PixelArt::ColorGroups& AddGroup(glm::vec3 centre) {
+    auto& group = groups.emplace_back(std::make_unique<PixelArt::ColorGroups>());
+    group->centercalculated = centre;
+    return *group;
+  }
+
+  // An arrow built like its template: inactive, tinted background, pointer, body and two looks.
+  ColorDirection& MakeArrow(bool trashCan) {
+    GameObject& root = world().CreateObject("ColorDirection", nullptr, false);
+    auto& arrow = root.AddComponent<ColorDirection>();
+    arrow.isTrashCan = trashCan;
+    arrow.Holder = world().CreateObject("Holder", &root.transform());
+    arrow.Direction = world().CreateObject("Direction", &arrow.Holder->transform());
+    GameObject& background = world().CreateObject("Background", &arrow.Holder->transform());
+    arrow.BackgroundColor = background.AddComponent<platform::UIImage>();
+    arrow.BackgroundColor->color = kTemplateTint;
+    arrow.Color = world().CreateObject("Color", &arrow.Holder->transform());
+    arrow.Trash = world().CreateObject("Trash", &arrow.Holder->transform(), false);
+    return arrow;
+  }
+
+  ColorDirection& ColourArrow(PixelArt::ColorGroups& group) {
+    ColorDirection& arrow = MakeArrow(false);
+    arrow.connectedColorClass = &colorClass;
+    arrow.AssignGroup(&group);
+    arrow.gameObject().SetActive(true);
+    return arrow;
+  }
+
+  ColorDirection& TrashArrow(glm::vec3 recycler) {
+    ColorDirection& arrow = MakeArrow(true);
+    arrow.Pos = world().CreateObject("Recycler");
+    arrow.Pos->transform().SetPosition(recycler);
+    arrow.gameObject().SetActive(true);
+    return arrow;
+  }
+
+  void CarryAColour() {
+    auto group = std::make_unique<Backpack::BackpackColor>();
+    group->ColorClass = &colorClass;
+    backpack().BackpackColors.push_back(std::move(group));
+  }
+
+  // Where the arrow's pointer points on the screen (its rest direction is screen-up).
+  static glm::vec2 PointerDirection(const ColorDirection& arrow) {
+    const glm::vec3 up = arrow.Direction->transform().rotation() * glm::vec3(0, 1, 0);
+    return glm::normalize(glm::vec2(up.x, up.y));
+  }
+
+  LevelFixture fixture;
+  PlayerController* player = nullptr;
+  platform::Camera* camera = nullptr;
+  PixelArt::ColorClass colorClass;
+  std::vector<std::unique_ptr<Tile>> cells;
+  std::vector<std::unique_ptr<PixelArt::ColorGroups>> groups;
+};
+
+// ---- Arrows -------------------------------------------------------------------------------
+
+struct ReachCase {
+  const char* name;
+  glm::vec3 offset;    // target from the character
+  glm::vec3 expected;  // arrow's world point from the character
+};
+
+TEST_F(HudTest, ArrowSitsTwoUnitsTowardAFarTargetAndOnANearOne) {
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(camera, nullptr);
+  const ReachCase cases[] = {
+      {"10 units away", {-6.0f, 0.0f, -8.0f}, {-1.2f, 0.0f, -1.6f}},
+      {"1.5 units away", {0.9f, 0.0f, -1.2f}, {0.9f, 0.0f, -1.2f}},
+      {"exactly 2 away", {0.0f, 0.0f, -2.0f}, {0.0f, 0.0f, -2.0f}},
+  };
+  CarryAColour();  // a trash-can arrow stays up only while paper is carried
+  for (const ReachCase& c : cases) {
+    for (bool trashCan : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (trashCan ? ", trash can" : ", colour"));
+      const glm::vec3 target = playerPosition() + c.offset;
+      ColorDirection* arrow;
+      if (trashCan) {
+        arrow = &TrashArrow(target);
+      } else {
+        PixelArt::ColorGroups& group = AddGroup(target);
+        AddCell(group, target);
+        arrow = &ColourArrow(group);
+      }
+      Step();
+
+      ASSERT_TRUE(arrow->gameObject().activeSelf());
+      const glm::vec3 onScreen = camera->WorldToScreenPoint(playerPosition() + c.expected);
+      const glm::vec3 placed = arrow->transform().position();
+      EXPECT_NEAR(placed.x, onScreen.x, 0.01f);
+      EXPECT_NEAR(placed.y, onScreen.y, 0.01f);
+
+      // The pointer turns away from the character's screen point.
+      const glm::vec3 character = camera->WorldToScreenPoint(playerPosition());
+      const glm::vec2 away = glm::normalize(glm::vec2(placed) - glm::vec2(character));
+      const glm::vec2 pointer = PointerDirection(*arrow);
+      EXPECT_NEAR(pointer.x, away.x, 1e-3f);
+      EXPECT_NEAR(pointer.y, away.y, 1e-3f);
+      world().Destroy(arrow->gameObject());
+    }
+  }
+}
+
+TEST_F(HudTest, ArrowFollowsTheCharacter) {
+  PixelArt::ColorGroups& group = AddGroup({-30.0f, 0.0f, -30.0f});
+  AddCell(group, group.centercalculated);
+  ColorDirection& arrow = ColourArrow(group);
+  Step();
+  const glm::vec3 before = arrow.transform().position();
+
+  player->transform().SetPosition(playerPosition() + glm::vec3(3.0f, 0.0f, 0.0f));
+  Step();
+  const glm::vec3 from = playerPosition();
+  const glm::vec3 expected =
+      camera->WorldToScreenPoint(from + glm::normalize(group.centercalculated - from) * 2.0f);
+  EXPECT_NEAR(arrow.transform().position().x, expected.x, 0.01f);
+  EXPECT_NEAR(arrow.transform().position().y, expected.y, 0.01f);
+  EXPECT_GT(glm::length(arrow.transform().position() - before), 1.0f);
+}
+
+TEST_F(HudTest, BodyShowsOnlyWhileTheWholeClusterIsOffScreen) {
+  // Far to the side and behind the camera: out of view.
+  PixelArt::ColorGroups& group = AddGroup({200.0f, 0.0f, 200.0f});
+  AddCell(group, {200.0f, 0.0f, 200.0f});
+  AddCell(group, {201.0f, 0.0f, 200.0f});
+  ColorDirection& arrow = ColourArrow(group);
+  Step();
+  EXPECT_TRUE(arrow.Holder->activeSelf());
+
+  // One cell of the cluster comes into view (even one already painted: its floor shows).
+  Tile& near = AddCell(group, playerPosition() + glm::vec3(0.0f, 0.0f, -3.0f), /*wrapped=*/true);
+  ASSERT_TRUE(camera->IsVisible(platform::Bounds(near.position(), {1.0f, 0.0f, 1.0f})));
+  const glm::vec2 pointerBefore = PointerDirection(arrow);
+  group.centercalculated = playerPosition() + glm::vec3(-10.0f, 0.0f, 0.0f);
+  Step();
+  EXPECT_FALSE(arrow.Holder->activeSelf());
+  EXPECT_TRUE(arrow.gameObject().activeSelf());
+  // The pointer keeps following while the body is hidden.
+  EXPECT_GT(glm::length(PointerDirection(arrow) - pointerBefore), 0.1f);
+
+  group.Tiles.pop_back();  // the visible cell leaves the cluster
+  Step();
+  EXPECT_TRUE(arrow.Holder->activeSelf());
+}
+
+TEST_F(HudTest, ColourArrowHidesItselfOnceItsClusterIsAllWrapped) {
+  PixelArt::ColorGroups& group = AddGroup({5.0f, 0.0f, -5.0f});
+  Tile& a = AddCell(group, {5.0f, 0.0f, -5.0f});
+  AddCell(group, {6.0f, 0.0f, -5.0f}, /*wrapped=*/true);
+  ColorDirection& arrow = ColourArrow(group);
+  Step();
+  EXPECT_TRUE(arrow.gameObject().activeSelf());
+
+  a.Wrapped = true;
+  Step();
+  EXPECT_FALSE(arrow.gameObject().activeSelf());
+  // The arrow was still placed in the frame it hid itself.
+  const glm::vec3 from = playerPosition();
+  const glm::vec3 expected =
+      camera->WorldToScreenPoint(from + glm::normalize(group.centercalculated - from) * 2.0f);
+  EXPECT_NEAR(arrow.transform().position().x, expected.x, 0.01f);
+}
+
+TEST_F(HudTest, TrashCanArrowHidesItselfWhenNoColourIsCarried) {
+  ColorDirection& arrow = TrashArrow({-7.0f, 0.0f, 3.0f});
+  Step();
+  EXPECT_FALSE(arrow.gameObject().activeSelf());
+
+  CarryAColour();
+  arrow.gameObject().SetActive(true);  // shown again when a colour completes with paper carried
+  Step(3);
+  EXPECT_TRUE(arrow.gameObject().activeSelf());
+}
+
+TEST_F(HudTest, ArrowsTakeTheirLookWhenEnabled) {
+  PixelArt::ColorGroups& group = AddGroup({5.0f, 0.0f, -5.0f});
+  AddCell(group, group.centercalculated);
+  ColorDirection& colour = ColourArrow(group);
+  EXPECT_EQ(colour.BackgroundColor->color, colorClass.Color);
+  EXPECT_TRUE(colour.Color->activeSelf());
+  EXPECT_FALSE(colour.Trash->activeSelf());
+
+  ColorDirection& trash = TrashArrow({-7.0f, 0.0f, 3.0f});
+  EXPECT_EQ(trash.BackgroundColor->color, kTemplateTint);
+  EXPECT_FALSE(trash.Color->activeSelf());
+  EXPECT_TRUE(trash.Trash->activeSelf());
+}
+
+// ---- Colour counter -----------------------------------------------------------------------
+
+BackpackColorUI& MakeCounter(platform::World& world, PixelArt::ColorClass& colorClass) {
+  GameObject& root = world.CreateObject("BackpackColorUI", nullptr, false);
+  auto& counter = root.AddComponent<BackpackColorUI>();
+  counter.ColorNumber =
+      world.CreateObject("Number", &root.transform()).AddComponent<platform::UIText>();
+  counter.ColorPercentage =
+      world.CreateObject("Percentage", &root.transform()).AddComponent<platform::UIText>();
+  auto& clock = world.CreateObject("Clock", &root.transform()).AddComponent<platform::UIImage>();
+  clock.fillMethod = platform::UIImage::FillMethod::Radial360;
+  counter.ColorPercentageClock = clock;
+  counter.Background =
+      world.CreateObject("Background", &root.transform()).AddComponent<platform::UIImage>();
+  counter.ConnectedClass = &colorClass;
+  root.SetActive(true);
+  return counter;
+}
+
+TEST_F(HudTest, CounterShowsTheColourAndItsPaintedShare) {
+  BackpackColorUI& counter = MakeCounter(world(), colorClass);
+  EXPECT_EQ(counter.ColorNumber->text, "7");
+  EXPECT_EQ(counter.Background->color, colorClass.Color);
+
+  struct Case {
+    float percentage;
+    float fill;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.0f, 0.0f, "%0"}, {45.7f, 0.457f, "%45"}, {99.99f, 0.9999f, "%99"}, {100.0f, 1.0f, "%100"}};
+  for (const Case& c : cases) {
+    colorClass.Percantage = c.percentage;
+    Step();
+    EXPECT_NEAR(counter.ColorPercentageClock->fillAmount, c.fill, 1e-5f) << c.percentage;
+    EXPECT_EQ(counter.ColorPercentage->text, c.text);
+  }
+}
+
+// ---- Backpack gauge -----------------------------------------------------------------------
+
+class GaugeTest : public HudTest {
+ protected:
+  GaugeTest() {
+    GameObject& root = world().CreateObject("BackpackIdenticator", nullptr, false);
+    gauge = &root.AddComponent<BackpackIdenticator>();
+    gauge->UI = world().CreateObject("UI", &root.transform(), false);
+    gauge->Limited = world().CreateObject("Limited", &gauge->UI->transform());
+    auto& fill = world()
+                     .CreateObject("Fill", &gauge->Limited->transform())
+                     .AddComponent<platform::UIImage>();
+    fill.fillMethod = platform::UIImage::FillMethod::Horizontal;
+    fill.color = kGaugeColor;
+    gauge->Fill = fill;
+    gauge->Unlimited = world().CreateObject("Unlimited", &gauge->UI->transform(), false);
+    root.SetActive(true);
+  }
+
+  void Carry(int papers, int capacity) {
+    backpack().BackpackCapacity = capacity;
+    while (static_cast<int>(backpack().PaperTiles.size()) < papers) {
+      GameObject* sheet = world().templates().Instantiate("PaperTile", &backpack().transform());
+      backpack().PaperTiles.push_back(sheet->GetComponent<PaperTile>());
+    }
+    while (static_cast<int>(backpack().PaperTiles.size()) > papers)
+      backpack().PaperTiles.pop_back();
+  }
+
+  BackpackIdenticator* gauge = nullptr;
+};
+
+TEST_F(GaugeTest, FillsWithThePapersAndTurnsRedOnlyWhenFull) {
+  struct Case {
+    int papers;
+    int capacity;
+    float fill;
+    bool red;
+  };
+  const Case cases[] = {
+      {19, 20, 0.95f, false},
+      {20, 20, 1.0f, true},
+      {0, 20, 0.0f, false},
+      {1, 20, 0.05f, false},
+      // the infinite backpack has ended with more papers than the restored capacity
+      {30, 20, 1.0f, true},
+      // the infinite backpack's own capacity is still a limited gauge
+      {250, 500, 0.5f, false},
+  };
+  gauge->Show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.papers) + "/" + std::to_string(c.capacity));
+    Carry(c.papers, c.capacity);
+    Step();
+    EXPECT_NEAR(gauge->Fill->fillAmount, c.fill, 1e-6f);
+    EXPECT_EQ(gauge->Fill->color, c.red ? kRed : kGaugeColor);
+    EXPECT_TRUE(gauge->Limited->activeSelf());
+    EXPECT_FALSE(gauge->Unlimited->activeSelf());
+  }
+}
+
+TEST_F(GaugeTest, ShowAndCloseToggleTheGaugeOfALimitedBackpack) {
+  Carry(3, 20);
+  Step();
+  EXPECT_FALSE(gauge->UI->activeSelf());
+  gauge->Show();
+  Step();
+  EXPECT_TRUE(gauge->UI->activeSelf());
+  gauge->Close();
+  Step(2);
+  EXPECT_FALSE(gauge->UI->activeSelf());
+}
+
+TEST_F(GaugeTest, AnUnlimitedBackpackShowsItsSignAndStaysVisible) {
+  Carry(40, 1000);
+  Step();
+  EXPECT_TRUE(gauge->UI->activeSelf()) << "shown away from any printer";
+  EXPECT_TRUE(gauge->Unlimited->activeSelf());
+  EXPECT_FALSE(gauge->Limited->activeSelf());
+
+  gauge->Close();  // a printer's exit
+  Step();
+  EXPECT_TRUE(gauge->UI->activeSelf());
+
+  // Back to a limited size: the normal gauge, full and red, until a printer closes it.
+  Carry(40, 20);
+  Step();
+  EXPECT_TRUE(gauge->Limited->activeSelf());
+  EXPECT_FALSE(gauge->Unlimited->activeSelf());
+  EXPECT_EQ(gauge->Fill->color, kRed);
+  gauge->Close();
+  Step();
+  EXPECT_FALSE(gauge->UI->activeSelf());
+}
+
+}  // namespace
