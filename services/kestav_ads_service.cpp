@@ -10,6 +10,7 @@
 #include "level/pixel_art_image.h"
 #include "map/map_manager.h"
 #include "platform/app_info.h"
+#include "platform/haptics.h"
 #include "platform/log.h"
 #include "platform/world.h"
 #include "player/player_controller.h"
@@ -47,10 +48,6 @@ void SendEvent(const char* source, Send send) {
     platform::LogError(std::string("ADS: ") + source);
   }
 }
-
-// The haptics facility is let go while an ad covers the screen and taken up again after it.
-void ReleaseHaptics() {}
-void InitializeHaptics() {}
 
 // A service whose instance is already held by another live one (not merely queued for
 // destruction) is a duplicate.
@@ -120,7 +117,7 @@ void KestavAdsService::OnEnable() {
         s.DebugLog("Intersitial Closed");
         s.IntersitialCounter = 0.0f;
         s.world().time().timeScale = 1.0f;
-        InitializeHaptics();
+        platform::Haptics::Initialize();
       }));
   subscriptions_[4] =
       client.OnKestavAdsInterstitialClickedEvent.Subscribe(on([](KestavAdsService&) {
@@ -134,7 +131,7 @@ void KestavAdsService::OnEnable() {
   subscriptions_[6] =
       client.OnKestavAdsRewardedVideoClosedEvent.Subscribe(on([](KestavAdsService& s) {
         s.world().time().timeScale = 1.0f;
-        InitializeHaptics();
+        platform::Haptics::Initialize();
       }));
   subscriptions_[7] =
       client.OnKestavAdsRewardedVideoClickedEvent.Subscribe(on([](KestavAdsService&) {
@@ -203,7 +200,7 @@ void KestavAdsService::CallIntersitial() {
     return;
   }
   IntersitialCounter = 0.0f;
-  ReleaseHaptics();
+  platform::Haptics::Release();  // the ad takes the device over
   Invoke("ShowInterstitial", kInterstitialDelay);
   DebugLog("Interstitial Loaded");
   SendEvent("Interstitial", [] { analytics::InterstitialScheduled(CurrentArtName()); });
@@ -238,7 +235,7 @@ void KestavAdsService::ShowRewarded(const std::string& name,
   std::string failure;
   try {
     if (Client().isRewardedVideoAvailable()) {
-      ReleaseHaptics();
+      platform::Haptics::Release();  // the ad takes the device over
       Client().showRewardedVideo();
       shown = true;
       DebugLog("Rewarded is loaded.");
