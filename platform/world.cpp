@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/input.h"
+#include "platform/physics_world.h"
 #include "platform/render.h"
 #include "platform/routine.h"
 #include "platform/scene.h"
@@ -18,7 +19,9 @@ World::World()
       routines_(std::make_unique<RoutineScheduler>(*this)),
       tweens_(std::make_unique<TweenManager>(*this)),
       debugLines_(std::make_unique<DebugLines>()),
+      physics_(std::make_unique<PhysicsWorld>(*this)),
       input_(std::make_unique<Input>()) {
+  physicsStage = [this] { physics_->Step(time_.deltaTime); };
   // A backend that replaces this stage pumps its events and then calls input().BeginFrame().
   inputStage = [this] { input_->BeginFrame(); };
 }

@@ -17,6 +17,7 @@ class Templates;
 class RoutineScheduler;
 class TweenManager;
 class DebugLines;
+class PhysicsWorld;
 class Input;
 
 class World {
@@ -33,6 +34,8 @@ class World {
   RoutineScheduler& routines() { return *routines_; }
   TweenManager& tweens() { return *tweens_; }
   DebugLines& debugLines() { return *debugLines_; }
+  /// Colliders, bodies, triggers and overlap queries; its Step is the frame's physics stage.
+  PhysicsWorld& physics() { return *physics_; }
   /// This frame's touches, pointer, keys and axes; latched by the default inputStage.
   Input& input() { return *input_; }
 
@@ -104,6 +107,7 @@ class World {
   std::unique_ptr<RoutineScheduler> routines_;
   std::unique_ptr<TweenManager> tweens_;
   std::unique_ptr<DebugLines> debugLines_;
+  std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<Input> input_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> updaters_;

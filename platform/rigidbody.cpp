@@ -1,0 +1,83 @@
+// Rigidbody stepping: gravity, air drag, the floor bounce, floor friction and rest.
+#include "platform/rigidbody.h"
+
+#include <cmath>
+
+#include "platform/collider.h"
+#include "platform/physics_world.h"
+#include "platform/world.h"
+
+namespace platform {
+
+Rigidbody::~Rigidbody() {
+  if (physics_) physics_->Forget(*this);
+}
+
+void Rigidbody::OnEnable() {
+  sleeping_ = false;
+  world().physics().Add(*this);
+}
+
+void Rigidbody::OnDisable() {
+  if (physics_) physics_->Remove(*this);
+}
+
+// Distance from the object's position down to its lowest point (negative below it).
+float Rigidbody::LowestPointOffset() const {
+  for (Collider* c : gameObject().GetComponents<Collider>()) {
+    if (!c->enabled()) continue;
+    if (auto* box = dynamic_cast<BoxCollider*>(c); box && box->containment) continue;
+    return c->bounds().min().y - transform().position().y;
+  }
+  return 0.0f;
+}
+
+void Rigidbody::Integrate(float dt, const glm::vec3& gravity, float floorHeight) {
+  if (isKinematic) {
+    if (!wasKinematic_) velocity = glm::vec3(0.0f);
+    wasKinematic_ = true;
+    sleeping_ = false;
+    onFloor_ = false;
+    return;
+  }
+  wasKinematic_ = false;
+  Transform& t = transform();
+  glm::vec3 position = t.position();
+  if (sleeping_) {
+    if (velocity == glm::vec3(0.0f) && position == restPosition_) return;
+    sleeping_ = false;
+  }
+  if (dt <= 0.0f) return;
+
+  const float offset = LowestPointOffset();
+  if (useGravity) velocity += gravity * dt;
+  if (drag > 0.0f) velocity *= 1.0f / (1.0f + drag * dt);
+  position += velocity * dt;
+
+  onFloor_ = position.y + offset <= floorHeight;
+  if (onFloor_) {
+    position.y = floorHeight - offset;
+    if (velocity.y < 0.0f) {
+      if (-velocity.y > minBounceSpeed) {
+        velocity.y = -velocity.y * restitution;
+        velocity.x *= 1.0f - friction;
+        velocity.z *= 1.0f - friction;
+      } else {
+        velocity.y = 0.0f;
+      }
+    }
+    if (velocity.y == 0.0f) {
+      const float keep = std::exp(-floorDrag * dt);
+      velocity.x *= keep;
+      velocity.z *= keep;
+      if (glm::length(velocity) < sleepSpeed) {
+        velocity = glm::vec3(0.0f);
+        sleeping_ = true;
+      }
+    }
+  }
+  t.SetPosition(position);
+  restPosition_ = t.position();
+}
+
+}  // namespace platform
