@@ -1,0 +1,204 @@
+// Settings: the first launch, the stored record read at start, the sound switch (listener
+// volume, stored text, a restart), the haptics switch (the facility's switch, the confirming
+// tap, the "HapticOff" event and its failure), the panel and the instance.
+#include "stations/settings.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/audio.h"
+#include "platform/haptics.h"
+#include "platform/log.h"
+#include "platform/social_sdk.h"
+#include "platform/storage.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+
+namespace {
+
+using platform::AudioListener;
+using platform::HapticEvent;
+using platform::Haptics;
+using platform::SocialSdk;
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  SettingsTest() {
+    platform::Store().DeleteAll();
+    platform::AudioDevice::Instance().ResetForTesting();
+    Haptics::ResetForTesting();
+    SocialSdk::Instance().ResetForTesting();
+  }
+  ~SettingsTest() override {
+    platform::AudioDevice::Instance().ResetForTesting();
+    Haptics::ResetForTesting();
+    SocialSdk::Instance().ResetForTesting();
+  }
+
+  // The settings panel as a scene builds it: two switches with their images and the panel,
+  // closed. The first frame runs Start, which loads the record.
+  struct Panel {
+    Settings* settings;
+    platform::UISlider* haptic;
+    platform::UISlider* sound;
+    platform::UIImage* hapticImage;
+    platform::UIImage* soundImage;
+  };
+  static Panel Open(platform::World& world) {
+    platform::GameObject& root = world.CreateObject("Settings");
+    auto& settings = root.AddComponent<Settings>();
+    platform::GameObject& menu = world.CreateObject("Menu", &root.transform());
+    menu.SetActive(false);
+    settings.SettingsMenu = &menu;
+    Panel panel{&settings, nullptr, nullptr, nullptr, nullptr};
+    platform::GameObject& haptic = world.CreateObject("Haptic", &menu.transform());
+    panel.haptic = &haptic.AddComponent<platform::UISlider>();
+    panel.hapticImage = &world.CreateObject("Fill", &haptic.transform())
+                             .AddComponent<platform::UIImage>();  // the image below the slider
+    platform::GameObject& sound = world.CreateObject("Sound", &menu.transform());
+    panel.sound = &sound.AddComponent<platform::UISlider>();
+    panel.soundImage = &sound.AddComponent<platform::UIImage>();  // the image on the slider
+    settings.Haptic = panel.haptic;
+    settings.Sound = panel.sound;
+    world.RunFrame(platform::Time::kFixedStep);
+    return panel;
+  }
+  std::optional<std::string> Stored() const {
+    if (!platform::Store().HasKey(Settings::kKey)) return std::nullopt;
+    return platform::Store().GetString(Settings::kKey);
+  }
+
+  platform::World world;
+};
+
+TEST_F(SettingsTest, FirstLaunchShowsBothOnAndStoresNothing) {
+  AudioListener::volume = 0.3f;
+  Haptics::SetHapticsEnabled(false);
+  Panel panel = Open(world);
+  EXPECT_TRUE(panel.settings->settings.haptic);
+  EXPECT_TRUE(panel.settings->settings.sound);
+  EXPECT_EQ(panel.haptic->value, 1.0f);
+  EXPECT_EQ(panel.sound->value, 1.0f);
+  EXPECT_EQ(panel.hapticImage->color, panel.settings->Green);
+  EXPECT_EQ(panel.soundImage->color, panel.settings->Green);
+  EXPECT_EQ(AudioListener::volume, 1.0f);
+  EXPECT_TRUE(Haptics::HapticsEnabled());
+  EXPECT_EQ(Stored(), std::nullopt);
+}
+
+TEST_F(SettingsTest, StoredRecordIsAppliedAtStart) {
+  struct Case {
+    const char* stored;
+    bool haptic, sound;
+  };
+  const Case cases[] = {
+      {R"({"haptic":true,"sound":false})", true, false},
+      {R"({"haptic":false,"sound":true})", false, true},
+      {R"({"haptic":false,"sound":false})", false, false},
+      {R"({"sound":false})", true, false},  // an absent field keeps its default
+      {R"({})", true, true},
+  };
+  for (const Case& c : cases) {
+    platform::Store().SetString(Settings::kKey, c.stored);
+    platform::World scene;
+    Panel panel = Open(scene);
+    EXPECT_EQ(panel.settings->settings.haptic, c.haptic) << c.stored;
+    EXPECT_EQ(panel.settings->settings.sound, c.sound) << c.stored;
+    EXPECT_EQ(panel.haptic->value, c.haptic ? 1.0f : 0.0f) << c.stored;
+    EXPECT_EQ(panel.sound->value, c.sound ? 1.0f : 0.0f) << c.stored;
+    EXPECT_EQ(panel.hapticImage->color, c.haptic ? panel.settings->Green : panel.settings->Greyed)
+        << c.stored;
+    EXPECT_EQ(panel.soundImage->color, c.sound ? panel.settings->Green : panel.settings->Greyed)
+        << c.stored;
+    EXPECT_EQ(AudioListener::volume, c.sound ? 1.0f : 0.0f) << c.stored;
+    EXPECT_EQ(Haptics::HapticsEnabled(), c.haptic) << c.stored;
+  }
+}
+
+TEST_F(SettingsTest, SoundOffMutesAtOnceIsStoredAndSurvivesARestart) {
+  {
+    platform::World firstRun;
+    Panel panel = Open(firstRun);
+    panel.settings->ChangeSound();
+    EXPECT_EQ(AudioListener::volume, 0.0f);
+    EXPECT_EQ(panel.sound->value, 0.0f);
+    EXPECT_EQ(panel.soundImage->color, panel.settings->Greyed);
+    EXPECT_EQ(Stored(), R"({"haptic":true,"sound":false})");
+  }
+  AudioListener::volume = 1.0f;  // a new process starts at full volume
+
+  platform::World secondRun;
+  Panel panel = Open(secondRun);
+  EXPECT_FALSE(panel.settings->settings.sound);
+  EXPECT_EQ(AudioListener::volume, 0.0f);
+  EXPECT_EQ(panel.sound->value, 0.0f);
+
+  panel.settings->ChangeSound();
+  EXPECT_EQ(AudioListener::volume, 1.0f);
+  EXPECT_EQ(panel.soundImage->color, panel.settings->Green);
+  EXPECT_EQ(Stored(), R"({"haptic":true,"sound":true})");
+}
+
+TEST_F(SettingsTest, HapticsOffSendsTheEventSwitchesTheFacilityAndOnAgainTaps) {
+  Panel panel = Open(world);
+  panel.settings->ChangeHaptic();
+  EXPECT_FALSE(panel.settings->settings.haptic);
+  EXPECT_FALSE(Haptics::HapticsEnabled());
+  EXPECT_EQ(panel.haptic->value, 0.0f);
+  EXPECT_EQ(panel.hapticImage->color, panel.settings->Greyed);
+  EXPECT_EQ(SocialSdk::Instance().loggedEvents(), std::vector<std::string>{"HapticOff"});
+  EXPECT_EQ(Stored(), R"({"haptic":false,"sound":true})");
+  EXPECT_EQ(Haptics::FeltCount(), 0);
+
+  panel.settings->ChangeHaptic();
+  EXPECT_TRUE(panel.settings->settings.haptic);
+  EXPECT_TRUE(Haptics::HapticsEnabled());
+  EXPECT_EQ(panel.haptic->value, 1.0f);
+  EXPECT_EQ(panel.hapticImage->color, panel.settings->Green);
+  EXPECT_EQ(SocialSdk::Instance().loggedEvents().size(), 1u);  // only switching off reports
+  EXPECT_EQ(Stored(), R"({"haptic":true,"sound":true})");
+  // The confirming light tap is felt.
+  const auto& events = Haptics::Events();
+  auto tap = std::find_if(events.begin(), events.end(),
+                          [](const HapticEvent& e) { return e.kind == HapticEvent::Kind::Preset; });
+  ASSERT_NE(tap, events.end());
+  EXPECT_EQ(tap->preset, platform::HapticPreset::LightImpact);
+  EXPECT_TRUE(tap->felt);
+}
+
+TEST_F(SettingsTest, FailingHapticOffEventIsLoggedAndTheSwitchStillTurnsOff) {
+  Panel panel = Open(world);
+  SocialSdk::Instance().SimulateFailures(true);
+  platform::LogCapture log;
+  panel.settings->ChangeHaptic();
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "HapticOff"));
+  EXPECT_FALSE(panel.settings->settings.haptic);
+  EXPECT_FALSE(Haptics::HapticsEnabled());
+  EXPECT_EQ(panel.haptic->value, 0.0f);
+  EXPECT_EQ(Stored(), R"({"haptic":false,"sound":true})");
+}
+
+TEST_F(SettingsTest, SettingsButtonOpensAndClosesThePanel) {
+  Panel panel = Open(world);
+  EXPECT_FALSE(panel.settings->IsMenuOpen());
+  EXPECT_TRUE(platform::CallMethod(panel.settings, "ShowCloseSettings"));  // as a button would
+  EXPECT_TRUE(panel.settings->IsMenuOpen());
+  panel.settings->ShowCloseSettings();
+  EXPECT_FALSE(panel.settings->IsMenuOpen());
+  EXPECT_FALSE(panel.settings->SettingsMenu->activeSelf());
+}
+
+TEST_F(SettingsTest, SecondSettingsRemovesItselfAndTheFirstKeepsTheInstance) {
+  Panel panel = Open(world);
+  platform::GameObject& other = world.CreateObject("Settings 2");
+  other.AddComponent<Settings>();
+  world.RunFrame(platform::Time::kFixedStep);
+  EXPECT_EQ(Settings::instance.get(), panel.settings);
+  EXPECT_EQ(other.GetComponent<Settings>(), nullptr);
+}
+
+}  // namespace
