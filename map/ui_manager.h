@@ -32,7 +32,11 @@ class UIManager : public platform::Behaviour {
   platform::Ref<platform::GameObject> Bigview;  ///< button: enter the whole-picture view
   std::vector<platform::Ref<::ColorDirection>> ColorDirections;
   std::string ColorDirection = "ColorDirection";  ///< template name of a colour arrow
+  /// Where copies of the arrow template go (the template's parent in the scene).
+  platform::Ref<platform::GameObject> ColorDirectionParent;
   std::string BackpackColorUIRef = "BackpackColorUI";  ///< template name
+  /// Where copies of the counter template go (the template's parent in the scene).
+  platform::Ref<platform::GameObject> BackpackColorUIParent;
   std::vector<platform::Ref<BackpackColorUI>> BackpackColorUis;
   std::vector<platform::Ref<::ColorDirection>> RecylceDirection;
 
