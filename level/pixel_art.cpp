@@ -130,6 +130,7 @@ void PixelArt::Awake() {
   DrawBounds(world(), MapBound, kBoundsDrawSeconds);
   FitPlayingField();
   FrameCamera();
+  built_ = true;
 }
 
 void PixelArt::BuildCells(size_t opaque) {
@@ -143,6 +144,11 @@ void PixelArt::BuildCells(size_t opaque) {
   platform::Rgba8 lastPixel{};
   ColorClass* lastClass = nullptr;
   restoring_ = true;
+  columnSum_ = 0;
+  rowSum_ = 0;
+  spreadState_.assign(pixels.size(), -1);
+  cellPixel_.clear();
+  cellPixel_.reserve(opaque);
   for (size_t i = 0; i < pixels.size(); ++i) {
     const platform::Rgba8 pixel = pixels[i];
     if (pixel.a == 0) continue;
@@ -184,6 +190,10 @@ void PixelArt::BuildCells(size_t opaque) {
     tile.connectedPixelArt = this;
     tile.ColorClass = colorClass;
     tile.Init();
+    if (!tile.Wrapped) spreadState_[i] = colorClass->id;
+    cellPixel_.push_back(id);
+    columnSum_ += column;
+    rowSum_ += row;
   }
   restoring_ = false;
 }
@@ -228,20 +238,15 @@ void PixelArt::BuildPrinters() {
 }
 
 void PixelArt::PlacePicture() {
+  // The mean of the cells' world positions is the world position of their mean local position
+  // (the placement is affine), and that mean is exact from whole-number sums.
   const glm::mat4& toWorld = transform().localToWorldMatrix();
-  double sumX = 0.0;
-  double sumZ = 0.0;
-  size_t count = 0;
-  for (const auto& colorClass : ColorClasses) {
-    for (const Tile* tile : colorClass->Tiles) {
-      const glm::vec3 p(toWorld * glm::vec4(tile->localPosition, 1.0f));
-      sumX += p.x;
-      sumZ += p.z;
-      ++count;
-    }
-  }
-  const float meanX = static_cast<float>(sumX / static_cast<double>(count));
-  const float meanZ = static_cast<float>(sumZ / static_cast<double>(count));
+  const double count = static_cast<double>(tiles_.size());
+  const glm::vec3 meanLocal(static_cast<float>(-static_cast<double>(columnSum_) / count), 0.0f,
+                            static_cast<float>(-static_cast<double>(rowSum_) / count));
+  const glm::vec3 mean(toWorld * glm::vec4(meanLocal, 1.0f));
+  const float meanX = mean.x;
+  const float meanZ = mean.z;
   const float firstZ = glm::vec3(toWorld * glm::vec4(tiles_.front().localPosition, 1.0f)).z;
 
   if (centerp) {
@@ -258,20 +263,49 @@ void PixelArt::PlacePicture() {
 
 void PixelArt::BuildBoundsAndGroups() {
   const glm::mat4& toWorld = transform().localToWorldMatrix();
+  // The box of every cell position, taken in at once: the same box as growing it cell by cell.
+  // The placement is affine, so along one row the extremes lie at its first and last cell.
   glm::vec3 lo(0.0f);
   glm::vec3 hi(0.0f);
   bool any = false;
+  auto takeIn = [&](int column, int row) {
+    const glm::vec3 p(toWorld *
+                      glm::vec4(-static_cast<float>(column), 0.0f, -static_cast<float>(row), 1.0f));
+    lo = any ? glm::min(lo, p) : p;
+    hi = any ? glm::max(hi, p) : p;
+    any = true;
+  };
+  for (int row = 0; row < height_; ++row) {
+    const Tile* const* line = grid_.data() + static_cast<size_t>(row) * static_cast<size_t>(width_);
+    int first = 0;
+    while (first < width_ && !line[first]) ++first;
+    if (first == width_) continue;
+    int last = width_ - 1;
+    while (!line[last]) --last;
+    takeIn(first, row);
+    takeIn(last, row);
+  }
+  if (any) {
+    MapBound.Encapsulate(lo);
+    MapBound.Encapsulate(hi);
+    ImageBound.Encapsulate(lo);
+    ImageBound.Encapsulate(hi);
+  }
+
+  // Spreading marks each member pixel with its group's ordinal; the cells learn their group in
+  // one pass in pixel order at the end, so the walk never touches the cell records.
+  std::vector<ColorGroups*> ordinals;
+  const Tile* base = tiles_.data();
   for (const auto& colorClass : ColorClasses) {
     for (Tile* tile : colorClass->Tiles) {
+      int& state = spreadState_[static_cast<size_t>(cellPixel_[static_cast<size_t>(tile - base)])];
+      if (state < 0) continue;  // painted, or already in a group
       const glm::vec3 p(toWorld * glm::vec4(tile->localPosition, 1.0f));
-      // The box of every cell position, taken in at the end: the same box as growing cell by cell.
-      lo = any ? glm::min(lo, p) : p;
-      hi = any ? glm::max(hi, p) : p;
-      any = true;
-      if (tile->Wrapped || tile->ColorGroup) continue;
-
       auto group = std::make_unique<ColorGroups>();
       ColorGroups& g = *group;
+      spreadMark_ = -2 - static_cast<int>(ordinals.size());
+      ordinals.push_back(&g);
+      state = spreadMark_;
       tile->ColorGroup = &g;
       g.Tiles.push_back(tile);
       colorClass->ColorGroupsList.push_back(std::move(group));
@@ -287,12 +321,90 @@ void PixelArt::BuildBoundsAndGroups() {
       }
     }
   }
-  if (any) {
-    MapBound.Encapsulate(lo);
-    MapBound.Encapsulate(hi);
-    ImageBound.Encapsulate(lo);
-    ImageBound.Encapsulate(hi);
+  for (size_t pixel = 0; pixel < spreadState_.size(); ++pixel) {
+    const int state = spreadState_[pixel];
+    if (state <= -2) grid_[pixel]->ColorGroup = ordinals[static_cast<size_t>(-2 - state)];
   }
+  spreadState_.clear();
+  spreadState_.shrink_to_fit();
+  cellPixel_.clear();
+  cellPixel_.shrink_to_fit();
+}
+
+namespace {
+
+// The side neighbours in the order groups spread: local +x, -x, +z, -z. A cell sits at
+// (-column, 0, -row), so +x is the column to the left and +z the row below.
+constexpr int kColumnStep[4] = {-1, 1, 0, 0};
+constexpr int kRowStep[4] = {0, 0, -1, 1};
+constexpr int kOpposite[4] = {1, 0, 3, 2};
+
+struct SpreadFrame {
+  int column;
+  int row;
+  int next;  // the next neighbour to look at, 0..4
+  int skip;  // the neighbour this cell was reached from, or -1
+};
+
+}  // namespace
+
+void PixelArt::Spread(Tile& start, int skip) {
+  ColorGroups* group = start.ColorGroup;
+  ColorClass* colour = start.ColorClass;
+  if (!group || !colour) return;
+  const glm::mat4& toWorld = transform().localToWorldMatrix();
+  const bool building = !spreadState_.empty();
+  const int colourId = colour->id;
+
+  // Depth first with an explicit stack: each frame resumes its cell's neighbour list where the
+  // spreading into the previous neighbour left it, exactly as the recursive walk would.
+  static thread_local std::vector<SpreadFrame> frames;
+  std::vector<SpreadFrame>& stack = frames;
+  stack.clear();
+  std::vector<Tile*>& members = group->Tiles;
+  glm::vec3 center = group->center;
+  stack.push_back({static_cast<int>(-start.localPosition.x),
+                   static_cast<int>(-start.localPosition.z), 0, skip});
+  while (!stack.empty()) {
+    SpreadFrame& frame = stack.back();
+    if (frame.next == 4) {
+      stack.pop_back();
+      continue;
+    }
+    const int direction = frame.next++;
+    if (direction == frame.skip) continue;
+    const int column = frame.column + kColumnStep[direction];
+    const int row = frame.row + kRowStep[direction];
+    if (column < 0 || row < 0 || column >= width_ || row >= height_) continue;
+    const size_t pixel =
+        static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(column);
+    Tile* neighbour;
+    if (building) {
+      // While building, a cell of this colour that is unpainted and in no group is exactly one
+      // that is unpainted and not in this group: every earlier group has spread completely.
+      int& state = spreadState_[pixel];
+      if (state != colourId) continue;
+      state = spreadMark_;
+      neighbour = grid_[pixel];
+    } else {
+      neighbour = grid_[pixel];
+      if (!neighbour || neighbour->ColorClass != colour || neighbour->Wrapped ||
+          neighbour->ColorGroup == group)
+        continue;
+    }
+    const glm::vec3 p(toWorld *
+                      glm::vec4(-static_cast<float>(column), 0.0f, -static_cast<float>(row), 1.0f));
+    if (!building) neighbour->ColorGroup = group;  // while building: set from the marks
+    center.x += p.x;
+    center.z += p.z;
+    members.push_back(neighbour);
+    stack.push_back({column, row, 0, kOpposite[direction]});
+  }
+  // The running sums are kept locally and the mean taken once: the same values as updating the
+  // group after every member.
+  group->center = center;
+  group->centercalculated = center / static_cast<float>(members.size());
+  group->centercalculated.y = 0.0f;
 }
 
 void PixelArt::AddRecyclersToBounds() {
@@ -380,6 +492,7 @@ void PixelArt::PaintTile(Tile& tile, bool newpaint) {
 }
 
 void PixelArt::Update() {
+  if (!built_) return;  // a level that could not be built has nothing to save
   if (saveTimer < kSaveDelaySeconds) {
     saved = false;
     saveTimer += world().time().deltaTime;

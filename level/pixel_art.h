@@ -119,6 +119,7 @@ class PixelArt : public platform::Behaviour {
 
  private:
   friend class HashedTiles;
+  friend class Tile;
   // The steps of construction, in the order Awake runs them.
   void BuildCells(size_t opaque);
   void BuildPrinters();
@@ -131,12 +132,24 @@ class PixelArt : public platform::Behaviour {
   /// Validated ids of a stored progress text; false when the text is unusable as a whole.
   bool ReadStoredIds(const std::string& text);
   void MarkWrapped(int tileId);
+  /// Depth-first spreading of `start`'s group (Tile::Swap), not looking back along `skip`
+  /// (a neighbour index 0..3, or -1).
+  void Spread(Tile& start, int skip);
 
   std::vector<Tile> tiles_;
   std::vector<Tile*> grid_;            ///< width * height, null where the pixel is transparent
   std::vector<unsigned char> listed_;  ///< width * height: the id is in WrappedTiles
+  /// During construction only, per pixel: the cell's colour id while it is unpainted and in no
+  /// group, -2 - ordinal once in a group, else -1 (painted cells, transparent pixels). Grouping
+  /// tests neighbours here, in one small array, instead of in the cell records.
+  std::vector<int> spreadState_;
+  std::vector<int> cellPixel_;  ///< during construction only: TileId per cell, in tiles_ order
+  int spreadMark_ = -1;         ///< the spreading group's mark in spreadState_: -2 - ordinal
+  long long columnSum_ = 0;     ///< sums of the cells' columns and rows, for the mean position
+  long long rowSum_ = 0;
   int width_ = 0;
   int height_ = 0;
+  bool built_ = false;      ///< construction ran to its end
   bool restoring_ = false;  ///< cells listed in WrappedTiles are being restored
   /// The stored progress text could not be read: it is kept, unwritten, until the player paints.
   bool keepUnreadableProgress_ = false;

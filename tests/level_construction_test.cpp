@@ -554,7 +554,7 @@ TEST_F(LevelWorld, UnusablePicturesLeaveAnEmptyLevelAndALogLine) {
   object.SetActive(true);
   EXPECT_TRUE(none.tiles().empty());
   EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "no picture"));
-  Frames(3);  // an empty level never ends itself and has told nobody it started
+  Frames(4 * 60);  // an empty level never ends or saves itself and has told nobody it started
   EXPECT_TRUE(Quorvane::Analytics().Events().empty());
   EXPECT_FALSE(platform::Store().HasKey(PixelArt::SaveKey("clear")));
 }
