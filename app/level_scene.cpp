@@ -20,9 +20,22 @@
 #include "platform/ui.h"
 #include "platform/ui_rect.h"
 #include "platform/world.h"
+#include "platform/audio.h"
+#include "platform/joystick.h"
+#include "platform/physics.h"
 #include "player/backpack.h"
+#include "player/backpack_color_ui.h"
+#include "player/backpack_identicator.h"
+#include "player/coin.h"
+#include "player/color_direction.h"
+#include "player/object_pooling_manager.h"
 #include "player/player_controller.h"
 #include "player/printer.h"
+#include "services/kestav_ads_service.h"
+#include "services/sdk_manager.h"
+#include "stations/audio_manager.h"
+#include "stations/foot_step.h"
+#include "stations/settings.h"
 
 using platform::GameObject;
 using platform::Transform;
@@ -87,6 +100,10 @@ GameObject& BuildPrinter(World& world, Transform* parent) {
   printer.Completed = Child(world, ui, "Completed", false);
   printer.Unlocked = Child(world, ui, "Unlocked");
   printer.Locked = Child(world, ui, "Locked", false);
+  auto& volume = root.AddComponent<platform::BoxCollider>();
+  volume.isTrigger = true;
+  volume.size = {2.2f, 2.0f, 2.2f};
+  volume.center = {0.0f, 1.0f, 0.0f};
   return root;
 }
 
@@ -94,8 +111,12 @@ GameObject& BuildPrinter(World& world, Transform* parent) {
 // overview virtual camera that looks straight down on the picture.
 GameObject& BuildPixelArt(World& world, Transform* parent, int printerRow) {
   GameObject& root = world.CreateObject("PixelArt", parent, false);
+  root.SetTag("Tile");
   auto& art = root.AddComponent<PixelArt>();
   art.PrinterRow = printerRow;
+  // The floor's cells as one trigger grid; construction gives it the picture's size.
+  auto& cells = root.AddComponent<platform::CellGridTrigger>();
+  cells.cellHeight = 1.0f;
   art.centerp = Child(world, root, "centerp");
   GameObject& fitter = Child(world, root, "CameraFit");
   // Looking down, with the picture's up (−z) at the top of the screen and its right (−x) right.
@@ -107,6 +128,51 @@ GameObject& BuildPixelArt(World& world, Transform* parent, int printerRow) {
   overview.SetEnabled(false);
   fit.Camera = overview;
   art.OrthoCamera = fit;
+  return root;
+}
+
+// A coin: a body that falls and bounces on the floor, its visual child, and a small trigger.
+GameObject& BuildCoin(World& world, Transform* parent) {
+  GameObject& root = world.CreateObject("Coin", parent, false);
+  auto& coin = root.AddComponent<Coin>();
+  auto& body = root.AddComponent<platform::Rigidbody>();
+  coin.Rigidbody = body;
+  root.AddComponent<platform::SphereCollider>().radius = 0.15f;
+  GameObject& mesh = Child(world, root, "CoinMesh");
+  mesh.AddComponent<platform::MeshRenderer>().meshName = "Coin";
+  coin.CoinMesh = mesh;
+  return root;
+}
+
+// An arrow of the heads-up display: a rotating pointer with a colour look and a trash-can look.
+GameObject& BuildColorDirection(World& world, Transform* parent) {
+  GameObject& root = world.CreateObject("ColorDirection", parent, false);
+  root.AddComponent<platform::RectTransform>();
+  auto& arrow = root.AddComponent<ColorDirection>();
+  GameObject& direction = Child(world, root, "Direction");
+  direction.AddComponent<platform::RectTransform>();
+  arrow.Direction = direction;
+  GameObject& holder = Child(world, direction, "Holder");
+  holder.AddComponent<platform::RectTransform>();
+  arrow.Holder = holder;
+  GameObject& colour = Child(world, holder, "Color");
+  arrow.BackgroundColor = colour.AddComponent<platform::UIImage>();
+  arrow.Color = colour;
+  arrow.Trash = Child(world, holder, "Trash", false);
+  return root;
+}
+
+// A colour's counter in the backpack strip: number, percentage and radial fill.
+GameObject& BuildBackpackColorUI(World& world, Transform* parent) {
+  GameObject& root = world.CreateObject("BackpackColorUI", parent, false);
+  root.AddComponent<platform::RectTransform>();
+  auto& counter = root.AddComponent<BackpackColorUI>();
+  counter.Background = root.AddComponent<platform::UIImage>();
+  counter.ColorNumber = Child(world, root, "Number").AddComponent<platform::UIText>();
+  counter.ColorPercentage = Child(world, root, "Percentage").AddComponent<platform::UIText>();
+  auto& clock = Child(world, root, "Clock").AddComponent<platform::UIImage>();
+  clock.fillMethod = platform::UIImage::FillMethod::Radial360;
+  counter.ColorPercentageClock = clock;
   return root;
 }
 
@@ -136,6 +202,22 @@ void BuildLevelInterface(World& world) {
   ui.CurrenctCoin = coin.AddComponent<platform::UIImage>();
   ui.PowerupButtonHolder = Child(world, ingame, "PowerupButtonHolder");
   ui.ActivePowerupHolder = Child(world, ingame, "ActivePowerupHolder");
+  // Copies of the arrow and counter templates go under these holders.
+  ui.ColorDirectionParent = Child(world, ingame, "Arrows");
+  ui.BackpackColorUIParent = Child(world, ingame, "BackpackColors");
+  GameObject& gauge = Child(world, ingame, "BackpackIdenticator");
+  auto& identicator = gauge.AddComponent<BackpackIdenticator>();
+  GameObject& gaugeUi = Child(world, gauge, "UI", false);
+  auto& fill = gaugeUi.AddComponent<platform::UIImage>();
+  fill.fillMethod = platform::UIImage::FillMethod::Horizontal;
+  identicator.UI = gaugeUi;
+  identicator.Fill = fill;
+  identicator.Limited = Child(world, gaugeUi, "Limited");
+  identicator.Unlimited = Child(world, gaugeUi, "Unlimited", false);
+  ui.BackpackIdenticator = identicator;
+  GameObject& joystick = Child(world, root, "Joystick");
+  joystick.AddComponent<platform::RectTransform>();
+  joystick.AddComponent<platform::Joystick>();
 
   GameObject& banner = Child(world, root, "ColorComplete");
   auto& colorComplete = banner.AddComponent<ColorComplete>();
@@ -191,6 +273,9 @@ void RegisterLevelTemplates(World& world, const LevelLayout& layout) {
   // Copies come out inactive: their colour is set before they wake.
   templates.Register("PaperTile", BuildPaperTile, /*storedActive=*/false);
   templates.Register("Printer", BuildPrinter, /*storedActive=*/false);
+  templates.Register("Coin", BuildCoin, /*storedActive=*/false);
+  templates.Register("ColorDirection", BuildColorDirection, /*storedActive=*/false);
+  templates.Register("BackpackColorUI", BuildBackpackColorUI, /*storedActive=*/false);
   const int printerRow = layout.printerRow;
   templates.Register(
       "PixelArt",
@@ -220,7 +305,12 @@ void BuildLevelScene(World& world, const LevelLayout& layout) {
   GameObject& recycler2 = Child(world, scene, "Recycler2");
   recycler2.transform().SetPosition(layout.recycler2);
   gm.Recycler2 = recycler2;
-  gm.MapBoundCollider = Child(world, scene, "MapBoundCollider");
+  GameObject& bound = Child(world, scene, "MapBoundCollider");
+  // A unit box of 1/52: the level scales it to its bounds plus a margin of about a unit.
+  auto& boundBox = bound.AddComponent<platform::BoxCollider>();
+  boundBox.containment = true;
+  boundBox.size = glm::vec3(1.0f / 52.0f);
+  gm.MapBoundCollider = bound;
   GameObject& floor = Child(world, scene, "Floor");
   auto& floorSprite = floor.AddComponent<platform::SpriteRenderer>();
   floorSprite.sprite = "Floor";
@@ -231,9 +321,18 @@ void BuildLevelScene(World& world, const LevelLayout& layout) {
   GameObject& player = Child(world, scene, "Player");
   player.SetTag("Player");
   player.transform().SetPosition(layout.playerStart);
+  auto& capsule = player.AddComponent<platform::CharacterController>();
+  capsule.radius = 0.35f;
+  capsule.height = 1.6f;
+  capsule.center = {0.0f, 0.8f, 0.0f};
   auto& controller = player.AddComponent<PlayerController>();
   GameObject& figure = Child(world, player, "Figure");
   controller.Animator = figure.AddComponent<platform::Animator>();
+  auto& steps = figure.AddComponent<FootStep>();
+  steps.LeftSource = figure.AddComponent<platform::AudioSource>();
+  steps.RightSOurce = figure.AddComponent<platform::AudioSource>();
+  steps.Left = platform::AudioClip::Synthesize("step");
+  steps.Right = platform::AudioClip::Synthesize("step");
   GameObject& pack = Child(world, figure, "Backpack");
   pack.transform().SetLocalPosition({0.0f, 0.9f, -0.35f});
   controller.Backpack = pack.AddComponent<Backpack>();
@@ -245,6 +344,22 @@ void BuildLevelScene(World& world, const LevelLayout& layout) {
   camera.transform().LookAt(layout.playerStart + glm::vec3(0.0f, 0.0f, -4.0f));
   camera.AddComponent<platform::Camera>().fieldOfView = 60.0f;
 
+  GameObject& audio = Child(world, scene, "AudioManager", false);
+  auto& sounds = audio.AddComponent<AudioManager>();
+  sounds.AudioSource = audio.AddComponent<platform::AudioSource>();
+  sounds.PaperSound = platform::AudioClip::Synthesize("pop");
+  auto& coinSource = audio.AddComponent<platform::AudioSource>();
+  coinSource.clip = platform::AudioClip::Synthesize("coin");
+  sounds.CollectCoin = coinSource;
+  auto& trashSource = audio.AddComponent<platform::AudioSource>();
+  trashSource.clip = platform::AudioClip::Synthesize("trash");
+  sounds.CleanTrash = trashSource;
+  audio.SetActive(true);
+
+  GameObject& pool = Child(world, scene, "ObjectPoolingManager", false);
+  pool.AddComponent<ObjectPoolingManager>().templateEntries = {{"Coin", 40}};
+  pool.SetActive(true);
+
   BuildLevelInterface(world);
   managerObject.SetActive(true);
 }
@@ -254,6 +369,9 @@ void BuildMapScene(World& world) {
   auto& art = database.AddComponent<ArtDatabase>();
   if (ArtDatabase::instance.get() == &art)  // a later copy removes itself and loads nothing
     art.LoadCatalogue(platform::AssetsFolder() + "/pictures/pictures.json");
+  world.CreateObject("SDKManager").AddComponent<SDKManager>();
+  world.CreateObject("KestavAdsService").AddComponent<KestavAdsService>();
+  world.CreateObject("Settings").AddComponent<Settings>();
   GameObject& map = world.CreateObject("MapManager", nullptr, false);
   auto& manager = map.AddComponent<MapManager>();
   if (ArtDatabase::instance && !ArtDatabase::instance->PixelArtImages.empty())
