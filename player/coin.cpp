@@ -1,0 +1,68 @@
+// The coin's fall, its wait for the character, its flight along a raised path and its banking.
+#include "player/coin.h"
+
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "game/game_manager.h"
+#include "map/map_manager.h"
+#include "platform/physics.h"
+#include "platform/random.h"
+#include "platform/tween.h"
+#include "player/player_controller.h"
+#include "stations/audio_manager.h"
+
+namespace {
+
+constexpr float kMaxPauseSeconds = 0.1f;
+constexpr float kFlightHeight = 3.0f;  ///< the path's middle point, above the floor
+/// The path's end, in the character's space: just above its origin.
+constexpr glm::vec3 kFlightEnd{0.0f, 0.5f, 0.0f};
+constexpr int kPathResolution = 10;
+
+}  // namespace
+
+void Coin::OnEnable() {
+  if (CoinMesh) CoinMesh->transform().SetLocalPosition(glm::vec3(0.0f));
+  if (Rigidbody) Rigidbody->isKinematic = false;
+}
+
+void Coin::Update() {
+  if (collected) return;
+  PlayerController* player = PlayerController::instance.get();
+  GameManager* gm = GameManager::instance.get();
+  if (!player || !gm) return;
+  const float characterZ = player->transform().position().z;
+  if (transform().position().z < characterZ - kPassDistance || !gm->CanMove) StartRoutine(PickUp());
+}
+
+platform::Routine Coin::PickUp() {
+  collected = true;
+  co_await WaitForSeconds(platform::random::Range(0.0f, kMaxPauseSeconds));
+
+  PlayerController* player = PlayerController::instance.get();
+  if (!player) {  // the level is going away: stay put, the next character may collect
+    collected = false;
+    co_return;
+  }
+  transform().SetParent(&player->transform());
+  const glm::vec3 p0 = transform().localPosition();
+  const glm::vec3 p1{p0.x * 0.5f, kFlightHeight, p0.z * 0.5f};
+  if (Rigidbody) Rigidbody->isKinematic = true;
+  platform::Ref<Coin> self(this);
+  platform::DoLocalPath(transform(), {p0, p1, kFlightEnd}, kFlightSeconds, kPathResolution)
+      .OnComplete([self] {
+        if (self) self->Bank();
+      });
+}
+
+void Coin::Bank() {
+  transform().SetParent(nullptr);
+  gameObject().SetActive(false);
+  collected = false;
+  if (AudioManager::instance) AudioManager::instance->CollectCoinSound();
+  if (MapManager::instance) MapManager::instance->TotalCurrency += 1;
+  GameManager* gm = GameManager::instance.get();
+  if (gm && gm->CurrentLevel) gm->CurrentLevel->TotalEarningInLevel += 1;
+}

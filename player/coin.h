@@ -1,0 +1,39 @@
+// Coin: a pooled coin that falls where it is dropped, waits until the character has passed it
+// (or movement stops), flies into the character and banks one unit of money.
+#pragma once
+
+#include "platform/object.h"
+#include "platform/routine.h"
+
+namespace platform {
+class Rigidbody;
+}
+
+class Coin : public platform::Behaviour {
+ public:
+  /// The coin's body: falls and bounces on the floor; kinematic while it flies.
+  platform::Ref<platform::Rigidbody> Rigidbody;
+  /// The coin's look; back at the coin's origin each time the coin is enabled.
+  platform::Ref<platform::GameObject> CoinMesh;
+
+  /// Seconds the pick-up flight takes.
+  static constexpr float kFlightSeconds = 0.5f;
+  /// How far (world units, along +z) the character must have gone past the coin.
+  static constexpr float kPassDistance = 0.2f;
+
+  /// Taken from the pool and activated by the dropper: start falling.
+  void OnEnable() override;
+  /// Starts the pick-up once the character has passed or movement is off.
+  void Update() override;
+
+  /// The pick-up flight has started and the coin is not banked yet.
+  bool isCollected() const { return collected; }
+
+ private:
+  /// Random pause, flight into the character, then Bank.
+  platform::Routine PickUp();
+  /// Back to the scene root and the pool; one unit of money and the coin sound.
+  void Bank();
+
+  bool collected = false;
+};
