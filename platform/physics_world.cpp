@@ -640,6 +640,7 @@ void PhysicsWorld::CollectSolids(const Bounds& area, std::vector<Shape>& out) {
   out.clear();
   ForEachStaticNear(area, [&](int, Proxy& p) {
     if (p.collider->isTrigger || !p.collider->isActiveAndEnabled()) return;
+    if (p.box && p.box->containment) return;  // turned containment since the last step
     out.push_back(p.collider->shape());
   });
 }
