@@ -146,9 +146,9 @@ void PixelArt::BuildCells(size_t opaque) {
   restoring_ = true;
   columnSum_ = 0;
   rowSum_ = 0;
-  spreadState_.assign(pixels.size(), -1);
-  cellPixel_.clear();
-  cellPixel_.reserve(opaque);
+  spreadState_.assign(static_cast<size_t>(width_ + 2) * static_cast<size_t>(height_ + 2), -1);
+  cellSlot_.clear();
+  cellSlot_.reserve(opaque);
   for (size_t i = 0; i < pixels.size(); ++i) {
     const platform::Rgba8 pixel = pixels[i];
     if (pixel.a == 0) continue;
@@ -190,8 +190,9 @@ void PixelArt::BuildCells(size_t opaque) {
     tile.connectedPixelArt = this;
     tile.ColorClass = colorClass;
     tile.Init();
-    if (!tile.Wrapped) spreadState_[i] = colorClass->id;
-    cellPixel_.push_back(id);
+    const int slot = (row + 1) * (width_ + 2) + column + 1;
+    if (!tile.Wrapped) spreadState_[static_cast<size_t>(slot)] = colorClass->id;
+    cellSlot_.push_back(slot);
     columnSum_ += column;
     rowSum_ += row;
   }
@@ -298,7 +299,7 @@ void PixelArt::BuildBoundsAndGroups() {
   const Tile* base = tiles_.data();
   for (const auto& colorClass : ColorClasses) {
     for (Tile* tile : colorClass->Tiles) {
-      int& state = spreadState_[static_cast<size_t>(cellPixel_[static_cast<size_t>(tile - base)])];
+      int& state = spreadState_[static_cast<size_t>(cellSlot_[static_cast<size_t>(tile - base)])];
       if (state < 0) continue;  // painted, or already in a group
       const glm::vec3 p(toWorld * glm::vec4(tile->localPosition, 1.0f));
       auto group = std::make_unique<ColorGroups>();
@@ -321,14 +322,17 @@ void PixelArt::BuildBoundsAndGroups() {
       }
     }
   }
-  for (size_t pixel = 0; pixel < spreadState_.size(); ++pixel) {
-    const int state = spreadState_[pixel];
-    if (state <= -2) grid_[pixel]->ColorGroup = ordinals[static_cast<size_t>(-2 - state)];
+  for (int row = 0; row < height_; ++row) {
+    const int* states = spreadState_.data() + static_cast<size_t>(row + 1) * (width_ + 2) + 1;
+    Tile* const* cells = grid_.data() + static_cast<size_t>(row) * static_cast<size_t>(width_);
+    for (int column = 0; column < width_; ++column)
+      if (states[column] <= -2)
+        cells[column]->ColorGroup = ordinals[static_cast<size_t>(-2 - states[column])];
   }
   spreadState_.clear();
   spreadState_.shrink_to_fit();
-  cellPixel_.clear();
-  cellPixel_.shrink_to_fit();
+  cellSlot_.clear();
+  cellSlot_.shrink_to_fit();
 }
 
 namespace {
@@ -339,13 +343,6 @@ constexpr int kColumnStep[4] = {-1, 1, 0, 0};
 constexpr int kRowStep[4] = {0, 0, -1, 1};
 constexpr int kOpposite[4] = {1, 0, 3, 2};
 
-struct SpreadFrame {
-  int column;
-  int row;
-  int next;  // the next neighbour to look at, 0..4
-  int skip;  // the neighbour this cell was reached from, or -1
-};
-
 }  // namespace
 
 void PixelArt::Spread(Tile& start, int skip) {
@@ -354,54 +351,76 @@ void PixelArt::Spread(Tile& start, int skip) {
   if (!group || !colour) return;
   const glm::mat4& toWorld = transform().localToWorldMatrix();
   const bool building = !spreadState_.empty();
-  const int colourId = colour->id;
 
-  // Depth first with an explicit stack: each frame resumes its cell's neighbour list where the
-  // spreading into the previous neighbour left it, exactly as the recursive walk would.
-  static thread_local std::vector<SpreadFrame> frames;
-  std::vector<SpreadFrame>& stack = frames;
+  // Depth first with an explicit stack of the cells whose neighbour lists are under way. The
+  // current cell stays out of the stack; finding a new member pushes it with the place where its
+  // list resumes, exactly as the recursive walk returns there after spreading into the member.
+  struct Frame {
+    int column;
+    int row;
+    int next;  // the next neighbour to look at, 0..4
+    int skip;  // the neighbour this cell was reached from, or -1
+  };
+  static thread_local std::vector<Frame> frames;
+  std::vector<Frame>& stack = frames;
   stack.clear();
-  std::vector<Tile*>& members = group->Tiles;
+  // Members gather in a reused buffer and join the group in one copy: one allocation per group.
+  static thread_local std::vector<Tile*> found;
+  std::vector<Tile*>& members = found;
+  members.assign(group->Tiles.begin(), group->Tiles.end());
   glm::vec3 center = group->center;
-  stack.push_back({static_cast<int>(-start.localPosition.x),
-                   static_cast<int>(-start.localPosition.z), 0, skip});
-  while (!stack.empty()) {
-    SpreadFrame& frame = stack.back();
-    if (frame.next == 4) {
-      stack.pop_back();
-      continue;
+
+  const int paddedWidth = width_ + 2;
+  const int slotStep[4] = {-1, 1, -paddedWidth, paddedWidth};
+  int* states = building ? spreadState_.data() : nullptr;
+  const int colourId = colour->id;
+  Frame at{static_cast<int>(-start.localPosition.x), static_cast<int>(-start.localPosition.z), 0,
+           skip};
+  int slot = (at.row + 1) * paddedWidth + at.column + 1;
+  for (;;) {
+    bool descended = false;
+    while (at.next < 4) {
+      const int direction = at.next++;
+      if (direction == at.skip) continue;
+      const int column = at.column + kColumnStep[direction];
+      const int row = at.row + kRowStep[direction];
+      Tile* neighbour;
+      if (states) {
+        // While building, a cell of this colour that is unpainted and in no group is exactly
+        // one that is unpainted and not in this group: every earlier group spread completely.
+        // The state array has a border of -1, so no bounds test is needed.
+        int& state = states[slot + slotStep[direction]];
+        if (state != colourId) continue;
+        state = spreadMark_;
+        neighbour = grid_[static_cast<size_t>(row) * static_cast<size_t>(width_) +
+                          static_cast<size_t>(column)];
+      } else {
+        neighbour = TileAt(column, row);
+        if (!neighbour || neighbour->ColorClass != colour || neighbour->Wrapped ||
+            neighbour->ColorGroup == group)
+          continue;
+        neighbour->ColorGroup = group;  // while building this comes from the marks
+      }
+      const glm::vec3 p(
+          toWorld * glm::vec4(-static_cast<float>(column), 0.0f, -static_cast<float>(row), 1.0f));
+      center.x += p.x;
+      center.z += p.z;
+      members.push_back(neighbour);
+      stack.push_back(at);
+      at = Frame{column, row, 0, kOpposite[direction]};
+      slot += slotStep[direction];
+      descended = true;
+      break;
     }
-    const int direction = frame.next++;
-    if (direction == frame.skip) continue;
-    const int column = frame.column + kColumnStep[direction];
-    const int row = frame.row + kRowStep[direction];
-    if (column < 0 || row < 0 || column >= width_ || row >= height_) continue;
-    const size_t pixel =
-        static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(column);
-    Tile* neighbour;
-    if (building) {
-      // While building, a cell of this colour that is unpainted and in no group is exactly one
-      // that is unpainted and not in this group: every earlier group has spread completely.
-      int& state = spreadState_[pixel];
-      if (state != colourId) continue;
-      state = spreadMark_;
-      neighbour = grid_[pixel];
-    } else {
-      neighbour = grid_[pixel];
-      if (!neighbour || neighbour->ColorClass != colour || neighbour->Wrapped ||
-          neighbour->ColorGroup == group)
-        continue;
-    }
-    const glm::vec3 p(toWorld *
-                      glm::vec4(-static_cast<float>(column), 0.0f, -static_cast<float>(row), 1.0f));
-    if (!building) neighbour->ColorGroup = group;  // while building: set from the marks
-    center.x += p.x;
-    center.z += p.z;
-    members.push_back(neighbour);
-    stack.push_back({column, row, 0, kOpposite[direction]});
+    if (descended) continue;
+    if (stack.empty()) break;
+    at = stack.back();
+    stack.pop_back();
+    slot = (at.row + 1) * paddedWidth + at.column + 1;
   }
   // The running sums are kept locally and the mean taken once: the same values as updating the
   // group after every member.
+  group->Tiles.assign(members.begin(), members.end());
   group->center = center;
   group->centercalculated = center / static_cast<float>(members.size());
   group->centercalculated.y = 0.0f;

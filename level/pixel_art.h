@@ -139,13 +139,14 @@ class PixelArt : public platform::Behaviour {
   std::vector<Tile> tiles_;
   std::vector<Tile*> grid_;            ///< width * height, null where the pixel is transparent
   std::vector<unsigned char> listed_;  ///< width * height: the id is in WrappedTiles
-  /// During construction only, per pixel: the cell's colour id while it is unpainted and in no
-  /// group, -2 - ordinal once in a group, else -1 (painted cells, transparent pixels). Grouping
-  /// tests neighbours here, in one small array, instead of in the cell records.
+  /// During construction only, per pixel with a border of one (width + 2 by height + 2): the
+  /// cell's colour id while it is unpainted and in no group, -2 - ordinal once in a group, else
+  /// -1 (painted cells, transparent pixels, the border). Grouping tests neighbours here, in one
+  /// small array, instead of in the cell records.
   std::vector<int> spreadState_;
-  std::vector<int> cellPixel_;  ///< during construction only: TileId per cell, in tiles_ order
-  int spreadMark_ = -1;         ///< the spreading group's mark in spreadState_: -2 - ordinal
-  long long columnSum_ = 0;     ///< sums of the cells' columns and rows, for the mean position
+  std::vector<int> cellSlot_;  ///< during construction only: each cell's index in spreadState_
+  int spreadMark_ = -1;        ///< the spreading group's mark in spreadState_: -2 - ordinal
+  long long columnSum_ = 0;    ///< sums of the cells' columns and rows, for the mean position
   long long rowSum_ = 0;
   int width_ = 0;
   int height_ = 0;
