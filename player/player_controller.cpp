@@ -1,11 +1,42 @@
-// PlayerController: the character claims its instance; a later one removes itself.
+// PlayerController: the instance claim, movement from the joystick, painting the cells the
+// character enters with the newest paper of their colour, and the coins a painted cell drops.
 #include "player/player_controller.h"
 
+#include <algorithm>
+
+#include "game/game_manager.h"
+#include "level/paper_tile.h"
+#include "level/pixel_art.h"
+#include "level/tile.h"
+#include "platform/animator.h"
+#include "platform/joystick.h"
+#include "platform/physics.h"
+#include "platform/random.h"
+#include "platform/render.h"
+#include "platform/tween.h"
 #include "platform/world.h"
+#include "player/backpack.h"
+#include "player/object_pooling_manager.h"
+#include "stations/audio_manager.h"
 
 platform::Ref<PlayerController> PlayerController::instance;
 
 namespace {
+
+// Sticks shorter than this read as at rest; any longer deflection runs at full speed.
+constexpr float kStickRest = 0.00001f;
+// A paper's flight onto its cell: seconds, apex height over the cell, path samples per segment.
+constexpr float kFlightSeconds = 0.25f;
+constexpr float kFlightApex = 3.0f;
+constexpr int kPathResolution = 10;
+// The sheet settles flat and at its own size while it lands.
+constexpr float kSettleSeconds = 0.2f;
+// Pitch range of the paper sound when a sheet leaves the backpack.
+constexpr float kPopPitchLow = 0.8f;
+constexpr float kPopPitchHigh = 0.9f;
+// Coins start this high above the cell and stack this far apart.
+constexpr float kCoinHeight = 1.0f;
+constexpr float kCoinSpacing = 0.2f;
 
 // A level scene that replaces another is built before the old player is destroyed at the end
 // of that frame; an instance whose destruction is queued no longer counts.
@@ -17,6 +48,20 @@ bool HeldByAnotherLivePlayer(const PlayerController& self) {
   return false;
 }
 
+// Normalised linear blend of two rotations, t clamped to [0, 1], along the shorter arc.
+glm::quat NormalisedLerp(const glm::quat& from, glm::quat to, float t) {
+  t = std::clamp(t, 0.0f, 1.0f);
+  if (glm::dot(from, to) < 0.0f) to = -to;
+  const glm::quat blended(from.w + (to.w - from.w) * t, from.x + (to.x - from.x) * t,
+                          from.y + (to.y - from.y) * t, from.z + (to.z - from.z) * t);
+  return glm::normalize(blended);
+}
+
+void Remove(std::vector<PaperTile*>& papers, PaperTile* paper) {
+  auto found = std::find(papers.begin(), papers.end(), paper);
+  if (found != papers.end()) papers.erase(found);
+}
+
 }  // namespace
 
 void PlayerController::Awake() {
@@ -25,8 +70,117 @@ void PlayerController::Awake() {
     return;
   }
   instance = this;
+  if (!CharacterController)
+    CharacterController = gameObject().GetComponent<platform::CharacterController>();
 }
 
 void PlayerController::OnDestroy() {
   if (instance == this) instance.Reset();
+}
+
+void PlayerController::Update() {
+  GameManager* gm = GameManager::instance.get();
+  if (!gm || !gm->CanMove) {
+    // Frozen: no steering and no gravity either.
+    if (Animator) Animator->SetBool("Run", false);
+    return;
+  }
+  if (!Joystick) Joystick = world().FindObjectOfType<platform::Joystick>();
+  platform::CharacterController* capsule = CharacterController.get();
+  if (!capsule) return;
+
+  // Right runs toward -x and up toward -z; the stick's length does not scale the speed.
+  const glm::vec2 stick = Joystick ? Joystick->Direction() : glm::vec2(0.0f);
+  glm::vec3 direction(-stick.x, 0.0f, -stick.y);
+  direction = glm::length(direction) > kStickRest ? glm::normalize(direction) : glm::vec3(0.0f);
+  capsule->SimpleMove(direction * speed);
+
+  platform::Transform& body = transform();
+  const glm::vec3 at = body.position();
+  body.SetPosition({at.x, 0.0f, at.z});
+
+  const glm::vec3 velocity = capsule->velocity();
+  const bool running = glm::length(velocity) > kRunThreshold;
+  if (running && Animator) {
+    platform::Transform& figure = Animator->transform();
+    const glm::quat target = platform::LookRotation(glm::vec3(velocity.x, 0.0f, velocity.z));
+    figure.SetRotation(
+        NormalisedLerp(figure.rotation(), target, world().time().deltaTime * kTurnRate));
+  }
+  if (Animator) Animator->SetBool("Run", running);
+}
+
+void PlayerController::OnTriggerEnterCell(platform::Collider& grid, int column, int row) {
+  if (!grid.CompareTag("Tile")) return;
+  PixelArt* art = grid.gameObject().GetComponent<PixelArt>();
+  if (!art) return;
+  if (Tile* tile = art->TileAt(column, row)) PaintCell(*art, *tile);
+}
+
+bool PlayerController::PaintCell(PixelArt& art, Tile& tile) {
+  if (tile.Wrapped) return false;
+  ::Backpack* backpack = Backpack.get();
+  if (!backpack) return false;
+  Backpack::BackpackColor* group = backpack->FindColor(tile.ColorClass);
+  if (!group || group->PaperTiles.empty()) return false;
+  tile.Wrapped = true;  // later contacts with this cell stop at the check above
+
+  // The newest paper of the colour, wherever it lies in the stack.
+  PaperTile* paper = group->PaperTiles.back();
+  platform::Transform& sheet = paper->transform();
+  if (paper->Animator) paper->Animator->SetEnabled(true);
+  // The cell is a record, not an object: the sheet goes under the picture, at the cell's place.
+  sheet.SetParent(&art.transform(), true);
+  tile.paper = paper;
+
+  // The flight in the cell's frame (the picture's frame moved to the cell): from where the
+  // sheet is, over the halfway point at the apex, down onto the centre.
+  const glm::vec3 cell = tile.localPosition;
+  const glm::vec3 p0 = sheet.localPosition();
+  const glm::vec3 fromCell = p0 - cell;
+  const glm::vec3 p1 = cell + glm::vec3(fromCell.x * 0.5f, kFlightApex, fromCell.z * 0.5f);
+  const glm::vec3 p2 = cell;
+
+  if (AudioManager* audio = AudioManager::instance.get()) {
+    if (audio->AudioSource)
+      audio->AudioSource->pitch = platform::random::Range(kPopPitchLow, kPopPitchHigh);
+    audio->PopSound();
+  }
+  if (paper->TileStaticMesh) paper->TileStaticMesh->SetEnabled(false);
+  if (paper->TileSkinnedMesh) paper->TileSkinnedMesh->SetActive(true);
+
+  platform::Ref<PlayerController> self(this);
+  platform::Ref<PixelArt> level(&art);
+  const Tile* landing = &tile;
+  platform::DoLocalPath(sheet, {p0, p1, p2}, kFlightSeconds, kPathResolution)
+      .OnComplete([self, level, landing] {
+        if (self && level) self->DropCoins(landing->position());
+      });
+  if (paper->Animator) paper->Animator->SetTrigger("Roll");
+  platform::DoLocalRotate(sheet, glm::vec3(90.0f, 0.0f, 0.0f), kSettleSeconds);
+  platform::DoScale(sheet, glm::vec3(1.0f), kSettleSeconds);
+  StartRoutine(art.DisableTileAnimator(platform::Ref<PaperTile>(paper)));
+
+  Remove(group->PaperTiles, paper);
+  Remove(backpack->PaperTiles, paper);
+  art.PaintTile(tile, true);
+  if (group->PaperTiles.empty()) backpack->RemoveBackpackColor(group);
+
+  // Close the gap the sheet left, and jitter the whole stack afresh.
+  for (size_t i = 0; i < backpack->PaperTiles.size(); ++i)
+    backpack->PaperTiles[i]->transform().SetLocalPosition(Backpack::StackSlot(i));
+  return true;
+}
+
+void PlayerController::DropCoins(const glm::vec3& cellPosition) {
+  GameManager* gm = GameManager::instance.get();
+  ObjectPoolingManager* pool = ObjectPoolingManager::instance.get();
+  if (!gm || !pool) return;
+  for (int i = 0; i < gm->MoneyDropPerTile; ++i) {
+    platform::GameObject* coin = pool->getPooledObject("Coin");
+    if (!coin) continue;
+    coin->transform().SetPosition(
+        cellPosition + glm::vec3(0.0f, kCoinHeight + kCoinSpacing * static_cast<float>(i), 0.0f));
+    coin->SetActive(true);
+  }
 }

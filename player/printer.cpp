@@ -1,12 +1,25 @@
-// Printer: its creation (colour, number, tint, first counter, print interval) and the counter
-// that turns the colour's painted cells into a percentage.
+// Printer: its creation (colour, number, tint, first counter, print interval), the counter that
+// turns the colour's painted cells into a percentage, and printing paper into the backpack.
 #include "player/printer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "game/game_manager.h"
+#include "level/paper_tile.h"
+#include "map/ui_manager.h"
+#include "platform/character_controller.h"
 #include "platform/log.h"
+#include "platform/random.h"
+#include "platform/templates.h"
+#include "platform/tween.h"
+#include "platform/world.h"
+#include "player/backpack.h"
+#include "player/backpack_identicator.h"
+#include "player/player_controller.h"
 #include "services/remote_settings.h"
+#include "stations/audio_manager.h"
 
 void Printer::Awake() {
   if (!ColorClass) {
@@ -30,4 +43,159 @@ void Printer::UpdateCounter() {
     PercantageText->text =
         "%" + std::to_string(static_cast<long long>(std::floor(ColorClass->Percantage)));
   if (Clockwise) Clockwise->fillAmount = ColorClass->Percantage / 100.0f;
+}
+
+// ---- printing -------------------------------------------------------------------------------
+
+namespace {
+
+// Where each print places the printer's moving part (its local position), as the press moves.
+constexpr glm::vec3 kPressPosition{-0.01153f, 0.00051f, -0.00479f};
+// A paper's flight into the backpack: seconds, apex height, path samples per segment.
+constexpr float kFlightSeconds = 0.25f;
+constexpr float kFlightApex = 3.0f;
+constexpr int kPathResolution = 10;
+// The sheet lands turned by a whole number of degrees in [-10, 9] about the vertical.
+constexpr int kTurnLow = -10;
+constexpr int kTurnHighExclusive = 10;
+// Added to (and taken back from) the printer's floating interface while the player is inside.
+constexpr float kUiGrowth = 1.0f / 3.0f;
+constexpr float kUiGrowthSeconds = 0.5f;
+
+PlayerController* Player() {
+  if (GameManager* gm = GameManager::instance.get())
+    if (PlayerController* player = gm->PlayerController.get()) return player;
+  return PlayerController::instance.get();
+}
+
+Backpack* PlayerBackpack() {
+  PlayerController* player = Player();
+  return player ? player->Backpack.get() : nullptr;
+}
+
+float PlayerSpeed() {
+  PlayerController* player = Player();
+  platform::CharacterController* capsule = player ? player->CharacterController.get() : nullptr;
+  return capsule ? glm::length(capsule->velocity()) : 0.0f;
+}
+
+void Show(const platform::Ref<platform::GameObject>& object, bool value) {
+  if (object) object->SetActive(value);
+}
+
+void ClearReturningHome() {
+  GameManager* gm = GameManager::instance.get();
+  if (gm && gm->CurrentLevel && gm->CurrentLevel->CurrentPixelart)
+    gm->CurrentLevel->CurrentPixelart->ReturningHome = false;
+}
+
+BackpackIdenticator* Gauge() {
+  UIManager* ui = UIManager::instance.get();
+  return ui ? ui->BackpackIdenticator.get() : nullptr;
+}
+
+}  // namespace
+
+void Printer::Update() {
+  if (!ColorClass) return;
+  if (ColorClass->Percantage == 100.0f) {
+    // Complete for good; the lock markers keep their last state.
+    Show(Completed, true);
+    if (PercantageText) PercantageText->gameObject().SetActive(false);
+    return;
+  }
+  Show(Completed, false);
+  if (PercantageText) PercantageText->gameObject().SetActive(true);
+
+  Backpack* backpack = PlayerBackpack();
+  GameManager* gm = GameManager::instance.get();
+  // Paper of another colour blocks the printer, unless every printer takes every colour.
+  const bool blocked = Lock || (backpack && !backpack->PaperTiles.empty() &&
+                                !(gm && gm->AllColorsInOne) && !backpack->FindColor(ColorClass));
+  Show(Locked, blocked);
+  Show(Unlocked, !blocked);
+  if (blocked || !infield || !backpack) return;
+  if (static_cast<int>(backpack->PaperTiles.size()) >= backpack->BackpackCapacity) return;
+  // Printing starts only while the player stands still; once started it goes on while the
+  // player walks about inside.
+  if (PlayerSpeed() != 0.0f && !Grabbing) return;
+  Grabbing = true;
+
+  // A printing frame spends collectTimer and adds no time of its own: at most one paper a frame.
+  if (timer > collectTimer) {
+    timer -= collectTimer;
+    if (PlayerController* player = Player()) player->InPrinterFilling = true;
+    StartRoutine(Print());
+  } else {
+    timer += world().time().deltaTime;
+  }
+}
+
+platform::Routine Printer::Print() {
+  Backpack* backpack = PlayerBackpack();
+  if (!backpack) co_return;
+  Backpack::BackpackColor* group = backpack->FindColor(ColorClass);
+  if (!group) group = backpack->AddBackpackColor(ColorClass);
+
+  PitchCounter = std::clamp(PitchCounter + kPitchStep, 0.0f, 1.0f);
+  if (AudioManager* audio = AudioManager::instance.get()) {
+    if (audio->AudioSource) audio->AudioSource->pitch = 1.0f + PitchCounter;
+    audio->PopSound();
+  }
+
+  platform::GameObject* object = world().templates().Instantiate(PaperTile);
+  ::PaperTile* paper = object ? object->GetComponent<::PaperTile>() : nullptr;
+  if (!paper) {
+    platform::LogError("Printer: the paper template \"" + PaperTile + "\" has no PaperTile");
+    if (object) world().Destroy(*object);
+    co_return;
+  }
+  if (paper->Animator) paper->Animator->SetEnabled(false);
+  paper->PaperColor = ColorClass->Color;
+  object->SetActive(true);
+  platform::Transform& sheet = object->transform();
+  if (PrinterMove) sheet.SetParent(&PrinterMove->transform(), false);
+  sheet.SetLocalPosition(glm::vec3(0.0f));
+  sheet.SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+  sheet.SetLocalScale(glm::vec3(1.0f));
+  if (PrinterMove) PrinterMove->transform().SetLocalPosition(kPressPosition);
+
+  // The flight in the backpack's frame: out of the printer's mouth, over the halfway point
+  // toward the backpack at the apex, into the slot the paper will take.
+  platform::Transform& pack = backpack->transform();
+  sheet.SetParent(&pack, true);
+  const glm::vec3 p0 = sheet.localPosition();
+  const glm::vec3 p1 =
+      PrinterExit ? pack.InverseTransformPoint(PrinterExit->transform().position()) : p0;
+  const glm::vec3 p2(p1.x * 0.5f, kFlightApex, p1.z * 0.5f);
+  const glm::vec3 p3 = backpack->GetStackPos();  // counted before the paper joins the stack
+  platform::DoLocalPath(sheet, {p0, p1, p2, p3}, kFlightSeconds, kPathResolution)
+      .SetEase(platform::Ease::Linear);
+  const int turn = platform::random::Range(kTurnLow, kTurnHighExclusive);
+  platform::DoLocalRotate(sheet, glm::vec3(0.0f, static_cast<float>(turn), 0.0f), kFlightSeconds);
+  platform::DoScale(sheet, glm::vec3(1.0f), kFlightSeconds);
+
+  // Carried from now on, while still in the air.
+  group->PaperTiles.push_back(paper);
+  backpack->PaperTiles.push_back(paper);
+  co_await NextFrame();
+}
+
+void Printer::OnTriggerEnter(platform::Collider& other) {
+  if (!other.CompareTag("Player")) return;
+  ClearReturningHome();
+  if (BackpackIdenticator* gauge = Gauge()) gauge->Show();
+  if (UI) platform::DoBlendableScaleBy(UI->transform(), glm::vec3(kUiGrowth), kUiGrowthSeconds);
+  infield = true;
+}
+
+void Printer::OnTriggerExit(platform::Collider& other) {
+  if (!other.CompareTag("Player")) return;
+  if (PlayerController* player = PlayerController::instance.get()) player->InPrinterFilling = false;
+  Grabbing = false;
+  if (BackpackIdenticator* gauge = Gauge()) gauge->Close();
+  if (UI) platform::DoBlendableScaleBy(UI->transform(), glm::vec3(-kUiGrowth), kUiGrowthSeconds);
+  PitchCounter = 0.0f;
+  infield = false;
+  // timer keeps its remainder for the next visit.
 }

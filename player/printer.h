@@ -1,5 +1,5 @@
 // Printer: one colour's station. Standing still in it fills the backpack with that colour's
-// paper. (Printing comes with the player; here: creation and the counter update.)
+// paper, one sheet per interval; it also shows and computes the colour's progress.
 #pragma once
 
 #include <string>
@@ -36,4 +36,17 @@ class Printer : public platform::Behaviour {
   void Awake() override;
   /// Percantage from the colour's painted count, its "%N" text and the radial fill.
   void UpdateCounter();
+  /// Completion and lock markers, then printing while the player stands (or has stood) in the
+  /// volume: at most one paper a frame, one per collectTimer seconds.
+  void Update() override;
+  /// The player (tag "Player") entering and leaving the volume.
+  void OnTriggerEnter(platform::Collider& other) override;
+  void OnTriggerExit(platform::Collider& other) override;
+
+  /// One paper into the backpack: opens the colour's group if needed, sounds, and flies a new
+  /// sheet from the printer into its stack slot. Runs its work at once, then ends a frame later.
+  platform::Routine Print();
+
+  /// Pitch added to the print sound per paper of a visit (the pitch is 1 + PitchCounter).
+  static constexpr float kPitchStep = 0.01f;
 };

@@ -1,0 +1,113 @@
+// Backpack: opening and closing colour groups (floor tint, HUD counter, cluster arrows) and the
+// stack slots papers sit in.
+#include "player/backpack.h"
+
+#include <algorithm>
+
+#include "map/ui_manager.h"
+#include "platform/random.h"
+#include "platform/templates.h"
+#include "platform/world.h"
+#include "player/backpack_color_ui.h"
+#include "player/color_direction.h"
+
+namespace {
+
+// A copy of a HUD template under `parent`, still inactive so its fields can be set before it
+// wakes; null (with the templates' error line) for an unknown name.
+platform::GameObject* InactiveCopy(platform::World& world, const std::string& name,
+                                   const platform::Ref<platform::GameObject>& parent) {
+  platform::GameObject* copy =
+      world.templates().Instantiate(name, parent ? &parent->transform() : nullptr);
+  if (copy && copy->activeSelf()) copy->SetActive(false);
+  return copy;
+}
+
+void Tint(const PixelArt::ColorClass& colorClass, bool dark) {
+  for (Tile* tile : colorClass.Tiles) tile->background = dark ? tile->Dark : tile->Light;
+}
+
+}  // namespace
+
+Backpack::BackpackColor* Backpack::AddBackpackColor(PixelArt::ColorClass* colorClass) {
+  LastColorClass = colorClass;
+  auto created = std::make_unique<BackpackColor>();
+  created->ColorClass = colorClass;
+  BackpackColor* group = created.get();
+  BackpackColors.push_back(std::move(created));
+  if (!colorClass) return group;
+
+  // Painted cells darken too: the whole colour stands out while it is carried.
+  Tint(*colorClass, true);
+
+  UIManager* ui = UIManager::instance.get();
+  if (!ui) return group;
+  if (platform::GameObject* copy =
+          InactiveCopy(world(), ui->BackpackColorUIRef, ui->BackpackColorUIParent)) {
+    if (BackpackColorUI* counter = copy->GetComponent<BackpackColorUI>()) {
+      ui->BackpackColorUis.push_back(counter);
+      counter->ConnectedClass = colorClass;
+    }
+    copy->SetActive(true);
+  }
+  for (const auto& cluster : colorClass->ColorGroupsList) {
+    platform::GameObject* copy =
+        InactiveCopy(world(), ui->ColorDirection, ui->ColorDirectionParent);
+    if (!copy) continue;
+    if (::ColorDirection* arrow = copy->GetComponent<::ColorDirection>()) {
+      cluster->ColorDirection = arrow;
+      arrow->connectedColorClass = colorClass;
+      arrow->conntectedColorGroup = cluster.get();
+      ui->ColorDirections.push_back(arrow);
+    }
+    copy->SetActive(true);
+  }
+  return group;
+}
+
+void Backpack::RemoveBackpackColor(BackpackColor* backpackColor) {
+  auto found = std::find_if(BackpackColors.begin(), BackpackColors.end(),
+                            [&](const auto& group) { return group.get() == backpackColor; });
+  if (found == BackpackColors.end()) return;
+  // Held until the end: the caller's pointer and the colour stay readable meanwhile.
+  std::unique_ptr<BackpackColor> group = std::move(*found);
+  BackpackColors.erase(found);
+  PixelArt::ColorClass* colorClass = group->ColorClass;
+
+  if (UIManager* ui = UIManager::instance.get()) {
+    auto& arrows = ui->ColorDirections;
+    for (auto it = arrows.begin(); it != arrows.end();) {
+      if (*it && (*it)->connectedColorClass == colorClass) {
+        world().Destroy((*it)->gameObject());
+        it = arrows.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    auto& counters = ui->BackpackColorUis;
+    auto counter = std::find_if(counters.begin(), counters.end(), [&](const auto& c) {
+      return c && c->ConnectedClass == colorClass;
+    });
+    if (counter != counters.end()) {
+      world().Destroy((*counter)->gameObject());
+      counters.erase(counter);
+    }
+  }
+  if (colorClass) Tint(*colorClass, false);
+}
+
+glm::vec3 Backpack::GetStackPos() const {
+  return StackSlot(PaperTiles.size());
+}
+
+glm::vec3 Backpack::StackSlot(size_t index) {
+  const float x = platform::random::Range(-kSlotJitter, kSlotJitter);
+  const float z = platform::random::Range(-kSlotJitter, kSlotJitter);
+  return {x, static_cast<float>(index) * kSlotHeight, z};
+}
+
+Backpack::BackpackColor* Backpack::FindColor(const PixelArt::ColorClass* colorClass) const {
+  for (const auto& group : BackpackColors)
+    if (group->ColorClass == colorClass) return group.get();
+  return nullptr;
+}

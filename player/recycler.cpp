@@ -1,0 +1,150 @@
+// Recycler: its trash-can arrow, the single removals while the player stands still, the
+// emptying of the rest of the stack, and the visit's counters.
+#include "player/recycler.h"
+
+#include <algorithm>
+
+#include "game/game_manager.h"
+#include "level/paper_tile.h"
+#include "level/pixel_art.h"
+#include "map/ui_manager.h"
+#include "platform/character_controller.h"
+#include "platform/collider.h"
+#include "platform/templates.h"
+#include "platform/tween.h"
+#include "platform/world.h"
+#include "player/backpack.h"
+#include "player/color_direction.h"
+#include "player/player_controller.h"
+#include "stations/audio_manager.h"
+
+namespace {
+
+// A paper's flight into the can: seconds, apex height, path samples per segment.
+constexpr float kFlightSeconds = 0.25f;
+constexpr float kFlightApex = 3.0f;
+constexpr int kPathResolution = 10;
+// Added to (and taken back from) the floating interface while the player is inside.
+constexpr float kUiGrowth = 0.5f;
+constexpr float kUiGrowthSeconds = 0.5f;
+
+PlayerController* Player() {
+  if (GameManager* gm = GameManager::instance.get())
+    if (PlayerController* player = gm->PlayerController.get()) return player;
+  return PlayerController::instance.get();
+}
+
+Backpack* PlayerBackpack() {
+  PlayerController* player = Player();
+  return player ? player->Backpack.get() : nullptr;
+}
+
+float PlayerSpeed() {
+  PlayerController* player = Player();
+  platform::CharacterController* capsule = player ? player->CharacterController.get() : nullptr;
+  return capsule ? glm::length(capsule->velocity()) : 0.0f;
+}
+
+void ClearReturningHome() {
+  GameManager* gm = GameManager::instance.get();
+  if (gm && gm->CurrentLevel && gm->CurrentLevel->CurrentPixelart)
+    gm->CurrentLevel->CurrentPixelart->ReturningHome = false;
+}
+
+}  // namespace
+
+void Recycler::Start() {
+  UIManager* ui = UIManager::instance.get();
+  if (!ui) return;
+  platform::GameObject* copy =
+      world().templates().Instantiate(ui->ColorDirection, &ui->transform());
+  if (!copy) return;
+  // Shown only when a colour is completed while paper is still carried.
+  if (copy->activeSelf()) copy->SetActive(false);
+  ColorDirection* arrow = copy->GetComponent<ColorDirection>();
+  if (!arrow) return;
+  arrow->isTrashCan = true;
+  arrow->Pos = &gameObject();
+  ui->RecylceDirection.push_back(arrow);
+  TrashArrow = arrow;
+}
+
+void Recycler::Update() {
+  Backpack* backpack = PlayerBackpack();
+  if (!infield || !backpack || backpack->PaperTiles.empty()) return;
+  if (PlayerSpeed() != 0.0f || trashCounter > kSingleRemovals - 1) return;
+  if (GameManager* gm = GameManager::instance.get()) gm->inRecycle = true;
+  if (timer > collectTimer) {
+    timer = 0.0f;
+    ++trashCounter;
+    Remover();
+  } else {
+    timer += world().time().deltaTime;
+  }
+}
+
+void Recycler::Remover() {
+  Backpack* backpack = PlayerBackpack();
+  if (!backpack || backpack->PaperTiles.empty()) return;
+  Discard(true);
+  if (trashCounter < kSingleRemovals) return;
+  // The tenth single removal of a visit takes the rest at once, quietly, then one emptying
+  // sound, even when nothing was left.
+  while (!backpack->PaperTiles.empty()) Discard(false);
+  if (AudioManager* audio = AudioManager::instance.get()) audio->CleanTrashSound();
+  trashCounter = 0;
+}
+
+void Recycler::Discard(bool withSound) {
+  Backpack& backpack = *PlayerBackpack();
+  PaperTile* paper = backpack.PaperTiles.back();
+  if (paper->Animator) paper->Animator->SetEnabled(false);
+  Backpack::BackpackColor* group = nullptr;
+  for (const auto& candidate : backpack.BackpackColors) {
+    if (std::find(candidate->PaperTiles.begin(), candidate->PaperTiles.end(), paper) !=
+        candidate->PaperTiles.end()) {
+      group = candidate.get();
+      break;
+    }
+  }
+  backpack.PaperTiles.pop_back();
+  if (group)
+    group->PaperTiles.erase(std::find(group->PaperTiles.begin(), group->PaperTiles.end(), paper));
+
+  if (withSound) {
+    PitchCounter += kPitchStep;
+    if (AudioManager* audio = AudioManager::instance.get()) {
+      if (audio->AudioSource) audio->AudioSource->pitch = 1.0f - PitchCounter;
+      audio->PopSound();
+    }
+  }
+  if (group && group->PaperTiles.empty()) backpack.RemoveBackpackColor(group);
+
+  platform::Transform& sheet = paper->transform();
+  sheet.SetParent(&transform(), true);
+  const glm::vec3 p0 = sheet.localPosition();
+  const glm::vec3 p1(p0.x * 0.5f, kFlightApex, p0.z * 0.5f);
+  platform::Ref<platform::GameObject> thrown(&paper->gameObject());
+  // Binned papers stay under the can, switched off, for the rest of the level.
+  platform::DoLocalPath(sheet, {p0, p1, glm::vec3(0.0f)}, kFlightSeconds, kPathResolution)
+      .OnComplete([thrown] {
+        if (thrown) thrown->SetActive(false);
+      });
+}
+
+void Recycler::OnTriggerEnter(platform::Collider& other) {
+  if (!other.CompareTag("Player")) return;
+  ClearReturningHome();
+  if (UI) platform::DoBlendableScaleBy(UI->transform(), glm::vec3(kUiGrowth), kUiGrowthSeconds);
+  infield = true;
+}
+
+void Recycler::OnTriggerExit(platform::Collider& other) {
+  if (!other.CompareTag("Player")) return;
+  if (GameManager* gm = GameManager::instance.get()) gm->inRecycle = false;
+  trashCounter = 0;
+  if (UI) platform::DoBlendableScaleBy(UI->transform(), glm::vec3(-kUiGrowth), kUiGrowthSeconds);
+  PitchCounter = 0.0f;
+  infield = false;
+  // timer keeps its value for the next visit.
+}
