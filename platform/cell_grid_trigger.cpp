@@ -49,7 +49,11 @@ bool CellGridTrigger::LocalRange(const Shape& worldShape, Shape& local, int& c0,
   const glm::mat4& toWorld = transform().localToWorldMatrix();
   const float scale = glm::length(glm::vec3(toWorld[0]));
   if (scale <= 1e-12f) return false;
-  const glm::mat4 toLocal = glm::inverse(toWorld);
+  if (toWorld != cachedToWorld_) {
+    cachedToWorld_ = toWorld;
+    cachedToLocal_ = glm::inverse(toWorld);
+  }
+  const glm::mat4& toLocal = cachedToLocal_;
   auto point = [&](const glm::vec3& p) { return glm::vec3(toLocal * glm::vec4(p, 1.0f)); };
   local = worldShape;
   if (worldShape.kind == Shape::Kind::Capsule) {

@@ -56,6 +56,10 @@ class CellGridTrigger : public Collider {
   // it reaches none.
   bool LocalRange(const Shape& worldShape, Shape& local, int& c0, int& c1, int& r0, int& r1) const;
   bool CellOverlaps(const Shape& local, int column, int row) const;
+
+  // The inverse placement, recomputed only when the placement changes.
+  mutable glm::mat4 cachedToWorld_{0.0f};
+  mutable glm::mat4 cachedToLocal_{1.0f};
 };
 
 }  // namespace platform

@@ -432,9 +432,13 @@ void PhysicsWorld::Step(float deltaTime) {
   FindContacts();
 }
 
-// A static whose bounds changed moves in the hash only when it reaches other cells.
+// A static whose bounds changed moves in the hash only when it reaches other cells. At most
+// kStaticRefreshBudget statics are re-read per step, taken in turn.
 void PhysicsWorld::RefreshStatics() {
-  for (size_t i = 0; i < statics_.size();) {
+  const size_t budget = std::min(statics_.size(), static_cast<size_t>(kStaticRefreshBudget));
+  size_t i = refreshCursor_;
+  for (size_t done = 0; done < budget && !statics_.empty(); ++done) {
+    if (i >= statics_.size()) i = 0;
     const int slot = statics_[i];
     Proxy& p = proxies_[static_cast<size_t>(slot)];
     if (p.box && p.box->containment) {
@@ -452,6 +456,7 @@ void PhysicsWorld::RefreshStatics() {
     p.x0 = x0, p.z0 = z0, p.x1 = x1, p.z1 = z1;
     staticHash_->Insert(slot, x0, z0, x1, z1);
   }
+  refreshCursor_ = i;
   for (size_t i = 0; i < containers_.size();) {
     const int slot = containers_[i];
     if (!proxies_[static_cast<size_t>(slot)].box->containment) {

@@ -30,7 +30,10 @@ struct CellHit {
 /// Roles: a collider is a *mover* when it is a CharacterController or its object has an
 /// active Rigidbody; every other collider is *static* and sits in a hash of square cells of
 /// kBroadphaseCellSize world units on the x–z plane, re-inserted only when its bounds leave
-/// the hash cells they covered. CellGridTriggers and containment boxes are kept apart.
+/// the hash cells they covered. Contacts always use live shapes; the hash is re-read for up to
+/// kStaticRefreshBudget statics per step, in turn, so with more statics than that one moved far
+/// away is found at its new place within a few steps (cells belong in a CellGridTrigger, which
+/// costs nothing per step). CellGridTriggers and containment boxes are kept apart.
 ///
 /// Each step: bodies move; then every pair of a mover and a collider of which at least one is a
 /// trigger, and every grid cell a mover overlaps, is compared with the previous step's set.
@@ -43,6 +46,7 @@ struct CellHit {
 class PhysicsWorld {
  public:
   static constexpr float kBroadphaseCellSize = 4.0f;
+  static constexpr int kStaticRefreshBudget = 1024;
 
   explicit PhysicsWorld(World& world);
   ~PhysicsWorld();
@@ -127,6 +131,7 @@ class PhysicsWorld {
   std::vector<Shape> moverShapes_;  // per entry of movers_, this step
   std::uint64_t nextSerial_ = 0;
   std::uint32_t stamp_ = 0;
+  size_t refreshCursor_ = 0;  // next static to re-read
 };
 
 }  // namespace platform

@@ -23,13 +23,21 @@ void Rigidbody::OnDisable() {
 }
 
 // Distance from the object's position down to its lowest point (negative below it).
-float Rigidbody::LowestPointOffset() const {
-  for (Collider* c : gameObject().GetComponents<Collider>()) {
-    if (!c->enabled()) continue;
-    if (auto* box = dynamic_cast<BoxCollider*>(c); box && box->containment) continue;
-    return c->bounds().min().y - transform().position().y;
+float Rigidbody::LowestPointOffset() {
+  Collider* c = collider_.get();
+  if (!c || !c->enabled()) {
+    c = nullptr;
+    for (const auto& component : gameObject().components()) {
+      auto* candidate = dynamic_cast<Collider*>(component.get());
+      auto* box = dynamic_cast<BoxCollider*>(candidate);
+      if (candidate && candidate->enabled() && !(box && box->containment)) {
+        c = candidate;
+        break;
+      }
+    }
+    collider_ = c;
   }
-  return 0.0f;
+  return c ? c->bounds().min().y - transform().position().y : 0.0f;
 }
 
 void Rigidbody::Integrate(float dt, const glm::vec3& gravity, float floorHeight) {

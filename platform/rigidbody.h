@@ -9,6 +9,7 @@
 
 namespace platform {
 
+class Collider;
 class PhysicsWorld;
 
 /// Simulated at each physics step with the frame's scaled time. A collider on the same object
@@ -46,8 +47,9 @@ class Rigidbody : public Component {
   friend class PhysicsWorld;
   // One step of `dt` scaled seconds; the floor is the plane y = floorHeight.
   void Integrate(float dt, const glm::vec3& gravity, float floorHeight);
-  float LowestPointOffset() const;
+  float LowestPointOffset();
 
+  Ref<Collider> collider_;           // the collider giving the lowest point, found on demand
   PhysicsWorld* physics_ = nullptr;  // set while registered
   int index_ = -1;
   bool sleeping_ = false;
