@@ -15,6 +15,7 @@
 #include "map/map_manager.h"
 #include "map/paint_complete.h"
 #include "map/ui_manager.h"
+#include "platform/cell_grid_trigger.h"
 #include "platform/json.h"
 #include "platform/log.h"
 #include "platform/storage.h"
@@ -111,6 +112,12 @@ void PixelArt::Awake() {
   height_ = image.Height();
   grid_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), nullptr);
   listed_.assign(grid_.size(), 0);
+  // The floor's trigger grid (when the level has one) covers exactly the picture's cells.
+  if (auto* cells = gameObject().GetComponent<platform::CellGridTrigger>()) {
+    cells->width = width_;
+    cells->height = height_;
+    cells->hasCell = [this](int column, int row) { return TileAt(column, row) != nullptr; };
+  }
 
   size_t opaque = 0;
   for (const platform::Rgba8& pixel : image.Pixels()) opaque += pixel.a != 0;
