@@ -26,10 +26,16 @@ namespace {
 constexpr float kStep = 1.0f / 60.0f;
 using Lines = std::vector<std::string>;
 
-// Hears trigger callbacks of its object as "enter <other object>" / "exit <other object>".
+// Hears trigger callbacks of its object as "enter <other object>" / "exit <other object>",
+// into its own lines or into lines that outlive it.
 class Listener : public Component {
+ private:
+  Lines own_;
+
  public:
-  Lines heard;
+  Listener() : heard(own_) {}
+  explicit Listener(Lines& sink) : heard(sink) {}
+  Lines& heard;
   std::function<void(Collider&)> onEnter;
   void OnTriggerEnter(Collider& other) override {
     heard.push_back("enter " + other.name());
@@ -169,10 +175,12 @@ class LeaveWhileInside : public PhysicsTest, public ::testing::WithParamInterfac
 
 TEST_P(LeaveWhileInside, TheRemainingPartyHearsOneExit) {
   const LeaveCase& c = GetParam();
+  Lines heardByPlayer;  // outlive the objects the case destroys
+  Lines heardByStation;
   auto& player = MakePlayer({0.0f, 0.0f, 0.0f});
-  auto& heardByPlayer = player.gameObject().AddComponent<Listener>().heard;
+  player.gameObject().AddComponent<Listener>(heardByPlayer);
   auto& station = MakeBox("station", {0.0f, 0.5f, 0.0f}, {2.0f, 1.0f, 2.0f}, true);
-  auto& heardByStation = station.gameObject().AddComponent<Listener>().heard;
+  station.gameObject().AddComponent<Listener>(heardByStation);
   world.RunFrame(kStep);
   ASSERT_EQ(Take(heardByPlayer), (Lines{"enter station"}));
   ASSERT_EQ(Take(heardByStation), (Lines{"enter player"}));
