@@ -29,6 +29,7 @@
 #include "player/player_controller.h"
 #include "player/printer.h"
 #include "publisher/quorvane.h"
+#include "support/level_fixture.h"
 
 namespace {
 
@@ -468,6 +469,42 @@ TEST_F(PaintingWorld, TheLastCellEndsTheLevel) {
   EXPECT_FLOAT_EQ(camera->targetBounds.center.z, -0.5f * picture.extents.z);
   EXPECT_EQ(map->CompletedPixelArtIds.size(), 3u);  // the routine ran once
   EXPECT_EQ(Events().size(), eventsBefore + 2);
+}
+
+// ---- in the game's level scene --------------------------------------------------------------
+
+TEST(PaintingInTheLevelScene, CompletingACarriedColourShowsItsBannerAndEndsTheRun) {
+  LevelFixture game;
+  PixelArt& art = game.Start("heart");
+  GameManager& gm = *GameManager::instance;
+  gm.CanMove = true;
+  PixelArt::ColorClass& colour = *art.ColorClasses.back();
+  Backpack& backpack = *gm.PlayerController->Backpack;
+  Backpack::BackpackColor* group = backpack.AddBackpackColor(&colour);
+  for (int i = 0; i < 2; ++i) {
+    platform::GameObject* paper = game.world.templates().Instantiate(gm.tileReferance);
+    ASSERT_NE(paper, nullptr);
+    group->PaperTiles.push_back(paper->GetComponent<PaperTile>());
+    backpack.PaperTiles.push_back(paper->GetComponent<PaperTile>());
+  }
+
+  std::vector<Tile*> cells = colour.Tiles;
+  for (Tile* cell : cells) {
+    EXPECT_FALSE(UIManager::instance->ColorComplete->Panel->activeSelf());
+    LevelFixture::Paint(art, *cell);
+  }
+  EXPECT_EQ(colour.Percantage, 100.0f);
+  EXPECT_EQ(colour.Printer->PercantageText->text, "%100");
+  ColorComplete& banner = *UIManager::instance->ColorComplete;
+  EXPECT_TRUE(banner.Panel->activeSelf());
+  EXPECT_EQ(banner.ColorText->text, "Color " + std::to_string(colour.id) + " Completed");
+  EXPECT_FALSE(art.StartedPainting);
+  EXPECT_TRUE(art.ReturningHome);
+  for (const auto& arrow : UIManager::instance->RecylceDirection)
+    EXPECT_TRUE(arrow->gameObject().activeSelf());
+  for (const auto& cluster : colour.ColorGroupsList) EXPECT_TRUE(cluster->Tiles.empty());
+  game.driver.RunFor(2.2f);
+  EXPECT_FALSE(banner.Panel->activeSelf());
 }
 
 }  // namespace
