@@ -131,13 +131,13 @@ GameObject& BuildPixelArt(World& world, Transform* parent, int printerRow) {
   return root;
 }
 
-// A coin: a body that falls and bounces on the floor, its visual child, and a small trigger.
+// A coin: a body that falls and bounces on the floor, and its visual child. It has no collider:
+// it touches only the floor, and it must not enter cells, printers or recyclers.
 GameObject& BuildCoin(World& world, Transform* parent) {
   GameObject& root = world.CreateObject("Coin", parent, false);
   auto& coin = root.AddComponent<Coin>();
   auto& body = root.AddComponent<platform::Rigidbody>();
   coin.Rigidbody = body;
-  root.AddComponent<platform::SphereCollider>().radius = 0.15f;
   GameObject& mesh = Child(world, root, "CoinMesh");
   mesh.AddComponent<platform::MeshRenderer>().meshName = "Coin";
   coin.CoinMesh = mesh;

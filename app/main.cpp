@@ -14,6 +14,7 @@
 #include "platform/frame.h"
 #include "platform/scene.h"
 #include "platform/world.h"
+#include "publisher/simulated_ad_client.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
 
   std::printf("Tessera %s: no window yet, running the game headless.\n", TESSERA_VERSION);
   platform::World world;
+  SimulatedAdClient::InstallNew(world);
   app::RegisterScenes(world);
   world.scenes().Load(app::kMapScene);
   world.scenes().Load(app::kLevelScene);
@@ -62,6 +64,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   GameManager::instance->InitializeLevel(level);
+  GameManager::instance->CanMove = true;  // as the map does when it hands a level to the player
   platform::FixedStepDriver(world).RunFor(seconds);
 
   const PixelArt& art = *level.CurrentPixelart;
