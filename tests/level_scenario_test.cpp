@@ -146,3 +146,28 @@ TEST(LevelScenario, ReopeningAPictureRestoresItsPaintedCells) {
       platform::FromJson<PixelArt::ArtSave>(platform::Store().GetString(PixelArt::SaveKey(id)));
   EXPECT_EQ(progress.CompletedTiles, stored);
 }
+
+TEST(LevelScenario, EveryBuiltInPictureCanBePaintedToItsEnd) {
+  std::vector<std::string> ids;
+  {
+    LevelFixture boot;
+    for (const auto& picture : ArtDatabase::instance->PixelArtImages) ids.push_back(picture->ArtId);
+  }
+  for (const std::string& id : ids) {
+    SCOPED_TRACE(id);
+    LevelFixture game;
+    PixelArt& art = game.Start(id);
+    GameManager::instance->CanMove = true;
+    for (Tile& tile : art.tiles()) LevelFixture::Paint(art, tile);
+    ASSERT_TRUE(game.driver.RunUntil(
+        [&] { return UIManager::instance->PaintComplete->gameObject().activeSelf(); }, 6.0f));
+    const auto save =
+        platform::FromJson<GameManager::Save>(platform::Store().GetString(GameManager::kSaveKey));
+    EXPECT_EQ(save.Levels, (std::vector<std::string>{id}));
+    game.driver.RunFor(3.5f);  // the periodic save stores the progress after the last cell
+    EXPECT_EQ(platform::FromJson<PixelArt::ArtSave>(
+                  platform::Store().GetString(PixelArt::SaveKey(id)))
+                  .CompletedTiles.size(),
+              art.tiles().size());
+  }
+}
