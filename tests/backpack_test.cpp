@@ -1,0 +1,174 @@
+// The backpack: opening a colour group (dark floor, one counter, one arrow per cluster), closing
+// it (light floor on every cell, the colour's counter and arrows gone, other colours kept), and
+// the stack slots.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/game_manager.h"
+#include "level/pixel_art.h"
+#include "map/ui_manager.h"
+#include "platform/random.h"
+#include "player/backpack.h"
+#include "player/backpack_color_ui.h"
+#include "player/color_direction.h"
+#include "player/player_controller.h"
+#include "support/level_fixture.h"
+
+namespace {
+
+// One row of cells: 'A', 'B' and 'C' are three colours, '.' is a gap.
+platform::Image Row(const std::string& cells) {
+  platform::Image image(static_cast<int>(cells.size()), 1);
+  for (size_t i = 0; i < cells.size(); ++i) {
+    platform::Rgba8 pixel{0, 0, 0, 0};
+    if (cells[i] == 'A') pixel = {220, 40, 40, 255};
+    if (cells[i] == 'B') pixel = {40, 60, 220, 255};
+    if (cells[i] == 'C') pixel = {40, 200, 60, 255};
+    image.SetPixel(static_cast<int>(i), 0, pixel);
+  }
+  return image;
+}
+
+class BackpackTest : public ::testing::Test {
+ protected:
+  // "AABAC": red has two clusters, blue and green one each.
+  BackpackTest() {
+    EXPECT_TRUE(ArtDatabase::instance->AddPicture("row", "Row", Row("AABAC")));
+    art = &game.Start("row");
+    red = art->TileAt(0, 0)->ColorClass;
+    blue = art->TileAt(2, 0)->ColorClass;
+    green = art->TileAt(4, 0)->ColorClass;
+  }
+
+  static Backpack& backpack() { return *PlayerController::instance->Backpack; }
+  static UIManager& ui() { return *UIManager::instance; }
+  static std::vector<ColorDirection*> ArrowsOf(const PixelArt::ColorClass* colour) {
+    std::vector<ColorDirection*> out;
+    for (const auto& arrow : ui().ColorDirections)
+      if (arrow && arrow->connectedColorClass == colour) out.push_back(arrow.get());
+    return out;
+  }
+  static int CountersOf(const PixelArt::ColorClass* colour) {
+    int n = 0;
+    for (const auto& counter : ui().BackpackColorUis)
+      if (counter && counter->ConnectedClass == colour) ++n;
+    return n;
+  }
+
+  LevelFixture game;
+  PixelArt* art = nullptr;
+  PixelArt::ColorClass* red = nullptr;
+  PixelArt::ColorClass* blue = nullptr;
+  PixelArt::ColorClass* green = nullptr;
+};
+
+TEST_F(BackpackTest, OpeningAGroupDarkensTheColourAndShowsItsCounterAndArrows) {
+  LevelFixture::Paint(*art, *art->TileAt(0, 0));  // painted cells darken too
+  Backpack::BackpackColor* group = backpack().AddBackpackColor(red);
+
+  ASSERT_EQ(backpack().BackpackColors.size(), 1u);
+  EXPECT_EQ(backpack().BackpackColors[0].get(), group);
+  EXPECT_EQ(group->ColorClass, red);
+  EXPECT_TRUE(group->PaperTiles.empty());
+  EXPECT_EQ(backpack().LastColorClass, red);
+  EXPECT_EQ(backpack().FindColor(red), group);
+  EXPECT_EQ(backpack().FindColor(blue), nullptr);
+  for (Tile* tile : red->Tiles) EXPECT_EQ(tile->background, tile->Dark);
+  for (Tile* tile : blue->Tiles) EXPECT_EQ(tile->background, tile->Light);
+
+  // One counter, live, under the counters' holder, showing the colour.
+  ASSERT_EQ(ui().BackpackColorUis.size(), 1u);
+  BackpackColorUI& counter = *ui().BackpackColorUis[0];
+  EXPECT_EQ(counter.ConnectedClass, red);
+  EXPECT_TRUE(counter.gameObject().activeInHierarchy());
+  EXPECT_EQ(counter.transform().parent(), &ui().BackpackColorUIParent->transform());
+  EXPECT_EQ(counter.ColorNumber->text, std::to_string(red->id));
+
+  // One arrow per cluster, each stored on its cluster and live under the arrows' holder.
+  ASSERT_EQ(red->ColorGroupsList.size(), 2u);
+  const std::vector<ColorDirection*> arrows = ArrowsOf(red);
+  ASSERT_EQ(arrows.size(), 2u);
+  EXPECT_EQ(ui().ColorDirections.size(), 2u);
+  for (size_t i = 0; i < arrows.size(); ++i) {
+    EXPECT_EQ(red->ColorGroupsList[i]->ColorDirection.get(), arrows[i]);
+    EXPECT_FALSE(arrows[i]->isTrashCan);
+    EXPECT_TRUE(arrows[i]->gameObject().activeInHierarchy());
+    EXPECT_EQ(arrows[i]->transform().parent(), &ui().ColorDirectionParent->transform());
+  }
+}
+
+TEST_F(BackpackTest, TwoColoursKeepTwoGroupsTwoCountersAndBothArrowSets) {
+  backpack().AddBackpackColor(red);
+  backpack().AddBackpackColor(blue);
+  ASSERT_EQ(backpack().BackpackColors.size(), 2u);
+  EXPECT_EQ(backpack().BackpackColors[0]->ColorClass, red);  // in opening order
+  EXPECT_EQ(backpack().BackpackColors[1]->ColorClass, blue);
+  EXPECT_EQ(backpack().LastColorClass, blue);
+  EXPECT_EQ(CountersOf(red), 1);
+  EXPECT_EQ(CountersOf(blue), 1);
+  EXPECT_EQ(ArrowsOf(red).size(), 2u);
+  EXPECT_EQ(ArrowsOf(blue).size(), 1u);
+  EXPECT_EQ(ArrowsOf(green).size(), 0u);
+}
+
+TEST_F(BackpackTest, ClosingAGroupRemovesOnlyItsColourAndRestoresEveryCell) {
+  Backpack::BackpackColor* reds = backpack().AddBackpackColor(red);
+  backpack().AddBackpackColor(blue);
+  LevelFixture::Paint(*art, *art->TileAt(3, 0));
+  const std::vector<ColorDirection*> redArrows = ArrowsOf(red);
+  platform::Ref<BackpackColorUI> redCounter;
+  for (const auto& counter : ui().BackpackColorUis)
+    if (counter->ConnectedClass == red) redCounter = counter;
+  std::vector<platform::Ref<ColorDirection>> doomed(redArrows.begin(), redArrows.end());
+
+  backpack().RemoveBackpackColor(reds);
+  ASSERT_EQ(backpack().BackpackColors.size(), 1u);
+  EXPECT_EQ(backpack().BackpackColors[0]->ColorClass, blue);
+  EXPECT_EQ(CountersOf(red), 0);
+  EXPECT_EQ(CountersOf(blue), 1);
+  EXPECT_TRUE(ArrowsOf(red).empty());
+  EXPECT_EQ(ArrowsOf(blue).size(), 1u);
+  // Painted cells included.
+  for (Tile* tile : red->Tiles) EXPECT_EQ(tile->background, tile->Light);
+  for (Tile* tile : blue->Tiles) EXPECT_EQ(tile->background, tile->Dark);
+
+  // The copies are destroyed at the end of the frame.
+  game.driver.Step(1);
+  EXPECT_FALSE(redCounter);
+  for (const auto& arrow : doomed) EXPECT_FALSE(arrow);
+  EXPECT_FALSE(red->ColorGroupsList[0]->ColorDirection);
+
+  // The colour opens afresh later.
+  backpack().AddBackpackColor(red);
+  EXPECT_EQ(CountersOf(red), 1);
+  EXPECT_EQ(ArrowsOf(red).size(), 2u);
+}
+
+TEST_F(BackpackTest, StackSlotsRiseByFiveHundredthsAndJitterWithinThreeHundredths) {
+  struct Case {
+    size_t papers;
+    float height;
+  };
+  for (const Case c : {Case{0, 0.0f}, Case{1, 0.05f}, Case{10, 0.5f}}) {
+    SCOPED_TRACE(c.papers);
+    backpack().PaperTiles.assign(c.papers, nullptr);
+    EXPECT_FLOAT_EQ(backpack().GetStackPos().y, c.height);
+  }
+  backpack().PaperTiles.clear();
+
+  platform::random::Seed(7);
+  float widest = 0.0f;
+  for (int i = 0; i < 200; ++i) {
+    const glm::vec3 slot = backpack().GetStackPos();
+    EXPECT_LE(std::fabs(slot.x), 0.03f);
+    EXPECT_LE(std::fabs(slot.z), 0.03f);
+    widest = std::max({widest, std::fabs(slot.x), std::fabs(slot.z)});
+  }
+  EXPECT_GT(widest, 0.02f);  // the jitter does spread
+}
+
+}  // namespace
