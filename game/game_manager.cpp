@@ -8,6 +8,7 @@
 
 #include "level/pixel_art.h"
 #include "level/pixel_art_image.h"
+#include "level/tutorial.h"
 #include "map/camera_fit.h"
 #include "map/map_manager.h"
 #include "map/ui_manager.h"
@@ -199,9 +200,8 @@ void GameManager::InitializeLevel(Level& level) {
   level.CurrentPixelart = art;
 
   MapManager* map = MapManager::instance.get();
-  if (map && level.PixelArt && level.PixelArt == map->StartLevel && Tutorial) {
-    // The in-level tutorial's StartTutorial() is called here once the tutorial exists.
-  }
+  if (map && level.PixelArt && level.PixelArt == map->StartLevel && Tutorial)
+    Tutorial->StartTutorial();
 }
 
 void GameManager::SwitchToBigview(float speed) {

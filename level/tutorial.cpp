@@ -1,0 +1,220 @@
+// Tutorial: starting the guide, the arrow's turn each frame, the guide's cycle over the colours,
+// and leaving the level as the guide found it (no locks, no highlights) when it stops.
+#include "level/tutorial.h"
+
+#include <algorithm>
+
+#include "game/game_manager.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/storage.h"
+#include "platform/world.h"
+#include "player/backpack.h"
+#include "player/player_controller.h"
+#include "player/printer.h"
+
+namespace {
+
+bool Complete(const PixelArt::ColorClass& colour) {
+  return colour.Percantage == 100.0f;
+}
+
+int CompletedColours(const PixelArt& art) {
+  int count = 0;
+  for (const auto& colour : art.ColorClasses) count += Complete(*colour) ? 1 : 0;
+  return count;
+}
+
+// The unfinished colour with the lowest id, or null when every colour is complete.
+PixelArt::ColorClass* FirstUnfinished(const PixelArt& art) {
+  PixelArt::ColorClass* first = nullptr;
+  for (const auto& colour : art.ColorClasses)
+    if (!Complete(*colour) && (!first || colour->id < first->id)) first = colour.get();
+  return first;
+}
+
+PlayerController* Player() {
+  if (GameManager* gm = GameManager::instance.get())
+    if (PlayerController* player = gm->PlayerController.get()) return player;
+  return PlayerController::instance.get();
+}
+
+}  // namespace
+
+void Tutorial::StartTutorial() {
+  if (platform::Store().GetInt(kCompleteKey, 0) == 1) return;
+  if (routine_) {
+    // A level started again in the same scene: the new guide starts from a clean level.
+    StopRoutine(routine_);
+    ReleaseLevel();
+  }
+  gameObject().SetActive(true);
+  routine_ = StartRoutine(TutorialRoutine());
+}
+
+void Tutorial::OnEnable() {
+  if (arrow) arrow->material().color = ArrowColor;
+}
+
+void Tutorial::Update() {
+  if (!arrowTranform) return;
+  platform::GameObject& arrowObject = *arrowTranform;
+  if (!ArrowTarget) {
+    if (arrowObject.activeSelf()) arrowObject.SetActive(false);
+    return;
+  }
+  if (!arrowObject.activeSelf()) arrowObject.SetActive(true);
+  platform::Transform& pose = arrowObject.transform();
+  const glm::vec3 toTarget = ArrowTarget->transform().position() - pose.position();
+  if (glm::length(toTarget) < 1e-6f) return;  // on the target: no direction to turn to
+  const glm::quat look = platform::LookRotation(toTarget);
+  const float blend = std::clamp(world().time().deltaTime * arrowdamping, 0.0f, 1.0f);
+  pose.SetRotation(glm::slerp(pose.rotation(), look, blend));
+}
+
+void Tutorial::OnDisable() {
+  ReleaseLevel();
+}
+
+platform::Routine Tutorial::TutorialRoutine() {
+  co_await WaitUntil([this] { return FindLevel() != nullptr; });
+  platform::LogInfo("Tutorial started");
+  for (;;) {
+    const int cycleFrame = world().time().frameCount;
+    PixelArt* art = art_.get();
+    if (!art) co_return;
+    PixelArt::ColorClass* colour = FirstUnfinished(*art);
+    // A picture of a single colour has nothing left to guide to once that colour is done.
+    if (CompletedColours(*art) > 1 || !colour) {
+      Finish();
+      co_return;
+    }
+
+    GuideToPrinter(*art, *colour);
+    co_await WaitUntil([this, colour] { return !art_ || Complete(*colour) || BackpackFull(); });
+    if (!art_) co_return;
+    if (colour->Printer) SetHighlight(&colour->Printer->gameObject(), false);
+
+    if (!Complete(*colour)) co_await GuideToColour(colour);
+    if (!art_) co_return;
+    if (Complete(*colour) && CarriedPapers() > 0) co_await GuideToRecycler();
+    if (!art_) co_return;
+
+    // A cycle that waited for nothing (say, a backpack of no capacity) yields the frame rather
+    // than spinning.
+    if (world().time().frameCount == cycleFrame) co_await NextFrame();
+  }
+}
+
+platform::Routine Tutorial::GuideToColour(PixelArt::ColorClass* colour) {
+  if (!colour->ColorGroupsList.empty()) {
+    platform::GameObject& marker = world().CreateObject("TutorialMarker");
+    marker.transform().SetPosition(colour->ColorGroupsList.front()->centercalculated);
+    marker_ = marker;
+    ArrowTarget = marker;
+  }
+  // Once the character has reached the area the arrow stays hidden for the rest of the cycle.
+  bool pointing = static_cast<bool>(marker_);
+  while (art_ && CarriedPapers() > 0 && !Complete(*colour)) {
+    if (pointing && marker_ && PlayerNear(*marker_)) {
+      ArrowTarget.Reset();
+      pointing = false;
+    }
+    co_await NextFrame();
+  }
+  if (marker_) {
+    if (ArrowTarget == marker_) ArrowTarget.Reset();
+    world().Destroy(*marker_);
+    marker_.Reset();
+  }
+}
+
+platform::Routine Tutorial::GuideToRecycler() {
+  platform::Ref<platform::GameObject> recycler;
+  if (GameManager* gm = GameManager::instance.get()) {
+    const bool second = platform::random::Range(0, 2) == 1;
+    recycler = second ? gm->Recycler2 : gm->Recycler1;
+    if (!recycler) recycler = second ? gm->Recycler1 : gm->Recycler2;
+  }
+  if (recycler) {
+    ArrowTarget = recycler;
+    SetHighlight(recycler.get(), true);
+  }
+  co_await WaitUntil([this] { return !art_ || CarriedPapers() == 0; });
+  SetHighlight(recycler.get(), false);
+  ArrowTarget.Reset();
+}
+
+PixelArt* Tutorial::FindLevel() {
+  GameManager* gm = GameManager::instance.get();
+  PixelArt* art = gm && gm->CurrentLevel ? gm->CurrentLevel->CurrentPixelart : nullptr;
+  if (!art || art->ColorClasses.empty()) return nullptr;
+  art_ = art;
+  return art;
+}
+
+void Tutorial::GuideToPrinter(PixelArt& art, PixelArt::ColorClass& colour) {
+  for (const auto& each : art.ColorClasses)
+    if (each->Printer) each->Printer->Lock = false;
+  if (colour.Printer) {
+    ArrowTarget = &colour.Printer->gameObject();
+    SetHighlight(&colour.Printer->gameObject(), true);
+  } else {
+    ArrowTarget.Reset();
+  }
+  for (const auto& each : art.ColorClasses)
+    if (each.get() != &colour && each->Printer) each->Printer->Lock = true;
+}
+
+void Tutorial::SetHighlight(platform::GameObject* object, bool on) {
+  if (!object) return;
+  platform::Outline* outline = object->GetComponent<platform::Outline>();
+  if (!outline) {
+    if (!on) return;
+    outline = &object->AddComponent<platform::Outline>();
+    highlights_.emplace_back(outline);
+  }
+  outline->color = ArrowColor;
+  outline->width = kHighlightWidth;
+  outline->SetEnabled(on);
+}
+
+void Tutorial::Finish() {
+  platform::Store().SetInt(kCompleteKey, 1);
+  gameObject().SetActive(false);
+}
+
+void Tutorial::ReleaseLevel() {
+  if (PixelArt* art = art_.get())
+    for (const auto& colour : art->ColorClasses)
+      if (colour->Printer) colour->Printer->Lock = false;
+  for (const auto& outline : highlights_)
+    if (outline) outline->SetEnabled(false);
+  highlights_.clear();
+  if (marker_) world().Destroy(*marker_);
+  marker_.Reset();
+  ArrowTarget.Reset();
+  if (arrowTranform) arrowTranform->SetActive(false);
+}
+
+Backpack* Tutorial::PlayerBackpack() const {
+  PlayerController* player = Player();
+  return player ? player->Backpack.get() : nullptr;
+}
+
+size_t Tutorial::CarriedPapers() const {
+  Backpack* backpack = PlayerBackpack();
+  return backpack ? backpack->PaperTiles.size() : 0;
+}
+
+bool Tutorial::BackpackFull() const {
+  Backpack* backpack = PlayerBackpack();
+  return backpack &&
+         static_cast<long long>(backpack->PaperTiles.size()) >= backpack->BackpackCapacity;
+}
+
+bool Tutorial::PlayerNear(const platform::GameObject& target) const {
+  PlayerController* player = Player();
+  return player && glm::distance(player->transform().position(), target.transform().position()) <=
+                       kArrivalDistance;
+}
