@@ -5,6 +5,7 @@
 #include "level/color_complete.h"
 #include "level/paper_tile.h"
 #include "level/pixel_art.h"
+#include "level/tutorial.h"
 #include "map/camera_fit.h"
 #include "map/map_manager.h"
 #include "map/matrix_blender.h"
@@ -242,6 +243,21 @@ void BuildLevelInterface(World& world) {
   ui.PaintComplete = paintComplete;
 }
 
+// The first picture's guide: hidden until the level starts it, riding with the character (the
+// player's root does not turn), with its arrow lying just above the floor.
+void BuildTutorial(World& world, GameObject& player, GameManager& gm) {
+  GameObject& root = Child(world, player, "Tutorial", false);
+  auto& tutorial = root.AddComponent<Tutorial>();
+  GameObject& arrow = Child(world, root, "Arrow", false);
+  arrow.transform().SetLocalPosition({0.0f, 0.05f, 0.0f});
+  auto& arrowRenderer = arrow.AddComponent<platform::MeshRenderer>();
+  arrowRenderer.meshName = "Arrow";
+  arrowRenderer.castShadow = false;
+  tutorial.arrowTranform = arrow;
+  tutorial.arrow = arrowRenderer;
+  gm.Tutorial = tutorial;
+}
+
 GameManager::Upgrade PlainUpgrade(const char* name, int defaultValue, int maxValue, int maxLevel) {
   GameManager::Upgrade upgrade;
   upgrade.UpgradeName = name;
@@ -337,6 +353,7 @@ void BuildLevelScene(World& world, const LevelLayout& layout) {
   pack.transform().SetLocalPosition({0.0f, 0.9f, -0.35f});
   controller.Backpack = pack.AddComponent<Backpack>();
   gm.PlayerController = controller;
+  BuildTutorial(world, player, gm);
 
   GameObject& camera = Child(world, scene, "Main Camera");
   camera.SetTag("MainCamera");
