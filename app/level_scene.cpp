@@ -32,6 +32,7 @@
 #include "player/object_pooling_manager.h"
 #include "player/player_controller.h"
 #include "player/printer.h"
+#include "player/recycler.h"
 #include "services/kestav_ads_service.h"
 #include "services/sdk_manager.h"
 #include "stations/audio_manager.h"
@@ -177,6 +178,26 @@ GameObject& BuildBackpackColorUI(World& world, Transform* parent) {
   return root;
 }
 
+// A recycler: a bin whose trigger volume takes the carried paper, with its floating interface.
+GameObject& BuildRecycler(World& world, GameObject& parent, const char* name,
+                          const glm::vec3& position) {
+  GameObject& root = Child(world, parent, name, false);
+  root.transform().SetPosition(position);
+  auto& recycler = root.AddComponent<Recycler>();
+  recycler.collectTimer = 0.1f;
+  auto& volume = root.AddComponent<platform::BoxCollider>();
+  volume.isTrigger = true;
+  volume.size = {2.5f, 2.0f, 2.5f};
+  volume.center = {0.0f, 1.0f, 0.0f};
+  GameObject& bin = Child(world, root, "Bin");
+  bin.AddComponent<platform::MeshRenderer>().meshName = "Recycler";
+  GameObject& ui = Child(world, root, "UI");
+  ui.transform().SetLocalPosition({0.0f, 2.2f, 0.0f});
+  recycler.UI = ui;
+  root.SetActive(true);
+  return root;
+}
+
 GameObject& Button(World& world, GameObject& parent, const char* name, bool active) {
   GameObject& go = Child(world, parent, name, active);
   go.AddComponent<platform::RectTransform>();
@@ -315,12 +336,8 @@ void BuildLevelScene(World& world, const LevelLayout& layout) {
   GameObject& printers = Child(world, scene, "PrintersPos");
   printers.transform().SetPosition(layout.printersPos);
   gm.PrintersPos = printers;
-  GameObject& recycler1 = Child(world, scene, "Recycler1");
-  recycler1.transform().SetPosition(layout.recycler1);
-  gm.Recycler1 = recycler1;
-  GameObject& recycler2 = Child(world, scene, "Recycler2");
-  recycler2.transform().SetPosition(layout.recycler2);
-  gm.Recycler2 = recycler2;
+  gm.Recycler1 = BuildRecycler(world, scene, "Recycler1", layout.recycler1);
+  gm.Recycler2 = BuildRecycler(world, scene, "Recycler2", layout.recycler2);
   GameObject& bound = Child(world, scene, "MapBoundCollider");
   // A unit box of 1/52: the level scales it to its bounds plus a margin of about a unit.
   auto& boundBox = bound.AddComponent<platform::BoxCollider>();
