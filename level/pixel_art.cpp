@@ -34,13 +34,6 @@ constexpr float kColorTolerance = 0.1f;
 constexpr float kSaveDelaySeconds = 3.0f;
 constexpr float kBoundsDrawSeconds = 14.0f;
 
-Backpack* PlayerBackpack() {
-  if (GameManager* gm = GameManager::instance.get())
-    if (PlayerController* player = gm->PlayerController.get()) return player->Backpack.get();
-  if (PlayerController* player = PlayerController::instance.get()) return player->Backpack.get();
-  return nullptr;
-}
-
 void SetActive(const platform::Ref<platform::GameObject>& object, bool value) {
   if (object) object->SetActive(value);
 }
@@ -499,7 +492,7 @@ void PixelArt::PaintTile(Tile& tile, bool newpaint) {
     }
   }
 
-  Backpack* backpack = PlayerBackpack();
+  Backpack* backpack = PlayerController::CurrentBackpack();
   GameManager* gm = GameManager::instance.get();
   if (colorClass->Percantage == 100.0f && backpack && !backpack->BackpackColors.empty() && gm &&
       gm->CanMove) {

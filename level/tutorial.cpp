@@ -33,12 +33,6 @@ PixelArt::ColorClass* FirstUnfinished(const PixelArt& art) {
   return first;
 }
 
-PlayerController* Player() {
-  if (GameManager* gm = GameManager::instance.get())
-    if (PlayerController* player = gm->PlayerController.get()) return player;
-  return PlayerController::instance.get();
-}
-
 }  // namespace
 
 void Tutorial::StartTutorial() {
@@ -198,7 +192,7 @@ void Tutorial::ReleaseLevel() {
 }
 
 Backpack* Tutorial::PlayerBackpack() const {
-  PlayerController* player = Player();
+  PlayerController* player = PlayerController::Current();
   return player ? player->Backpack.get() : nullptr;
 }
 
@@ -214,7 +208,7 @@ bool Tutorial::BackpackFull() const {
 }
 
 bool Tutorial::PlayerNear(const platform::GameObject& target) const {
-  PlayerController* player = Player();
+  PlayerController* player = PlayerController::Current();
   return player && glm::distance(player->transform().position(), target.transform().position()) <=
                        kArrivalDistance;
 }

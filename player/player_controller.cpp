@@ -21,6 +21,23 @@
 
 platform::Ref<PlayerController> PlayerController::instance;
 
+PlayerController* PlayerController::Current() {
+  if (GameManager* gm = GameManager::instance.get())
+    if (PlayerController* player = gm->PlayerController.get()) return player;
+  return instance.get();
+}
+
+Backpack* PlayerController::CurrentBackpack() {
+  PlayerController* player = Current();
+  return player ? player->Backpack.get() : nullptr;
+}
+
+float PlayerController::CurrentSpeed() {
+  PlayerController* player = Current();
+  platform::CharacterController* capsule = player ? player->CharacterController.get() : nullptr;
+  return capsule ? glm::length(capsule->velocity()) : 0.0f;
+}
+
 namespace {
 
 // Sticks shorter than this read as at rest; any longer deflection runs at full speed.

@@ -20,6 +20,12 @@ class Joystick;
 class PlayerController : public platform::Behaviour {
  public:
   static platform::Ref<PlayerController> instance;
+  /// The level's player: the game manager's when there is one, else the instance.
+  static PlayerController* Current();
+  /// The current player's backpack, or null.
+  static ::Backpack* CurrentBackpack();
+  /// Speed of the current player's capsule (exactly 0 while it stands still); 0 without one.
+  static float CurrentSpeed();
 
   /// The capsule that moves the character; its velocity is exactly zero while it stands still.
   /// Taken from this object when the scene leaves it unset.

@@ -62,23 +62,6 @@ constexpr int kTurnHighExclusive = 10;
 constexpr float kUiGrowth = 1.0f / 3.0f;
 constexpr float kUiGrowthSeconds = 0.5f;
 
-PlayerController* Player() {
-  if (GameManager* gm = GameManager::instance.get())
-    if (PlayerController* player = gm->PlayerController.get()) return player;
-  return PlayerController::instance.get();
-}
-
-Backpack* PlayerBackpack() {
-  PlayerController* player = Player();
-  return player ? player->Backpack.get() : nullptr;
-}
-
-float PlayerSpeed() {
-  PlayerController* player = Player();
-  platform::CharacterController* capsule = player ? player->CharacterController.get() : nullptr;
-  return capsule ? glm::length(capsule->velocity()) : 0.0f;
-}
-
 void Show(const platform::Ref<platform::GameObject>& object, bool value) {
   if (object) object->SetActive(value);
 }
@@ -107,7 +90,7 @@ void Printer::Update() {
   Show(Completed, false);
   if (PercantageText) PercantageText->gameObject().SetActive(true);
 
-  Backpack* backpack = PlayerBackpack();
+  Backpack* backpack = PlayerController::CurrentBackpack();
   GameManager* gm = GameManager::instance.get();
   // Paper of another colour blocks the printer, unless every printer takes every colour.
   const bool blocked = Lock || (backpack && !backpack->PaperTiles.empty() &&
@@ -118,13 +101,13 @@ void Printer::Update() {
   if (static_cast<int>(backpack->PaperTiles.size()) >= backpack->BackpackCapacity) return;
   // Printing starts only while the player stands still; once started it goes on while the
   // player walks about inside.
-  if (PlayerSpeed() != 0.0f && !Grabbing) return;
+  if (PlayerController::CurrentSpeed() != 0.0f && !Grabbing) return;
   Grabbing = true;
 
   // A printing frame spends collectTimer and adds no time of its own: at most one paper a frame.
   if (timer > collectTimer) {
     timer -= collectTimer;
-    if (PlayerController* player = Player()) player->InPrinterFilling = true;
+    if (PlayerController* player = PlayerController::Current()) player->InPrinterFilling = true;
     StartRoutine(Print());
   } else {
     timer += world().time().deltaTime;
@@ -132,7 +115,7 @@ void Printer::Update() {
 }
 
 platform::Routine Printer::Print() {
-  Backpack* backpack = PlayerBackpack();
+  Backpack* backpack = PlayerController::CurrentBackpack();
   if (!backpack) co_return;
   Backpack::BackpackColor* group = backpack->FindColor(ColorClass);
   if (!group) group = backpack->AddBackpackColor(ColorClass);

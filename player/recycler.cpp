@@ -28,23 +28,6 @@ constexpr int kPathResolution = 10;
 constexpr float kUiGrowth = 0.5f;
 constexpr float kUiGrowthSeconds = 0.5f;
 
-PlayerController* Player() {
-  if (GameManager* gm = GameManager::instance.get())
-    if (PlayerController* player = gm->PlayerController.get()) return player;
-  return PlayerController::instance.get();
-}
-
-Backpack* PlayerBackpack() {
-  PlayerController* player = Player();
-  return player ? player->Backpack.get() : nullptr;
-}
-
-float PlayerSpeed() {
-  PlayerController* player = Player();
-  platform::CharacterController* capsule = player ? player->CharacterController.get() : nullptr;
-  return capsule ? glm::length(capsule->velocity()) : 0.0f;
-}
-
 void ClearReturningHome() {
   GameManager* gm = GameManager::instance.get();
   if (gm && gm->CurrentLevel && gm->CurrentLevel->CurrentPixelart)
@@ -70,9 +53,9 @@ void Recycler::Start() {
 }
 
 void Recycler::Update() {
-  Backpack* backpack = PlayerBackpack();
+  Backpack* backpack = PlayerController::CurrentBackpack();
   if (!infield || !backpack || backpack->PaperTiles.empty()) return;
-  if (PlayerSpeed() != 0.0f || trashCounter > kSingleRemovals - 1) return;
+  if (PlayerController::CurrentSpeed() != 0.0f || trashCounter > kSingleRemovals - 1) return;
   if (GameManager* gm = GameManager::instance.get()) gm->inRecycle = true;
   if (timer > collectTimer) {
     timer = 0.0f;
@@ -84,7 +67,7 @@ void Recycler::Update() {
 }
 
 void Recycler::Remover() {
-  Backpack* backpack = PlayerBackpack();
+  Backpack* backpack = PlayerController::CurrentBackpack();
   if (!backpack || backpack->PaperTiles.empty()) return;
   Discard(true);
   if (trashCounter < kSingleRemovals) return;
@@ -96,7 +79,7 @@ void Recycler::Remover() {
 }
 
 void Recycler::Discard(bool withSound) {
-  Backpack& backpack = *PlayerBackpack();
+  Backpack& backpack = *PlayerController::CurrentBackpack();
   PaperTile* paper = backpack.PaperTiles.back();
   if (paper->Animator) paper->Animator->SetEnabled(false);
   Backpack::BackpackColor* group = nullptr;
