@@ -12,18 +12,18 @@
 #include "map/paint_complete.h"
 #include "map/ui_manager.h"
 #include "platform/animator.h"
+#include "platform/audio.h"
 #include "platform/camera.h"
+#include "platform/joystick.h"
 #include "platform/json.h"
 #include "platform/log.h"
+#include "platform/physics.h"
 #include "platform/scene.h"
 #include "platform/storage.h"
 #include "platform/templates.h"
 #include "platform/ui.h"
 #include "platform/ui_rect.h"
 #include "platform/world.h"
-#include "platform/audio.h"
-#include "platform/joystick.h"
-#include "platform/physics.h"
 #include "player/backpack.h"
 #include "player/backpack_color_ui.h"
 #include "player/backpack_identicator.h"
@@ -255,8 +255,7 @@ void BuildLevelInterface(World& world) {
   end.AddComponent<platform::RectTransform>();
   auto& paintComplete = end.AddComponent<PaintComplete>();
   paintComplete.PaintingName = Child(world, end, "PaintingName").AddComponent<platform::UIText>();
-  paintComplete.EarnedInRound =
-      Child(world, end, "EarnedInRound").AddComponent<platform::UIText>();
+  paintComplete.EarnedInRound = Child(world, end, "EarnedInRound").AddComponent<platform::UIText>();
   paintComplete.doubledmoney = Child(world, end, "doubledmoney").AddComponent<platform::UIText>();
   paintComplete.RewardedButton =
       Button(world, end, "RewardedButton", true).GetComponent<platform::UIButton>();

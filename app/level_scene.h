@@ -19,9 +19,9 @@ inline constexpr const char* kLevelScene = "InGameScene";
 
 /// Scene values the level leaves to its scene.
 struct LevelLayout {
-  int printerRow = 4;                        ///< printers per row
-  glm::vec3 artCenter{0.0f, 0.0f, 0.0f};     ///< the picture's first row and mean x land here
-  glm::vec3 printersPos{0.0f, 0.0f, 3.0f};   ///< first printer row; rows go on along +z
+  int printerRow = 4;                       ///< printers per row
+  glm::vec3 artCenter{0.0f, 0.0f, 0.0f};    ///< the picture's first row and mean x land here
+  glm::vec3 printersPos{0.0f, 0.0f, 3.0f};  ///< first printer row; rows go on along +z
   glm::vec3 recycler1{-7.0f, 0.0f, 3.0f};
   glm::vec3 recycler2{7.0f, 0.0f, 3.0f};
   glm::vec3 playerStart{0.0f, 0.0f, 1.5f};

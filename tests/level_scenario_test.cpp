@@ -89,7 +89,8 @@ TEST(LevelScenario, PaintingEveryCellEndsTheLevelWithItsRecords) {
   for (const auto& colour : art.ColorClasses) EXPECT_EQ(colour->Percantage, 100.0f);
 
   // The end of the level: the camera pulls back, and the screen opens about two seconds later.
-  ASSERT_TRUE(game.driver.RunUntil([&] { return UIManager::instance->PaintComplete->gameObject().activeSelf(); }, 6.0f));
+  ASSERT_TRUE(game.driver.RunUntil(
+      [&] { return UIManager::instance->PaintComplete->gameObject().activeSelf(); }, 6.0f));
   EXPECT_FALSE(gm.CanMove);
   EXPECT_TRUE(game.level.completed);
   EXPECT_FALSE(UIManager::instance->Ingame->activeSelf());
@@ -165,9 +166,9 @@ TEST(LevelScenario, EveryBuiltInPictureCanBePaintedToItsEnd) {
         platform::FromJson<GameManager::Save>(platform::Store().GetString(GameManager::kSaveKey));
     EXPECT_EQ(save.Levels, (std::vector<std::string>{id}));
     game.driver.RunFor(3.5f);  // the periodic save stores the progress after the last cell
-    EXPECT_EQ(platform::FromJson<PixelArt::ArtSave>(
-                  platform::Store().GetString(PixelArt::SaveKey(id)))
-                  .CompletedTiles.size(),
-              art.tiles().size());
+    EXPECT_EQ(
+        platform::FromJson<PixelArt::ArtSave>(platform::Store().GetString(PixelArt::SaveKey(id)))
+            .CompletedTiles.size(),
+        art.tiles().size());
   }
 }
