@@ -1,0 +1,164 @@
+// Autopilot: plays a painting level through the on-screen joystick alone, as a thumb would:
+// picks a colour, fills up at its printer, paints its cells, bins leftovers, until the end.
+#pragma once
+
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/object.h"
+#include "platform/routine.h"
+
+class PixelArt;
+class Printer;
+class Recycler;
+class Tile;
+namespace platform {
+class Joystick;
+}
+
+/// Drives the scene's joystick with Steer / Release and nothing else. What it reads is what the
+/// screen shows a player, and only that:
+///  - the floor: the level's cells (PixelArt::TileAt / tiles(): position, number `colorId`,
+///    painted `Wrapped`) and the floor's placement (the PixelArt object's transform);
+///  - printers: position, number label `Id`, label `PercantageText`, markers `Completed`,
+///    `Locked`;
+///  - recyclers: position;
+///  - the HUD (UIManager::instance): the colour counters under BackpackColorUIParent (their
+///    number and percentage labels), the gauge (BackpackIdenticator: `UI` shown, `Fill`'s
+///    amount, `Unlimited` shown) and whether the end-of-level screen (`PaintComplete`) is up;
+///  - its own character's position (PlayerController::instance's transform).
+/// It never reads the backpack's lists, the printers' or recyclers' timers and flags, the
+/// colours' records or GameManager's flags, and it writes nothing but the joystick.
+///
+/// The stick maps to the floor as the camera shows it: right runs toward -x, up toward -z.
+/// Papers carried are read off the gauge while it shows (at a printer): one print moves the
+/// fill by 1 / capacity, so the capacity is the inverse of the last step seen.
+class Autopilot : public platform::Behaviour {
+ public:
+  enum class Phase {
+    Looking,     ///< deciding what to do next
+    ToPrinter,   ///< walking to the chosen colour's printer
+    Filling,     ///< standing in the printer until full or the colour's need is met
+    Painting,    ///< walking the carried colour's unpainted cells
+    ToRecycler,  ///< walking to a recycler with paper no cell needs
+    Recycling,   ///< standing in the recycler until the backpack is empty
+    Done,        ///< the end-of-level screen is up; the stick is released
+  };
+
+  /// World units from a station's centre at which the character counts as arrived.
+  float arriveDistance = 0.15f;
+  /// Seconds at a printer without a paper arriving before that printer is given up.
+  float printerPatience = 2.0f;
+  /// Seconds at a recycler with the backpack still carrying before the other one is tried.
+  float recyclerPatience = 6.0f;
+  /// Seconds without getting closer to the goal before the autopilot side-steps.
+  float stuckSeconds = 0.75f;
+  /// Log each change of phase (info lines), for watching a run.
+  bool verbose = false;
+
+  Phase phase() const { return phase_; }
+  /// The colour number being fetched or painted, or -1.
+  int colour() const { return colour_; }
+  static const char* PhaseName(Phase phase);
+
+  void OnDisable() override;  ///< lifts the thumb
+  void Update() override;
+
+ private:
+  // One printer as seen on the floor: where it stands and the number on it.
+  struct PrinterView {
+    platform::Ref<::Printer> printer;
+    int id = -1;
+    glm::vec3 position{0.0f};
+    std::vector<const Tile*> cells;  ///< the floor's cells showing this number
+  };
+  // One colour counter of the HUD.
+  struct Counter {
+    int id = -1;
+    int percent = -1;  ///< the whole per cent shown, -1 while the label is still blank
+  };
+  // The gauge of the HUD.
+  struct Gauge {
+    bool shown = false;
+    bool unlimited = false;
+    float fill = 0.0f;
+  };
+
+  // ---- what the screen shows ----
+  bool FindLevel();
+  void ReadCounters();
+  Gauge ReadGauge() const;
+  bool EndScreenShown() const;
+  glm::vec3 CharacterPosition() const;
+  bool PrinterComplete(const PrinterView& view) const;
+  bool PrinterLocked(const PrinterView& view) const;
+  bool Carrying(int id) const;
+  bool CarriedColourComplete(const Counter& counter) const;
+  int UnpaintedCells(int id) const;
+  /// The unpainted cell nearest to `from` whose number is carried and not complete, searching
+  /// outward ring by ring over the floor's grid; null when there is none.
+  const Tile* NearestCarriedCell(const glm::vec3& from) const;
+  bool Wanted(const Tile& tile) const;
+
+  // ---- the phases ----
+  void SetPhase(Phase next);
+  void Look();
+  void WalkToPrinter();
+  void Fill();
+  void Paint();
+  void WalkToRecycler();
+  void Recycle();
+  PrinterView* ChoosePrinter();
+  /// Where the straight walk into a printer starts: in front of it, on the picture's side.
+  glm::vec3 PrinterFront(const PrinterView& view) const;
+  Recycler* ChooseRecycler();
+
+  // ---- the thumb ----
+  /// Steers toward a floor point; true once within `tolerance` of it (the stick is released).
+  bool SteerTo(const glm::vec3& goal, float tolerance);
+  void Push(glm::vec2 deflection);
+  void Lift();
+
+  platform::Ref<PixelArt> art_;
+  platform::Ref<platform::Joystick> joystick_;
+  std::vector<PrinterView> printers_;
+  std::vector<platform::Ref<Recycler>> recyclers_;
+  std::vector<Counter> counters_;  ///< this frame's colour counters
+  std::vector<int> skippedPrinters_;
+  glm::vec3 floorCentre_{0.0f};  ///< the mean position of the picture's cells
+
+  Phase phase_ = Phase::Looking;
+  float phaseTime_ = 0.0f;
+  int colour_ = -1;
+  PrinterView* printer_ = nullptr;
+  platform::Ref<Recycler> recycler_;
+  int recyclerTurn_ = 0;
+  bool loggedNoRecycler_ = false;
+
+  // On the way in: on the straight line into the printer; walks out and in again so far.
+  bool onLane_ = false;
+  int reentries_ = 0;
+  // At the printer: the need, and what the gauge showed.
+  int need_ = 0;
+  float lastFill_ = -1.0f;
+  int capacity_ = 0;
+  float sinceLastPrint_ = 0.0f;
+
+  // Painting: the cell walked to, and the way out and back in when it was entered too early.
+  const Tile* target_ = nullptr;
+  float closeTime_ = 0.0f;
+  bool leaving_ = false;
+  glm::vec3 leaveGoal_{0.0f};
+  const Tile* enteredEarly_ = nullptr;  ///< the last cell stepped off to be entered again
+  std::vector<const Tile*> refused_;    ///< cells still unpainted after that, this trip
+
+  // Getting unstuck: the best distance to the goal so far and the side-step under way.
+  glm::vec3 goal_{1e9f};
+  float bestDistance_ = 0.0f;
+  float sinceCloser_ = 0.0f;
+  float sidestepTime_ = 0.0f;
+  glm::vec2 sidestep_{0.0f};
+  bool sidestepLeft_ = false;
+  bool pushing_ = false;
+};

@@ -1,0 +1,227 @@
+// tessera-sim: plays one picture headless with the autopilot at a fixed 1/60 s step, from the
+// data folder it is given, and prints a one-line JSON summary of the run as its last line.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "app/level_scene.h"
+#include "game/game_manager.h"
+#include "level/art_database.h"
+#include "level/paper_tile.h"
+#include "level/pixel_art.h"
+#include "level/pixel_art_image.h"
+#include "map/map_manager.h"
+#include "map/paint_complete.h"
+#include "map/ui_manager.h"
+#include "platform/json.h"
+#include "platform/random.h"
+#include "platform/scene.h"
+#include "platform/storage.h"
+#include "platform/time.h"
+#include "platform/world.h"
+#include "player/autopilot.h"
+#include "player/recycler.h"
+#include "publisher/simulated_ad_client.h"
+
+namespace {
+
+constexpr float kStep = platform::Time::kFixedStep;
+// The picture's progress is stored this long after its last cell (the level's periodic save
+// waits 3 s); the run goes on this long past the end-of-level screen so the record is final.
+constexpr float kSettleSeconds = 3.5f;
+
+struct Options {
+  std::string picture;
+  std::string dataDir;
+  std::uint64_t seed = 1;
+  double maxSeconds = 3600.0;
+  bool list = false;
+  bool verbose = false;
+};
+
+void Usage(FILE* out) {
+  std::fprintf(out,
+               "usage: tessera-sim [--picture ID] [--data-dir DIR] [--seed N] [--max-seconds S]\n"
+               "                   [--verbose]\n"
+               "       tessera-sim --list\n"
+               "  --picture ID     the picture to play (default: the first built-in picture)\n"
+               "  --data-dir DIR   the data folder (store, caches); default: a new empty one\n"
+               "  --seed N         the random seed (default 1)\n"
+               "  --max-seconds S  simulated seconds before giving up (default 3600)\n"
+               "  --verbose        log the autopilot's phases\n"
+               "  --list           print the built-in pictures' ids, one a line\n"
+               "The last line printed is the run's summary as JSON. Exit status: 0 when the\n"
+               "level was completed, 1 when the time ran out, 2 on a usage or data error.\n");
+}
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    char* end = nullptr;
+    if (std::strcmp(arg, "--picture") == 0 && hasValue) {
+      options.picture = argv[++i];
+    } else if (std::strcmp(arg, "--data-dir") == 0 && hasValue) {
+      options.dataDir = argv[++i];
+    } else if (std::strcmp(arg, "--seed") == 0 && hasValue) {
+      options.seed = std::strtoull(argv[++i], &end, 10);
+      if (!end || *end != '\0') return false;
+    } else if (std::strcmp(arg, "--max-seconds") == 0 && hasValue) {
+      options.maxSeconds = std::strtod(argv[++i], &end);
+      if (!end || *end != '\0' || !(options.maxSeconds > 0.0)) return false;
+    } else if (std::strcmp(arg, "--list") == 0) {
+      options.list = true;
+    } else if (std::strcmp(arg, "--verbose") == 0) {
+      options.verbose = true;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A fresh folder under the system's temporary folder, for runs that name none.
+std::string NewDataFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tessera-sim-XXXXXX").string();
+  const char* made = mkdtemp(pattern.data());
+  return made ? std::string(made) : std::string();
+}
+
+bool EndScreenShown() {
+  UIManager* ui = UIManager::instance.get();
+  return ui && ui->PaintComplete && ui->PaintComplete->gameObject().activeInHierarchy();
+}
+
+// Money banked by coins: every rise of the map's currency while the level runs.
+class CoinCounter {
+ public:
+  CoinCounter() : last_(Currency()) {}
+  void Sample() {
+    const int now = Currency();
+    if (now > last_) banked_ += now - last_;
+    last_ = now;
+  }
+  long long banked() const { return banked_; }
+  static int Currency() { return MapManager::instance ? MapManager::instance->TotalCurrency : 0; }
+
+ private:
+  int last_ = 0;
+  long long banked_ = 0;
+};
+
+// Papers are never destroyed in a level: every sheet printed is still in the world, on a cell,
+// in the backpack, or switched off under the recycler that took it.
+void CountPapers(const platform::World& world, long long& printed, long long& recycled) {
+  printed = 0;
+  recycled = 0;
+  for (const PaperTile* paper : world.FindObjectsOfType<PaperTile>(true)) {
+    ++printed;
+    const platform::Transform* parent = paper->transform().parent();
+    if (parent && parent->gameObject().GetComponent<Recycler>()) ++recycled;
+  }
+}
+
+int StoredSize(const std::string& key) {
+  return platform::Store().HasKey(key) ? static_cast<int>(platform::Store().GetString(key).size())
+                                       : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, options)) {
+    const bool help = argc > 1 && std::strcmp(argv[argc - 1], "--help") == 0;
+    Usage(help ? stdout : stderr);
+    return help ? 0 : 2;
+  }
+  std::string dataDir = options.dataDir.empty() ? NewDataFolder() : options.dataDir;
+  if (dataDir.empty()) {
+    std::fprintf(stderr, "error: no data folder could be made\n");
+    return 2;
+  }
+  std::error_code error;
+  dataDir = std::filesystem::absolute(dataDir, error).string();
+  platform::SetDataFolder(dataDir);
+  platform::random::Seed(options.seed);
+
+  // Boot as the game does: the map's long-lived objects, then the level scene on top.
+  platform::World world;
+  SimulatedAdClient::InstallNew(world);
+  app::RegisterScenes(world);
+  world.scenes().Load(app::kMapScene);
+  world.scenes().Load(app::kLevelScene);
+  world.RunFrame(kStep);
+
+  ArtDatabase* database = ArtDatabase::instance.get();
+  if (!database || database->PixelArtImages.empty()) {
+    std::fprintf(stderr, "error: no pictures could be loaded\n");
+    return 2;
+  }
+  if (options.list) {
+    for (const auto& picture : database->PixelArtImages)
+      std::printf("%s\n", picture->ArtId.c_str());
+    return 0;
+  }
+  if (options.picture.empty()) options.picture = database->PixelArtImages.front()->ArtId;
+  GameManager::Level level;
+  level.PixelArtSerilizedId = options.picture;
+  level.PixelArt = database->GetPixelArtObject(options.picture);
+  if (!level.PixelArt || !GameManager::instance) {
+    std::fprintf(stderr, "error: no picture with id '%s'\n", options.picture.c_str());
+    return 2;
+  }
+  GameManager::instance->InitializeLevel(level);
+  if (!level.CurrentPixelart) {
+    std::fprintf(stderr, "error: the level of '%s' could not be built\n", options.picture.c_str());
+    return 2;
+  }
+  GameManager::instance->CanMove = true;  // as the map does when it hands the level over
+  auto& pilot = world.CreateObject("Autopilot").AddComponent<Autopilot>();
+  pilot.verbose = options.verbose;
+
+  const auto wallStart = std::chrono::steady_clock::now();
+  const long long frameLimit = static_cast<long long>(options.maxSeconds / kStep + 0.5);
+  CoinCounter coins;
+  long long frames = 0;
+  bool completed = EndScreenShown();
+  while (!completed && frames < frameLimit) {
+    world.RunFrame(kStep);
+    ++frames;
+    coins.Sample();
+    completed = EndScreenShown();
+  }
+  const double wallSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  if (completed) {
+    for (int i = 0; i < static_cast<int>(kSettleSeconds / kStep); ++i) {
+      world.RunFrame(kStep);
+      coins.Sample();
+    }
+  }
+
+  const PixelArt& art = *level.CurrentPixelart;
+  long long printed = 0;
+  long long recycled = 0;
+  CountPapers(world, printed, recycled);
+  platform::Json summary;
+  summary["picture"] = options.picture;
+  summary["cells"] = art.tiles().size();
+  summary["colors"] = art.ColorClasses.size();
+  summary["frames"] = frames;
+  summary["sim_seconds"] = static_cast<double>(frames) * static_cast<double>(kStep);
+  summary["wall_seconds"] = wallSeconds;
+  summary["completed"] = completed;
+  summary["money"] = CoinCounter::Currency();
+  summary["coins_banked"] = coins.banked();
+  summary["papers_printed"] = printed;
+  summary["papers_recycled"] = recycled;
+  summary["save_v2_bytes"] = StoredSize(GameManager::kSaveKey);
+  summary["art_bytes"] = StoredSize(PixelArt::SaveKey(options.picture));
+  std::printf("%s\n", summary.dump().c_str());
+  return completed ? 0 : 1;
+}
