@@ -20,7 +20,7 @@ struct HapticState {
   bool Ready() const { return enabled && initialized; }
 };
 
-HapticState& State() {
+HapticState& HapticsState() {
   static HapticState state;
   return state;
 }
@@ -28,7 +28,7 @@ HapticState& State() {
 }  // namespace
 
 void Haptics::PlayPreset(HapticPreset preset) {
-  HapticState& s = State();
+  HapticState& s = HapticsState();
   HapticEvent event;
   event.kind = HapticEvent::Kind::Preset;
   event.preset = preset;
@@ -38,7 +38,7 @@ void Haptics::PlayPreset(HapticPreset preset) {
 }
 
 void Haptics::Emphasis(float intensity, float sharpness) {
-  HapticState& s = State();
+  HapticState& s = HapticsState();
   HapticEvent event;
   event.kind = HapticEvent::Kind::Emphasis;
   event.intensity = std::clamp(intensity, 0.0f, 1.0f);
@@ -49,7 +49,7 @@ void Haptics::Emphasis(float intensity, float sharpness) {
 }
 
 void Haptics::SetHapticsEnabled(bool enabled) {
-  HapticState& s = State();
+  HapticState& s = HapticsState();
   s.enabled = enabled;
   HapticEvent event;
   event.kind = HapticEvent::Kind::SetEnabled;
@@ -58,11 +58,11 @@ void Haptics::SetHapticsEnabled(bool enabled) {
 }
 
 bool Haptics::HapticsEnabled() {
-  return State().enabled;
+  return HapticsState().enabled;
 }
 
 void Haptics::Release() {
-  HapticState& s = State();
+  HapticState& s = HapticsState();
   if (s.initialized && s.output) s.output->Release();
   s.initialized = false;
   HapticEvent event;
@@ -71,7 +71,7 @@ void Haptics::Release() {
 }
 
 void Haptics::Initialize() {
-  HapticState& s = State();
+  HapticState& s = HapticsState();
   if (!s.initialized && s.output) s.output->Initialize();
   s.initialized = true;
   HapticEvent event;
@@ -80,25 +80,25 @@ void Haptics::Initialize() {
 }
 
 bool Haptics::IsInitialized() {
-  return State().initialized;
+  return HapticsState().initialized;
 }
 
 void Haptics::SetOutput(std::unique_ptr<HapticOutput> output) {
-  State().output = std::move(output);
+  HapticsState().output = std::move(output);
 }
 
 const std::deque<HapticEvent>& Haptics::Events() {
-  return State().events;
+  return HapticsState().events;
 }
 
 int Haptics::FeltCount() {
-  const auto& events = State().events;
+  const auto& events = HapticsState().events;
   return static_cast<int>(
       std::count_if(events.begin(), events.end(), [](const HapticEvent& e) { return e.felt; }));
 }
 
 void Haptics::ResetForTesting() {
-  HapticState& s = State();
+  HapticState& s = HapticsState();
   s.enabled = true;
   s.initialized = true;
   s.output.reset();

@@ -30,7 +30,7 @@ struct LogRegistry {
 namespace {
 
 // Never destroyed: worker threads and static destructors may still log during exit.
-LogRegistry& State() {
+LogRegistry& LogState() {
   static LogRegistry* state = new LogRegistry();
   return *state;
 }
@@ -38,20 +38,20 @@ LogRegistry& State() {
 }  // namespace
 
 void LogInfo(std::string_view text) {
-  State().Write(LogLevel::Info, text);
+  LogState().Write(LogLevel::Info, text);
 }
 void LogError(std::string_view text) {
-  State().Write(LogLevel::Error, text);
+  LogState().Write(LogLevel::Error, text);
 }
 
 LogCapture::LogCapture(bool echo) : echo_(echo) {
-  LogRegistry& state = State();
+  LogRegistry& state = LogState();
   std::lock_guard<std::mutex> lock(state.mutex);
   state.captures.push_back(this);
 }
 
 LogCapture::~LogCapture() {
-  LogRegistry& state = State();
+  LogRegistry& state = LogState();
   std::lock_guard<std::mutex> lock(state.mutex);
   auto& list = state.captures;
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -62,21 +62,21 @@ const std::vector<LogLine>& LogCapture::Lines() const {
 }
 
 bool LogCapture::Contains(std::string_view fragment) const {
-  std::lock_guard<std::mutex> lock(State().mutex);
+  std::lock_guard<std::mutex> lock(LogState().mutex);
   return std::any_of(lines_.begin(), lines_.end(), [&](const LogLine& line) {
     return line.text.find(fragment) != std::string::npos;
   });
 }
 
 bool LogCapture::Contains(LogLevel level, std::string_view fragment) const {
-  std::lock_guard<std::mutex> lock(State().mutex);
+  std::lock_guard<std::mutex> lock(LogState().mutex);
   return std::any_of(lines_.begin(), lines_.end(), [&](const LogLine& line) {
     return line.level == level && line.text.find(fragment) != std::string::npos;
   });
 }
 
 void LogCapture::Clear() {
-  std::lock_guard<std::mutex> lock(State().mutex);
+  std::lock_guard<std::mutex> lock(LogState().mutex);
   lines_.clear();
 }
 

@@ -19,7 +19,7 @@ constexpr float kMaxPauseSeconds = 0.1f;
 constexpr float kFlightHeight = 3.0f;  ///< the path's middle point, above the floor
 /// The path's end, in the character's space: just above its origin.
 constexpr glm::vec3 kFlightEnd{0.0f, 0.5f, 0.0f};
-constexpr int kPathResolution = 10;
+constexpr int kCoinPathResolution = 10;
 
 }  // namespace
 
@@ -51,7 +51,7 @@ platform::Routine Coin::PickUp() {
   const glm::vec3 p1{p0.x * 0.5f, kFlightHeight, p0.z * 0.5f};
   if (Rigidbody) Rigidbody->isKinematic = true;
   platform::Ref<Coin> self(this);
-  platform::DoLocalPath(transform(), {p0, p1, kFlightEnd}, kFlightSeconds, kPathResolution)
+  platform::DoLocalPath(transform(), {p0, p1, kFlightEnd}, kFlightSeconds, kCoinPathResolution)
       .OnComplete([self] {
         if (self) self->Bank();
       });

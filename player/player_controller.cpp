@@ -17,6 +17,7 @@
 #include "platform/world.h"
 #include "player/backpack.h"
 #include "player/object_pooling_manager.h"
+#include "player/paper_flight.h"
 #include "stations/audio_manager.h"
 
 platform::Ref<PlayerController> PlayerController::instance;
@@ -42,10 +43,6 @@ namespace {
 
 // Sticks shorter than this read as at rest; any longer deflection runs at full speed.
 constexpr float kStickRest = 0.00001f;
-// A paper's flight onto its cell: seconds, apex height over the cell, path samples per segment.
-constexpr float kFlightSeconds = 0.25f;
-constexpr float kFlightApex = 3.0f;
-constexpr int kPathResolution = 10;
 // The sheet settles flat and at its own size while it lands.
 constexpr float kSettleSeconds = 0.2f;
 // Pitch range of the paper sound when a sheet leaves the backpack.
@@ -155,7 +152,7 @@ bool PlayerController::PaintCell(PixelArt& art, Tile& tile) {
   const glm::vec3 cell = tile.localPosition;
   const glm::vec3 p0 = sheet.localPosition();
   const glm::vec3 fromCell = p0 - cell;
-  const glm::vec3 p1 = cell + glm::vec3(fromCell.x * 0.5f, kFlightApex, fromCell.z * 0.5f);
+  const glm::vec3 p1 = cell + glm::vec3(fromCell.x * 0.5f, paper_flight::kApex, fromCell.z * 0.5f);
   const glm::vec3 p2 = cell;
 
   if (AudioManager* audio = AudioManager::instance.get()) {
@@ -169,7 +166,7 @@ bool PlayerController::PaintCell(PixelArt& art, Tile& tile) {
   platform::Ref<PlayerController> self(this);
   platform::Ref<PixelArt> level(&art);
   const Tile* landing = &tile;
-  platform::DoLocalPath(sheet, {p0, p1, p2}, kFlightSeconds, kPathResolution)
+  platform::DoLocalPath(sheet, {p0, p1, p2}, paper_flight::kSeconds, paper_flight::kPathResolution)
       .OnComplete([self, level, landing] {
         if (self && level) self->DropCoins(landing->position());
       });

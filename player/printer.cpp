@@ -17,6 +17,7 @@
 #include "platform/world.h"
 #include "player/backpack.h"
 #include "player/backpack_identicator.h"
+#include "player/paper_flight.h"
 #include "player/player_controller.h"
 #include "services/remote_settings.h"
 #include "stations/audio_manager.h"
@@ -51,10 +52,6 @@ namespace {
 
 // Where each print places the printer's moving part (its local position), as the press moves.
 constexpr glm::vec3 kPressPosition{-0.01153f, 0.00051f, -0.00479f};
-// A paper's flight into the backpack: seconds, apex height, path samples per segment.
-constexpr float kFlightSeconds = 0.25f;
-constexpr float kFlightApex = 3.0f;
-constexpr int kPathResolution = 10;
 // The sheet lands turned by a whole number of degrees in [-10, 9] about the vertical.
 constexpr int kTurnLow = -10;
 constexpr int kTurnHighExclusive = 10;
@@ -150,13 +147,15 @@ platform::Routine Printer::Print() {
   const glm::vec3 p0 = sheet.localPosition();
   const glm::vec3 p1 =
       PrinterExit ? pack.InverseTransformPoint(PrinterExit->transform().position()) : p0;
-  const glm::vec3 p2(p1.x * 0.5f, kFlightApex, p1.z * 0.5f);
+  const glm::vec3 p2(p1.x * 0.5f, paper_flight::kApex, p1.z * 0.5f);
   const glm::vec3 p3 = backpack->GetStackPos();  // counted before the paper joins the stack
-  platform::DoLocalPath(sheet, {p0, p1, p2, p3}, kFlightSeconds, kPathResolution)
+  platform::DoLocalPath(sheet, {p0, p1, p2, p3}, paper_flight::kSeconds,
+                        paper_flight::kPathResolution)
       .SetEase(platform::Ease::Linear);
   const int turn = platform::random::Range(kTurnLow, kTurnHighExclusive);
-  platform::DoLocalRotate(sheet, glm::vec3(0.0f, static_cast<float>(turn), 0.0f), kFlightSeconds);
-  platform::DoScale(sheet, glm::vec3(1.0f), kFlightSeconds);
+  platform::DoLocalRotate(sheet, glm::vec3(0.0f, static_cast<float>(turn), 0.0f),
+                          paper_flight::kSeconds);
+  platform::DoScale(sheet, glm::vec3(1.0f), paper_flight::kSeconds);
 
   // Carried from now on, while still in the air.
   group->PaperTiles.push_back(paper);

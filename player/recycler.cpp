@@ -15,15 +15,12 @@
 #include "platform/world.h"
 #include "player/backpack.h"
 #include "player/color_direction.h"
+#include "player/paper_flight.h"
 #include "player/player_controller.h"
 #include "stations/audio_manager.h"
 
 namespace {
 
-// A paper's flight into the can: seconds, apex height, path samples per segment.
-constexpr float kFlightSeconds = 0.25f;
-constexpr float kFlightApex = 3.0f;
-constexpr int kPathResolution = 10;
 // Added to (and taken back from) the floating interface while the player is inside.
 constexpr float kUiGrowth = 0.5f;
 constexpr float kUiGrowthSeconds = 0.5f;
@@ -106,10 +103,11 @@ void Recycler::Discard(bool withSound) {
   platform::Transform& sheet = paper->transform();
   sheet.SetParent(&transform(), true);
   const glm::vec3 p0 = sheet.localPosition();
-  const glm::vec3 p1(p0.x * 0.5f, kFlightApex, p0.z * 0.5f);
+  const glm::vec3 p1(p0.x * 0.5f, paper_flight::kApex, p0.z * 0.5f);
   platform::Ref<platform::GameObject> thrown(&paper->gameObject());
   // Binned papers stay under the can, switched off, for the rest of the level.
-  platform::DoLocalPath(sheet, {p0, p1, glm::vec3(0.0f)}, kFlightSeconds, kPathResolution)
+  platform::DoLocalPath(sheet, {p0, p1, glm::vec3(0.0f)}, paper_flight::kSeconds,
+                        paper_flight::kPathResolution)
       .OnComplete([thrown] {
         if (thrown) thrown->SetActive(false);
       });

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kFileName = "analytics.jsonl";
+constexpr const char* kAnalyticsFileName = "analytics.jsonl";
 
 // Now as ISO-8601 UTC with milliseconds, e.g. "2024-05-01T12:34:56.789Z".
 std::string UtcTimestamp() {
@@ -46,7 +46,7 @@ std::string EventLine(const AnalyticsEvent& event) {
 }  // namespace
 
 std::string Quorvane::FilePath() {
-  return platform::DataFolder() + "/" + kFileName;
+  return platform::DataFolder() + "/" + kAnalyticsFileName;
 }
 
 AnalyticsRecorder& Quorvane::Analytics() {

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kFileName = "remote_config.json";
+constexpr const char* kRemoteConfigFileName = "remote_config.json";
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
@@ -134,7 +134,7 @@ RemoteConfig& RemoteConfig::GetInstance() {
 }
 
 std::string RemoteConfig::FilePath() {
-  return platform::DataFolder() + "/" + kFileName;
+  return platform::DataFolder() + "/" + kRemoteConfigFileName;
 }
 
 const std::string* RemoteConfig::FindText(const std::string& key) const {
