@@ -394,7 +394,15 @@ void Autopilot::WalkToPrinter() {
       return;
     }
   }
-  if (!SteerTo(printer_->position, arriveDistance)) return;
+  // The gauge comes up as the character steps into the printer: stand right there (the way out
+  // is then short too). With the unlimited sign the gauge always shows: walk to the centre.
+  const Gauge gauge = ReadGauge();
+  const bool taken = gauge.shown && !gauge.unlimited && counters_.empty();
+  if (taken) {
+    Lift();
+  } else if (!SteerTo(printer_->position, arriveDistance)) {
+    return;
+  }
   need_ = UnpaintedCells(printer_->id);
   lastFill_ = -1.0f;
   sinceLastPrint_ = 0.0f;
@@ -477,8 +485,8 @@ void Autopilot::Paint() {
     return;
   }
   colour_ = target_->colorId;
-  const glm::vec3 cell = target_->position();
-  if (FlatDistance(at, cell) < kOnCell) {
+  const glm::vec3 aim = AimPoint(*target_, at);
+  if (FlatDistance(at, aim) < kOnCell) {
     closeTime_ += world().time().deltaTime;
     if (closeTime_ > kEnteredEarlySeconds) {
       // Standing on it without painting it: it was entered before its paper was carried. Step
@@ -489,13 +497,44 @@ void Autopilot::Paint() {
       } else {
         enteredEarly_ = target_;
         leaving_ = true;
-        leaveGoal_ = cell + glm::vec3(0.0f, 0.0f, kStepOff);
+        leaveGoal_ = target_->position() + glm::vec3(0.0f, 0.0f, kStepOff);
       }
       closeTime_ = 0.0f;
       return;
     }
   }
-  SteerTo(cell, 0.05f);
+  SteerTo(aim, 0.05f);
+}
+
+glm::vec3 Autopilot::AimPoint(const Tile& target, const glm::vec3& from) const {
+  // The character is wider than half a cell: on the edge between two wanted cells it paints
+  // both. Of the target's wanted neighbours, take the one most across the way there, so a run
+  // sweeps along the line between two rows (or columns).
+  const glm::vec3 centre = target.position();
+  const PixelArt* art = art_.get();
+  if (!art) return centre;
+  glm::vec2 way(centre.x - from.x, centre.z - from.z);
+  const float length = glm::length(way);
+  way = length > 1e-4f ? way / length : glm::vec2(0.0f);
+  const int column = static_cast<int>(std::lround(-target.localPosition.x));
+  const int row = static_cast<int>(std::lround(-target.localPosition.z));
+  static constexpr int kSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+  const Tile* partner = nullptr;
+  float bestAlong = 2.0f;
+  for (const auto& step : kSteps) {
+    const Tile* neighbour = art->TileAt(column + step[0], row + step[1]);
+    if (!neighbour || !Wanted(*neighbour)) continue;
+    const glm::vec3 offset = neighbour->position() - centre;
+    glm::vec2 across(offset.x, offset.z);
+    const float size = glm::length(across);
+    if (size < 1e-4f) continue;
+    const float along = std::abs(glm::dot(across / size, way));
+    if (along < bestAlong) {
+      bestAlong = along;
+      partner = neighbour;
+    }
+  }
+  return partner ? (centre + partner->position()) * 0.5f : centre;
 }
 
 Recycler* Autopilot::ChooseRecycler() {

@@ -100,6 +100,8 @@ class Autopilot : public platform::Behaviour {
   /// outward ring by ring over the floor's grid; null when there is none.
   const Tile* NearestCarriedCell(const glm::vec3& from) const;
   bool Wanted(const Tile& tile) const;
+  /// Where to walk to paint `target`: the edge it shares with a wanted neighbour, or its centre.
+  glm::vec3 AimPoint(const Tile& target, const glm::vec3& from) const;
 
   // ---- the phases ----
   void SetPhase(Phase next);
