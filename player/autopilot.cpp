@@ -39,6 +39,8 @@ constexpr float kProgress = 0.05f;
 // cell still to paint, as a player watching the stack would.
 constexpr float kUnlimitedBaseSeconds = 0.3f;
 constexpr float kUnlimitedPerCell = 0.05f;
+// Seconds between two looks for a level while none is on the floor.
+constexpr float kSearchSeconds = 0.25f;
 // A gauge this full is full.
 constexpr float kFull = 0.9999f;
 // A printer is walked into straight from the picture's side, from this far in front of it, so
@@ -146,6 +148,10 @@ void Autopilot::Update() {
 
 bool Autopilot::FindLevel() {
   if (art_ && joystick_) return true;
+  // Looking around the scene is not free: a few times a second until a level shows up.
+  searchCooldown_ -= world().time().unscaledDeltaTime;
+  if (searchCooldown_ > 0.0f) return false;
+  searchCooldown_ = kSearchSeconds;
   // A new level (or none yet): forget everything seen on the last one.
   printers_.clear();
   recyclers_.clear();

@@ -130,6 +130,7 @@ class Autopilot : public platform::Behaviour {
   std::vector<int> skippedPrinters_;
   glm::vec3 floorCentre_{0.0f};  ///< the mean position of the picture's cells
 
+  float searchCooldown_ = 0.0f;  ///< seconds until the next look for a level
   Phase phase_ = Phase::Looking;
   float phaseTime_ = 0.0f;
   int colour_ = -1;
