@@ -113,8 +113,9 @@ class CoinCounter {
   long long banked_ = 0;
 };
 
-// Papers are never destroyed in a level: every sheet printed is still in the world, on a cell,
-// in the backpack, or switched off under the recycler that took it.
+// Papers are never destroyed in a level: every sheet is still in the world, on a cell, in the
+// backpack, or switched off under the recycler that took it. (A level reopened lays a sheet on
+// each restored cell: those are counted before the run and taken off.)
 void CountPapers(const platform::World& world, long long& printed, long long& recycled) {
   printed = 0;
   recycled = 0;
@@ -181,6 +182,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   GameManager::instance->CanMove = true;  // as the map does when it hands the level over
+  long long restored = 0;
+  long long binnedBefore = 0;
+  CountPapers(world, restored, binnedBefore);
   auto& pilot = world.CreateObject("Autopilot").AddComponent<Autopilot>();
   pilot.verbose = options.verbose;
 
@@ -208,6 +212,8 @@ int main(int argc, char** argv) {
   long long printed = 0;
   long long recycled = 0;
   CountPapers(world, printed, recycled);
+  printed -= restored;
+  recycled -= binnedBefore;
   platform::Json summary;
   summary["picture"] = options.picture;
   summary["cells"] = art.tiles().size();
