@@ -28,8 +28,10 @@ class Joystick;
 ///    number and percentage labels), the gauge (BackpackIdenticator: `UI` shown, `Fill`'s
 ///    amount, `Unlimited` shown) and whether the end-of-level screen (`PaintComplete`) is up;
 ///  - its own character's position (PlayerController::instance's transform).
-/// It never reads the backpack's lists, the printers' or recyclers' timers and flags, the
-/// colours' records or GameManager's flags, and it writes nothing but the joystick.
+/// It finds the level, the printers, the recyclers and the joystick by type in the scene, and
+/// keeps time with the frame's clock. It never reads the backpack's lists, the printers' or
+/// recyclers' timers and flags, the colours' records or GameManager's flags, and it writes nothing
+/// but the joystick.
 ///
 /// The stick maps to the floor as the camera shows it: right runs toward -x, up toward -z.
 /// Papers carried are read off the gauge while it shows (at a printer): one print moves the
