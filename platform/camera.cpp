@@ -150,7 +150,11 @@ std::array<Plane, 6> Camera::FrustumPlanes() const {
 }
 
 bool Camera::IsVisible(const Bounds& bounds) const {
-  for (const Plane& plane : FrustumPlanes()) {
+  return IsVisible(FrustumPlanes(), bounds);
+}
+
+bool Camera::IsVisible(const std::array<Plane, 6>& planes, const Bounds& bounds) {
+  for (const Plane& plane : planes) {
     // The box corner furthest along the plane's normal: if even that one is outside, all are.
     glm::vec3 corner =
         bounds.center + glm::vec3(plane.normal.x >= 0 ? bounds.extents.x : -bounds.extents.x,

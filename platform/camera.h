@@ -89,6 +89,8 @@ class Camera : public Component {
   /// counts as visible, and a box just off a corner of the volume may too; a box wholly outside
   /// one plane never does.
   bool IsVisible(const Bounds& bounds) const;
+  /// The same test against planes from FrustumPlanes, for many boxes in one view.
+  static bool IsVisible(const std::array<Plane, 6>& planes, const Bounds& bounds);
 
   /// The first camera, in creation order, that is active and enabled and whose object is
   /// tagged "MainCamera"; null when there is none.

@@ -23,14 +23,21 @@ bool AnyUnwrapped(const PixelArt::ColorGroups& group) {
   return false;
 }
 
-// A cell's background is the square of floor it covers; it is visible when that square is in
-// the camera's view.
-bool AnyCellVisible(const PixelArt::ColorGroups& group, const platform::Camera& camera) {
-  for (const Tile* tile : group.Tiles) {
-    glm::vec3 size(1.0f, 0.0f, 1.0f);
-    if (tile->connectedPixelArt) size *= tile->connectedPixelArt->transform().lossyScale();
-    if (camera.IsVisible(platform::Bounds(tile->position(), size))) return true;
-  }
+// The floor square a cell's background covers.
+platform::Bounds CellSquare(const Tile& tile) {
+  glm::vec3 size(1.0f, 0.0f, 1.0f);
+  if (tile.connectedPixelArt) size *= tile.connectedPixelArt->transform().lossyScale();
+  return platform::Bounds(tile.position(), size);
+}
+
+// A cell is visible when its square is in the camera's view. `cluster` holds every square the
+// cluster ever had (it only loses cells), so a cluster wholly off-screen costs one test.
+bool AnyCellVisible(const PixelArt::ColorGroups& group, const platform::Bounds& cluster,
+                    const platform::Camera& camera) {
+  const auto planes = camera.FrustumPlanes();
+  if (!platform::Camera::IsVisible(planes, cluster)) return false;
+  for (const Tile* tile : group.Tiles)
+    if (platform::Camera::IsVisible(planes, CellSquare(*tile))) return true;
   return false;
 }
 
@@ -78,5 +85,23 @@ void ColorDirection::Update() {
   // The pointer rests pointing up the screen.
   if (Direction) Direction->transform().SetEulerAngles({0.0f, 0.0f, angle - 90.0f});
 
-  if (!isTrashCan && Holder) Holder->SetActive(!AnyCellVisible(*conntectedColorGroup, *camera));
+  if (!isTrashCan && Holder) {
+    // Painting only takes cells out of a cluster, so the box stays a cover until one is added.
+    if (clusterBoxFor_ != conntectedColorGroup ||
+        conntectedColorGroup->Tiles.size() > clusterBoxCells_) {
+      clusterBoxFor_ = conntectedColorGroup;
+      clusterBoxCells_ = conntectedColorGroup->Tiles.size();
+      clusterBox_ = platform::Bounds();
+      bool first = true;
+      for (const Tile* tile : conntectedColorGroup->Tiles) {
+        const platform::Bounds square = CellSquare(*tile);
+        if (first)
+          clusterBox_ = square;
+        else
+          clusterBox_.Encapsulate(square);
+        first = false;
+      }
+    }
+    Holder->SetActive(!AnyCellVisible(*conntectedColorGroup, clusterBox_, *camera));
+  }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "level/pixel_art.h"
+#include "platform/geometry.h"
 #include "platform/object.h"
 #include "platform/routine.h"
 #include "platform/ui.h"
@@ -28,5 +29,9 @@ class ColorDirection : public platform::Behaviour {
 
  private:
   PixelArt::ColorGroups* conntectedColorGroup = nullptr;
+  // Box around every cell the cluster had when the arrow last measured it.
+  platform::Bounds clusterBox_;
+  const PixelArt::ColorGroups* clusterBoxFor_ = nullptr;
+  size_t clusterBoxCells_ = 0;
   friend class Backpack;
 };
