@@ -83,24 +83,8 @@ class PlayerTest : public ::testing::Test {
   platform::Joystick& stick() { return *game.world.FindObjectOfType<platform::Joystick>(); }
   static bool Running() { return player().Animator->GetBool("Run"); }
 
-  // Papers of a colour in the backpack, each in its slot, as printers leave them.
   std::vector<PaperTile*> Carry(PixelArt::ColorClass* colour, int count) {
-    Backpack& pack = backpack();
-    Backpack::BackpackColor* group = pack.FindColor(colour);
-    if (!group) group = pack.AddBackpackColor(colour);
-    std::vector<PaperTile*> papers;
-    for (int i = 0; i < count; ++i) {
-      platform::GameObject* object =
-          game.world.templates().Instantiate("PaperTile", &pack.transform());
-      PaperTile* paper = object->GetComponent<PaperTile>();
-      paper->PaperColor = colour->Color;
-      object->SetActive(true);
-      object->transform().SetLocalPosition(pack.GetStackPos());
-      group->PaperTiles.push_back(paper);
-      pack.PaperTiles.push_back(paper);
-      papers.push_back(paper);
-    }
-    return papers;
+    return game.Carry(backpack(), colour, count);
   }
 
   void Enter(PixelArt& art, int column, int row) {

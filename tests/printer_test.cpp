@@ -27,16 +27,6 @@
 
 namespace {
 
-// One row of cells: 'A' and 'B' are two colours.
-platform::Image Row(const std::string& cells) {
-  platform::Image image(static_cast<int>(cells.size()), 1);
-  for (size_t i = 0; i < cells.size(); ++i)
-    image.SetPixel(
-        static_cast<int>(i), 0,
-        cells[i] == 'A' ? platform::Rgba8{220, 40, 40, 255} : platform::Rgba8{40, 60, 220, 255});
-  return image;
-}
-
 // A level of one row of cells, movement on, the player standing clear of cells and printers.
 class PrinterLevel {
  public:
@@ -48,7 +38,7 @@ class PrinterLevel {
           if (stackFillRatio)
             RemoteConfig::GetInstance().SetForTesting("StackFillRatio", stackFillRatio);
         }) {
-    EXPECT_TRUE(ArtDatabase::instance->AddPicture("row", "Row", Row(cells)));
+    EXPECT_TRUE(ArtDatabase::instance->AddPicture("row", "Row", LevelFixture::RowPicture(cells)));
     art = &game.Start("row");
     GameManager::instance->CanMove = true;
     player().speed = kSpeed;

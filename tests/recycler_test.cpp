@@ -30,21 +30,12 @@ namespace {
 // Seconds between single removals: not a whole number of frames, so each gap is 7 frames.
 constexpr float kInterval = 0.11f;
 
-platform::Image Row(const std::string& cells) {
-  platform::Image image(static_cast<int>(cells.size()), 1);
-  for (size_t i = 0; i < cells.size(); ++i)
-    image.SetPixel(
-        static_cast<int>(i), 0,
-        cells[i] == 'A' ? platform::Rgba8{220, 40, 40, 255} : platform::Rgba8{40, 60, 220, 255});
-  return image;
-}
-
 // A level of two colours with a trash can on the first recycler anchor, the player clear of it.
 class RecyclerLevel {
  public:
   RecyclerLevel() {
     platform::AudioDevice::Instance().ResetForTesting();
-    EXPECT_TRUE(ArtDatabase::instance->AddPicture("row", "Row", Row("AB")));
+    EXPECT_TRUE(ArtDatabase::instance->AddPicture("row", "Row", LevelFixture::RowPicture("AB")));
     art = &game.Start("row");
     GameManager::instance->CanMove = true;
     player().speed = 6.0f;
@@ -74,21 +65,7 @@ class RecyclerLevel {
   PixelArt::ColorClass* ColourOf(int column) const { return art->TileAt(column, 0)->ColorClass; }
 
   std::vector<PaperTile*> Carry(PixelArt::ColorClass* colour, int count) {
-    Backpack& pack = backpack();
-    Backpack::BackpackColor* group = pack.FindColor(colour);
-    if (!group) group = pack.AddBackpackColor(colour);
-    std::vector<PaperTile*> papers;
-    for (int i = 0; i < count; ++i) {
-      platform::GameObject* object =
-          game.world.templates().Instantiate("PaperTile", &pack.transform());
-      PaperTile* paper = object->GetComponent<PaperTile>();
-      object->SetActive(true);
-      object->transform().SetLocalPosition(pack.GetStackPos());
-      group->PaperTiles.push_back(paper);
-      pack.PaperTiles.push_back(paper);
-      papers.push_back(paper);
-    }
-    return papers;
+    return game.Carry(backpack(), colour, count);
   }
 
   /// Teleports the player onto the can, standing, and lets the volume notice it.

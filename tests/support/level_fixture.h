@@ -8,12 +8,16 @@
 #include "app/level_scene.h"
 #include "game/game_manager.h"
 #include "level/art_database.h"
+#include "level/paper_tile.h"
 #include "level/pixel_art.h"
 #include "level/pixel_art_image.h"
 #include "platform/frame.h"
+#include "platform/image.h"
 #include "platform/scene.h"
 #include "platform/storage.h"
+#include "platform/templates.h"
 #include "platform/world.h"
+#include "player/backpack.h"
 #include "publisher/quorvane.h"
 #include "publisher/remote_config.h"
 
@@ -49,6 +53,34 @@ class LevelFixture {
   static void Paint(PixelArt& art, Tile& tile, bool newpaint = true) {
     tile.Wrapped = true;
     art.PaintTile(tile, newpaint);
+  }
+
+  /// A picture of one row of cells: 'A' is red, any other letter blue.
+  static platform::Image RowPicture(const std::string& cells) {
+    platform::Image image(static_cast<int>(cells.size()), 1);
+    for (size_t i = 0; i < cells.size(); ++i)
+      image.SetPixel(
+          static_cast<int>(i), 0,
+          cells[i] == 'A' ? platform::Rgba8{220, 40, 40, 255} : platform::Rgba8{40, 60, 220, 255});
+    return image;
+  }
+
+  /// Papers of a colour in the backpack, each in its stack slot, as printers leave them.
+  std::vector<PaperTile*> Carry(Backpack& pack, PixelArt::ColorClass* colour, int count) {
+    Backpack::BackpackColor* group = pack.FindColor(colour);
+    if (!group) group = pack.AddBackpackColor(colour);
+    std::vector<PaperTile*> papers;
+    for (int i = 0; i < count; ++i) {
+      platform::GameObject* object = world.templates().Instantiate("PaperTile", &pack.transform());
+      PaperTile* paper = object->GetComponent<PaperTile>();
+      paper->PaperColor = colour->Color;
+      object->SetActive(true);
+      object->transform().SetLocalPosition(pack.GetStackPos());
+      group->PaperTiles.push_back(paper);
+      pack.PaperTiles.push_back(paper);
+      papers.push_back(paper);
+    }
+    return papers;
   }
 
   platform::World world;
