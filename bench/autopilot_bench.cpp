@@ -24,6 +24,7 @@
 #include "platform/world.h"
 #include "player/autopilot.h"
 #include "player/printer.h"
+#include "scratch_data_folder.h"
 
 // ---- every heap allocation of the process, counted -----------------------------------------
 
@@ -96,16 +97,6 @@ namespace {
 constexpr float kWarmUpSeconds = 20.0f;
 // Measured frames: a minute of play, several trips between printers and the picture.
 constexpr int kFrames = 3600;
-
-void UseScratchDataFolder() {
-  static const bool done = [] {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tessera-bench-XXXXXX").string();
-    if (const char* folder = mkdtemp(pattern.data())) platform::SetDataFolder(folder);
-    return true;
-  }();
-  (void)done;
-}
 
 // Eight colours in 8 x 8 blocks picked at random (seeded): clusters of one to a few blocks.
 platform::Image BlockPicture(int side) {

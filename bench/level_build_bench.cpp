@@ -21,19 +21,9 @@
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "player/printer.h"
+#include "scratch_data_folder.h"
 
 namespace {
-
-// The benchmarks never touch the player's data: the store lives in a folder of their own.
-void UseScratchDataFolder() {
-  static const bool done = [] {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tessera-bench-XXXXXX").string();
-    if (const char* folder = mkdtemp(pattern.data())) platform::SetDataFolder(folder);
-    return true;
-  }();
-  (void)done;
-}
 
 // 16 colours in 4 x 4 blocks picked at random (seeded), so areas and groups of many sizes.
 platform::Image SixteenColourPicture(int side) {
