@@ -1,6 +1,8 @@
 // The level scene and its templates, composed in code with the values the level leaves to them.
 #include "app/level_scene.h"
 
+#include "app/level_interface.h"
+
 #include "level/art_database.h"
 #include "level/color_complete.h"
 #include "level/paper_tile.h"
@@ -146,38 +148,6 @@ GameObject& BuildCoin(World& world, Transform* parent) {
   return root;
 }
 
-// An arrow of the heads-up display: a rotating pointer with a colour look and a trash-can look.
-GameObject& BuildColorDirection(World& world, Transform* parent) {
-  GameObject& root = world.CreateObject("ColorDirection", parent, false);
-  root.AddComponent<platform::RectTransform>();
-  auto& arrow = root.AddComponent<ColorDirection>();
-  GameObject& direction = Child(world, root, "Direction");
-  direction.AddComponent<platform::RectTransform>();
-  arrow.Direction = direction;
-  GameObject& holder = Child(world, direction, "Holder");
-  holder.AddComponent<platform::RectTransform>();
-  arrow.Holder = holder;
-  GameObject& colour = Child(world, holder, "Color");
-  arrow.BackgroundColor = colour.AddComponent<platform::UIImage>();
-  arrow.Color = colour;
-  arrow.Trash = Child(world, holder, "Trash", false);
-  return root;
-}
-
-// A colour's counter in the backpack strip: number, percentage and radial fill.
-GameObject& BuildBackpackColorUI(World& world, Transform* parent) {
-  GameObject& root = world.CreateObject("BackpackColorUI", parent, false);
-  root.AddComponent<platform::RectTransform>();
-  auto& counter = root.AddComponent<BackpackColorUI>();
-  counter.Background = root.AddComponent<platform::UIImage>();
-  counter.ColorNumber = Child(world, root, "Number").AddComponent<platform::UIText>();
-  counter.ColorPercentage = Child(world, root, "Percentage").AddComponent<platform::UIText>();
-  auto& clock = Child(world, root, "Clock").AddComponent<platform::UIImage>();
-  clock.fillMethod = platform::UIImage::FillMethod::Radial360;
-  counter.ColorPercentageClock = clock;
-  return root;
-}
-
 // A recycler: a bin whose trigger volume takes the carried paper, with its floating interface.
 GameObject& BuildRecycler(World& world, GameObject& parent, const char* name,
                           const glm::vec3& position) {
@@ -196,71 +166,6 @@ GameObject& BuildRecycler(World& world, GameObject& parent, const char* name,
   recycler.UI = ui;
   root.SetActive(true);
   return root;
-}
-
-GameObject& Button(World& world, GameObject& parent, const char* name, bool active) {
-  GameObject& go = Child(world, parent, name, active);
-  go.AddComponent<platform::RectTransform>();
-  go.AddComponent<platform::UIImage>();
-  go.AddComponent<platform::UIButton>();
-  return go;
-}
-
-// The level's interface: in-level root with the whole-picture buttons, the colour banner and
-// the end-of-level screen.
-void BuildLevelInterface(World& world) {
-  GameObject& root = world.CreateObject("UIManager");
-  root.AddComponent<platform::Canvas>();
-  root.AddComponent<platform::RectTransform>();
-  auto& ui = root.AddComponent<UIManager>();
-
-  GameObject& ingame = Child(world, root, "Ingame");
-  ingame.AddComponent<platform::RectTransform>();
-  ui.Ingame = ingame;
-  ui.Bigview = Button(world, ingame, "Bigview", false);
-  ui.Return = Button(world, ingame, "Return", false);
-  ui.ReturnMapButton = Button(world, ingame, "ReturnMap", true);
-  GameObject& coin = Child(world, ingame, "CurrencyCoin");
-  ui.CurrenctCoin = coin.AddComponent<platform::UIImage>();
-  ui.PowerupButtonHolder = Child(world, ingame, "PowerupButtonHolder");
-  ui.ActivePowerupHolder = Child(world, ingame, "ActivePowerupHolder");
-  // Copies of the arrow and counter templates go under these holders.
-  ui.ColorDirectionParent = Child(world, ingame, "Arrows");
-  ui.BackpackColorUIParent = Child(world, ingame, "BackpackColors");
-  GameObject& gauge = Child(world, ingame, "BackpackIdenticator");
-  auto& identicator = gauge.AddComponent<BackpackIdenticator>();
-  GameObject& gaugeUi = Child(world, gauge, "UI", false);
-  auto& fill = gaugeUi.AddComponent<platform::UIImage>();
-  fill.fillMethod = platform::UIImage::FillMethod::Horizontal;
-  identicator.UI = gaugeUi;
-  identicator.Fill = fill;
-  identicator.Limited = Child(world, gaugeUi, "Limited");
-  identicator.Unlimited = Child(world, gaugeUi, "Unlimited", false);
-  ui.BackpackIdenticator = identicator;
-  GameObject& joystick = Child(world, root, "Joystick");
-  joystick.AddComponent<platform::RectTransform>();
-  joystick.AddComponent<platform::Joystick>();
-
-  GameObject& banner = Child(world, root, "ColorComplete");
-  auto& colorComplete = banner.AddComponent<ColorComplete>();
-  GameObject& panel = Child(world, banner, "Panel", false);
-  panel.AddComponent<platform::RectTransform>();
-  panel.AddComponent<platform::UIImage>();
-  GameObject& text = Child(world, panel, "ColorText");
-  colorComplete.Panel = panel;
-  colorComplete.ColorText = text.AddComponent<platform::UIText>();
-  ui.ColorComplete = colorComplete;
-
-  GameObject& end = Child(world, root, "PaintComplete", false);
-  end.AddComponent<platform::RectTransform>();
-  auto& paintComplete = end.AddComponent<PaintComplete>();
-  paintComplete.PaintingName = Child(world, end, "PaintingName").AddComponent<platform::UIText>();
-  paintComplete.EarnedInRound = Child(world, end, "EarnedInRound").AddComponent<platform::UIText>();
-  paintComplete.doubledmoney = Child(world, end, "doubledmoney").AddComponent<platform::UIText>();
-  paintComplete.RewardedButton =
-      Button(world, end, "RewardedButton", true).GetComponent<platform::UIButton>();
-  paintComplete.Nothanks = Button(world, end, "Nothanks", false).GetComponent<platform::UIButton>();
-  ui.PaintComplete = paintComplete;
 }
 
 // The first picture's guide: hidden until the level starts it, riding with the character (the
@@ -310,8 +215,7 @@ void RegisterLevelTemplates(World& world, const LevelLayout& layout) {
   templates.Register("PaperTile", BuildPaperTile, /*storedActive=*/false);
   templates.Register("Printer", BuildPrinter, /*storedActive=*/false);
   templates.Register("Coin", BuildCoin, /*storedActive=*/false);
-  templates.Register("ColorDirection", BuildColorDirection, /*storedActive=*/false);
-  templates.Register("BackpackColorUI", BuildBackpackColorUI, /*storedActive=*/false);
+  RegisterInterfaceTemplates(world);
   const int printerRow = layout.printerRow;
   templates.Register(
       "PixelArt",

@@ -60,8 +60,12 @@ class UIRawImage : public Component {
 class UIButton : public Component {
  public:
   bool interactable = true;
+  /// Tints multiplied with the image on the same object: normal, held down, not interactable.
   Color normalColor = kWhite;
+  Color pressedColor{0.82f, 0.82f, 0.82f, 1.0f};
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+  /// True while a pointer that went down on the button is held on it (set by pointer routing).
+  bool pressed = false;
   std::function<void()> onClick;
   /// Presses the button as a pointer would: nothing happens unless it is interactable and
   /// active. Returns whether the press was taken.
