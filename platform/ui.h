@@ -37,6 +37,7 @@ class UIText : public Component {
   float fontSize = 40.0f;  ///< reference pixels
   enum class Align { Left, Center, Right };
   Align align = Align::Center;
+  bool raycastTarget = true;  ///< takes pointer presses over its rectangle, as an image does
 };
 
 class UIImage : public Component {
