@@ -90,57 +90,120 @@ AudioClip Render(std::string name, float seconds, float peak,
   return clip;
 }
 
-// A blip that slides from about 1100 Hz down to 620 Hz: the "pop" of paper landing.
+// A soft, round blip sliding from about 1250 Hz down to 560 Hz, with a quieter partial an octave
+// below for body and a tiny filtered breath at the onset: the "pop" of paper landing. Kept
+// gentle because it repeats up to twenty times a second while painting.
 AudioClip MakePop() {
   Tone tone;
-  return Render("pop", 0.09f, 0.7f, [tone](float t) mutable {
-    const float hz = 620.0f + 500.0f * std::exp(-t / 0.012f);
-    return tone.Step(hz, 0.15f) * Envelope(t, 0.002f, 0.022f);
+  Tone body;
+  Noise noise(0x9e3779b9u);
+  LowPass breath;
+  return Render("pop", 0.09f, 0.5f, [=](float t) mutable {
+    const float hz = 560.0f + 690.0f * std::exp(-t / 0.011f);
+    const float voice = tone.Step(hz, 0.08f) + 0.3f * body.Step(0.5f * hz);
+    const float puff = breath.Step(noise.Next(), 2500.0f) * Envelope(t, 0.0005f, 0.003f);
+    return voice * Envelope(t, 0.003f, 0.02f) + 0.25f * puff;
   });
 }
 
-// B5 then E6, the second ringing longer: a bright "ka-ching".
+// A struck bell note: the fundamental with a faster-fading second and third harmonic, so the
+// strike is bright and the ring mellows.
+float Bell(Tone& fundamental, Tone& octave, float hz, float t, float ring) {
+  return fundamental.Step(hz, 0.12f) * Envelope(t, 0.0015f, ring) +
+         0.3f * octave.Step(2.0f * hz) * Envelope(t, 0.0015f, 0.3f * ring);
+}
+
+// B5 then E6, the first note damped as the second is struck, the second ringing out: a bright
+// two-note "ding" of a coin landing in the purse.
 AudioClip MakeCoin() {
   Tone first;
+  Tone firstOctave;
   Tone second;
+  Tone secondOctave;
   constexpr float kSecondAt = 0.075f;
-  return Render("coin", 0.30f, 0.6f, [first, second](float t) mutable {
-    float s = first.Step(987.77f, 0.2f) * Envelope(t, 0.002f, 0.03f);
-    if (t >= kSecondAt) s += second.Step(1318.51f, 0.2f) * Envelope(t - kSecondAt, 0.002f, 0.07f);
+  return Render("coin", 0.30f, 0.55f, [=](float t) mutable {
+    float s = Bell(first, firstOctave, 987.77f, t, 0.035f);
+    if (t >= kSecondAt) s += Bell(second, secondOctave, 1318.51f, t - kSecondAt, 0.065f);
     return s;
   });
 }
 
-// Noise through two low-pass stages whose cutoff closes from 4 kHz to 600 Hz: a rustling dump.
+// A crumpled-paper rustle (band-limited noise whose loudness flickers grain by grain), then a
+// soft low thud as the load lands in the bin.
 AudioClip MakeTrash() {
   Noise noise(0x7a5b1e57u);
-  LowPass stage1;
-  LowPass stage2;
+  Noise grains(0x2545f491u);
+  LowPass bright;
+  LowPass brighter;
+  LowPass dull;
+  LowPass flicker;
+  Tone thud;
+  LowPass thudNoise;
+  float grain = 1.0f;
+  int grainLeft = 0;
+  constexpr float kThudAt = 0.2f;
   return Render("trash", 0.35f, 0.6f, [=](float t) mutable {
-    const float cutoff = 600.0f + 3400.0f * std::exp(-t / 0.08f);
-    const float filtered = stage2.Step(stage1.Step(noise.Next(), cutoff), cutoff);
-    return filtered * Envelope(t, 0.01f, 0.09f);
+    if (grainLeft-- <= 0) {  // a new crackle every 5 to 11 ms
+      const float r = grains.Next();
+      grain = 0.25f + 0.75f * std::fabs(r);
+      grainLeft = static_cast<int>((0.008f + 0.003f * r) * kRate);
+    }
+    const float n = noise.Next();
+    const float band = brighter.Step(bright.Step(n, 3500.0f), 3500.0f) - dull.Step(n, 600.0f);
+    const float level = flicker.Step(grain, 120.0f);
+    // The rustle dies away quickly once the thud lands.
+    const float rustleShape =
+        Envelope(t, 0.012f, 0.2f) * (t < kThudAt ? 1.0f : std::exp(-(t - kThudAt) / 0.015f));
+    float s = 2.6f * band * level * rustleShape;
+    if (t >= kThudAt) {
+      const float dt = t - kThudAt;
+      const float hz = 55.0f + 65.0f * std::exp(-dt / 0.02f);
+      s += 0.55f * (thud.Step(hz) + 0.5f * thudNoise.Step(n, 350.0f)) * Envelope(dt, 0.002f, 0.035f);
+    }
+    return s;
   });
 }
 
-// A low thump sliding from 160 Hz to 70 Hz with a short soft scuff of filtered noise on top.
-AudioClip MakeStep() {
+// A low thump that slides down to its rest pitch with a short scuff of filtered noise on top.
+// The two feet differ a little (pitch, length, scuff colour) so a run does not sound looped.
+struct StepShape {
+  float startHz;
+  float restHz;
+  float decay;    // seconds, the thump's fall
+  float scuffHz;  // the scuff's low-pass cutoff
+  float scuff;    // the scuff's share
+  std::uint32_t seed;
+};
+
+AudioClip MakeStep(std::string name, const StepShape& shape) {
   Tone thump;
-  Noise noise(0x51e9u);
+  Noise noise(shape.seed);
   LowPass scuff;
-  return Render("step", 0.08f, 0.8f, [=](float t) mutable {
-    const float hz = 70.0f + 90.0f * std::exp(-t / 0.01f);
-    const float body = thump.Step(hz) * Envelope(t, 0.001f, 0.018f);
-    const float grit = scuff.Step(noise.Next(), 900.0f) * Envelope(t, 0.0005f, 0.006f);
-    return body + 0.3f * grit;
+  return Render(std::move(name), 0.08f, 0.45f, [=](float t) mutable {
+    const float hz = shape.restHz + (shape.startHz - shape.restHz) * std::exp(-t / 0.01f);
+    const float body = thump.Step(hz) * Envelope(t, 0.0015f, shape.decay);
+    const float grit = scuff.Step(noise.Next(), shape.scuffHz) * Envelope(t, 0.001f, 0.007f);
+    return body + shape.scuff * grit;
   });
 }
+
+constexpr StepShape kLeftStep{160.0f, 70.0f, 0.018f, 900.0f, 0.3f, 0x51e9u};
+constexpr StepShape kRightStep{185.0f, 82.0f, 0.015f, 1500.0f, 0.35f, 0x3c6ef372u};
 
 }  // namespace
 
 float AudioClip::length() const {
   return sampleRate > 0 ? static_cast<float>(samples.size()) / static_cast<float>(sampleRate)
                         : 0.0f;
+}
+
+std::vector<std::int16_t> AudioClip::Pcm16() const {
+  std::vector<std::int16_t> pcm(samples.size());
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const float s = std::isfinite(samples[i]) ? std::clamp(samples[i], -1.0f, 1.0f) : 0.0f;
+    pcm[i] = static_cast<std::int16_t>(std::lround(s * 32767.0f));
+  }
+  return pcm;
 }
 
 std::shared_ptr<const AudioClip> AudioClip::Synthesize(std::string_view name) {
@@ -154,7 +217,9 @@ std::shared_ptr<const AudioClip> AudioClip::Synthesize(std::string_view name) {
   } else if (name == "trash") {
     clip = MakeTrash();
   } else if (name == "step") {
-    clip = MakeStep();
+    clip = MakeStep("step", kLeftStep);
+  } else if (name == "step2") {
+    clip = MakeStep("step2", kRightStep);
   } else {
     LogError("no synthesized sound named \"" + std::string(name) + "\"");
     return nullptr;
@@ -200,6 +265,10 @@ void AudioDevice::Stop(int voice) {
   if (voice != 0) output_->Stop(voice);
 }
 
+void AudioDevice::Update() {
+  output_->Update();
+}
+
 int AudioDevice::CountPlayed(std::string_view clip) const {
   return static_cast<int>(std::count_if(played_.begin(), played_.end(),
                                         [&](const PlayedSound& s) { return s.clip == clip; }));
@@ -209,6 +278,56 @@ void AudioDevice::ResetForTesting() {
   SetOutput(nullptr);
   played_.clear();
   AudioListener::volume = 1.0f;
+}
+
+// ---- Voice pool ------------------------------------------------------------------------------
+
+AudioVoicePool::AudioVoicePool(int slotCount)
+    : slots_(static_cast<size_t>(std::max(slotCount, 1))) {}
+
+int AudioVoicePool::Acquire(int voice, bool oneShot, const BusyTest& busy) {
+  int chosen = -1;
+  for (int i = 0; i < size() && chosen < 0; ++i)
+    if (slots_[static_cast<size_t>(i)].voice == 0 || !busy(i)) chosen = i;
+  // Every slot sounds: the oldest one-shot gives way, else the oldest of all.
+  for (bool wantOneShot : {true, false}) {
+    for (int i = 0; i < size() && chosen < 0; ++i) {
+      const Slot& slot = slots_[static_cast<size_t>(i)];
+      if (wantOneShot && !slot.oneShot) continue;
+      int oldest = i;
+      for (int j = i + 1; j < size(); ++j) {
+        const Slot& other = slots_[static_cast<size_t>(j)];
+        if ((!wantOneShot || other.oneShot) &&
+            other.startOrder < slots_[static_cast<size_t>(oldest)].startOrder)
+          oldest = j;
+      }
+      chosen = oldest;
+    }
+  }
+  slots_[static_cast<size_t>(chosen)] = Slot{voice, oneShot, nextOrder_++};
+  return chosen;
+}
+
+int AudioVoicePool::Find(int voice) const {
+  if (voice == 0) return -1;
+  for (int i = 0; i < size(); ++i)
+    if (slots_[static_cast<size_t>(i)].voice == voice) return i;
+  return -1;
+}
+
+void AudioVoicePool::Release(int slot) {
+  if (slot >= 0 && slot < size()) slots_[static_cast<size_t>(slot)] = Slot{};
+}
+
+int AudioVoicePool::ReleaseFinished(const BusyTest& busy) {
+  int freed = 0;
+  for (int i = 0; i < size(); ++i) {
+    if (slots_[static_cast<size_t>(i)].voice != 0 && !busy(i)) {
+      Release(i);
+      ++freed;
+    }
+  }
+  return freed;
 }
 
 // ---- Source ---------------------------------------------------------------------------------

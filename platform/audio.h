@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,12 +27,17 @@ struct AudioClip {
   float length() const;
 
   /// One of the game's sounds, made in code the first time it is asked for and then shared:
-  ///   "pop"   a pitched blip that slides down (0.09 s), the paper sound;
-  ///   "coin"  two quick bright tones, the second higher (0.3 s);
-  ///   "trash" a noise burst under a closing low-pass filter (0.35 s);
-  ///   "step"  a soft low thump with a little scuff (0.08 s).
-  /// Each starts and ends at rest (no click). Null, and an error line, for any other name.
+  ///   "pop"   a soft bubbly blip that slides down (0.09 s), the paper sound;
+  ///   "coin"  a bright two-note bell "ding", the second note higher and ringing (0.3 s);
+  ///   "trash" a paper rustle that ends in a soft low thud (0.35 s);
+  ///   "step"  a soft low thump with a little scuff (0.08 s), the left foot;
+  ///   "step2" the right foot: a slightly higher, drier thump with a brighter scuff (0.08 s).
+  /// Each starts and ends at rest (no click) and peaks below 0.9. Null, and an error line, for
+  /// any other name.
   static std::shared_ptr<const AudioClip> Synthesize(std::string_view name);
+
+  /// The samples as signed 16-bit values (clamped to [-1, 1], rounded), as sound cards take them.
+  std::vector<std::int16_t> Pcm16() const;
 };
 
 /// One play as the device heard it.
@@ -58,6 +65,8 @@ class AudioOutput {
   virtual void Play(const AudioClip& clip, const PlayedSound& sound) = 0;
   /// Stops a voice; voices that ended or are unknown are ignored.
   virtual void Stop(int voice) = 0;
+  /// Once a frame: follow AudioListener::volume and recycle what finished playing.
+  virtual void Update() {}
 };
 
 /// The output of headless runs and machines without sound: plays nothing.
@@ -82,6 +91,11 @@ class AudioDevice {
   int Play(const AudioClip& clip, float pitch, float volume, bool loop, bool oneShot,
            double gameTime);
   void Stop(int voice);
+  /// Once a frame, from the host's loop: lets the output follow the listener's volume live and
+  /// recycle finished voices.
+  void Update();
+  /// The output in use (a silent one when none was set).
+  AudioOutput& output() { return *output_; }
 
   /// Plays so far, oldest first.
   const std::deque<PlayedSound>& Played() const { return played_; }
@@ -97,6 +111,40 @@ class AudioDevice {
   std::unique_ptr<AudioOutput> output_;
   std::deque<PlayedSound> played_;
   int nextVoice_ = 1;
+};
+
+/// Which of an output's fixed set of hardware voices (slots) carries which device voice. A new
+/// play takes a free slot; when every slot is busy it steals the oldest one-shot, and only when
+/// there is none the oldest sound of all: a one-shot that is cut short is barely missed, a
+/// looping sound would go quiet for good.
+class AudioVoicePool {
+ public:
+  /// Whether the slot's hardware voice is still sounding.
+  using BusyTest = std::function<bool(int slot)>;
+
+  explicit AudioVoicePool(int slotCount);
+
+  /// The slot that plays `voice` from now on; the slot's previous voice, if any, is forgotten.
+  int Acquire(int voice, bool oneShot, const BusyTest& busy);
+  /// The slot playing `voice`, or -1.
+  int Find(int voice) const;
+  /// Marks a slot free.
+  void Release(int slot);
+  /// Frees every slot whose sound has ended; returns how many.
+  int ReleaseFinished(const BusyTest& busy);
+
+  int size() const { return static_cast<int>(slots_.size()); }
+  /// The device voice of a slot, 0 when free.
+  int voiceAt(int slot) const { return slots_[static_cast<std::size_t>(slot)].voice; }
+
+ private:
+  struct Slot {
+    int voice = 0;
+    bool oneShot = false;
+    std::uint64_t startOrder = 0;
+  };
+  std::vector<Slot> slots_;
+  std::uint64_t nextOrder_ = 1;
 };
 
 /// The ears of the scene. Its volume is global: 0 mutes every sound, 1 is full volume.

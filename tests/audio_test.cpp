@@ -4,6 +4,7 @@
 #include "platform/audio.h"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,7 +42,8 @@ TEST(SynthesizedClips, HaveTheirLengthStayInRangeAndStartAndEndAtRest) {
     const char* name;
     float seconds;
   };
-  const Case cases[] = {{"pop", 0.09f}, {"coin", 0.30f}, {"trash", 0.35f}, {"step", 0.08f}};
+  const Case cases[] = {
+      {"pop", 0.09f}, {"coin", 0.30f}, {"trash", 0.35f}, {"step", 0.08f}, {"step2", 0.08f}};
   for (const Case& c : cases) {
     auto clip = AudioClip::Synthesize(c.name);
     ASSERT_NE(clip, nullptr) << c.name;
@@ -60,6 +62,7 @@ TEST(SynthesizedClips, HaveTheirLengthStayInRangeAndStartAndEndAtRest) {
       energy += static_cast<double>(s) * s;
     }
     EXPECT_GT(peak, 0.3f) << c.name << " is audible";
+    EXPECT_LT(peak, 0.9f) << c.name << " leaves headroom for sounds that overlap";
     EXPECT_GT(std::sqrt(energy / clip->samples.size()), 0.02) << c.name << " is not a lone spike";
     EXPECT_LT(std::fabs(clip->samples.front()), 0.05f) << c.name << " starts without a click";
     EXPECT_EQ(clip->samples.back(), 0.0f) << c.name << " ends at rest";
@@ -91,6 +94,104 @@ TEST(SynthesizedClips, CoinRisesToItsSecondToneAndPopSlidesDown) {
   EXPECT_GT(CrossingRate(*pop, 0.0f, 0.01f), CrossingRate(*pop, 0.04f, 0.08f) + 100.0f);
 }
 
+TEST(SynthesizedClips, TrashRustlesThenLandsWithALowThud) {
+  auto trash = AudioClip::Synthesize("trash");
+  EXPECT_GT(CrossingRate(*trash, 0.02f, 0.18f), 1000.0f) << "a noisy rustle first";
+  EXPECT_LT(CrossingRate(*trash, 0.23f, 0.33f), 300.0f) << "then a low thud";
+}
+
+TEST(SynthesizedClips, TheTwoFootstepsAreDifferentLowThumps) {
+  auto left = AudioClip::Synthesize("step");
+  auto right = AudioClip::Synthesize("step2");
+  ASSERT_EQ(left->samples.size(), right->samples.size());
+  float difference = 0.0f;
+  for (size_t i = 0; i < left->samples.size(); ++i)
+    difference = std::max(difference, std::fabs(left->samples[i] - right->samples[i]));
+  EXPECT_GT(difference, 0.1f) << "a run must not sound like one clip looped";
+  const float leftPitch = CrossingRate(*left, 0.015f, 0.07f);
+  const float rightPitch = CrossingRate(*right, 0.015f, 0.07f);
+  EXPECT_LT(leftPitch, 250.0f);
+  EXPECT_LT(rightPitch, 250.0f);
+  EXPECT_GT(rightPitch, leftPitch) << "the right foot lands a little higher";
+}
+
+TEST(SynthesizedClips, SixteenBitSamplesAreRoundedClampedAndSafe) {
+  struct Case {
+    float in;
+    std::int16_t out;
+  };
+  const Case cases[] = {{0.0f, 0},       {1.0f, 32767},   {-1.0f, -32767},
+                        {0.5f, 16384},   {-0.25f, -8192}, {3.0f, 32767},
+                        {-7.0f, -32767}, {NAN, 0},        {INFINITY, 0}};
+  AudioClip clip;
+  for (const Case& c : cases) clip.samples.push_back(c.in);
+  const std::vector<std::int16_t> pcm = clip.Pcm16();
+  ASSERT_EQ(pcm.size(), std::size(cases));
+  for (size_t i = 0; i < pcm.size(); ++i) EXPECT_EQ(pcm[i], cases[i].out) << cases[i].in;
+}
+
+// ---- Voice pool -----------------------------------------------------------------------------
+
+class VoicePoolTest : public ::testing::Test {
+ protected:
+  // A slot sounds until the test says it ended.
+  int Play(int voice, bool oneShot) {
+    const int slot = pool.Acquire(voice, oneShot, busyTest);
+    busy[static_cast<size_t>(slot)] = true;
+    return slot;
+  }
+
+  platform::AudioVoicePool pool{3};
+  std::vector<bool> busy = std::vector<bool>(3, false);
+  platform::AudioVoicePool::BusyTest busyTest = [this](int slot) {
+    return static_cast<bool>(busy[static_cast<size_t>(slot)]);
+  };
+};
+
+TEST_F(VoicePoolTest, FreeSlotsFirstThenFinishedOnes) {
+  EXPECT_EQ(Play(1, true), 0);
+  EXPECT_EQ(Play(2, false), 1);
+  busy[0] = false;  // voice 1 ended on its own
+  EXPECT_EQ(Play(3, true), 0);
+  EXPECT_EQ(pool.Find(1), -1);
+  EXPECT_EQ(pool.Find(3), 0);
+  EXPECT_EQ(Play(4, true), 2);
+}
+
+TEST_F(VoicePoolTest, FullPoolStealsTheOldestOneShotAndSparesLoops) {
+  Play(1, false);  // the oldest, but a loop
+  Play(2, true);
+  Play(3, true);
+  EXPECT_EQ(Play(4, true), 1) << "voice 2 was the oldest one-shot";
+  EXPECT_EQ(Play(5, true), 2) << "then voice 3";
+  EXPECT_EQ(Play(6, true), 1) << "voice 4 is now the oldest one-shot";
+  EXPECT_EQ(pool.Find(1), 0);
+  EXPECT_EQ(pool.voiceAt(0), 1);
+}
+
+TEST_F(VoicePoolTest, PoolOfLoopsGivesUpItsOldest) {
+  Play(1, false);
+  Play(2, false);
+  Play(3, false);
+  EXPECT_EQ(Play(4, false), 0);
+  EXPECT_EQ(Play(5, false), 1);
+}
+
+TEST_F(VoicePoolTest, ReleaseAndReleaseFinishedFreeSlots) {
+  Play(1, true);
+  Play(2, true);
+  Play(3, false);
+  pool.Release(pool.Find(2));
+  EXPECT_EQ(pool.voiceAt(1), 0);
+  pool.Release(-1);  // unknown voices are ignored
+  pool.Release(7);
+  busy[0] = false;
+  EXPECT_EQ(pool.ReleaseFinished(busyTest), 1) << "only voice 1 ended; slot 1 was already free";
+  EXPECT_EQ(pool.Find(1), -1);
+  EXPECT_EQ(pool.Find(3), 2);
+  EXPECT_EQ(pool.Find(0), -1) << "voice 0 is never a voice";
+}
+
 // ---- Sources and the device -----------------------------------------------------------------
 
 // Counts what reaches the output behind the device.
@@ -99,12 +200,14 @@ class FakeOutput : public platform::AudioOutput {
   struct Log {
     std::vector<std::string> played;
     std::vector<int> stopped;
+    int updates = 0;
   };
   explicit FakeOutput(std::shared_ptr<Log> log) : log_(std::move(log)) {}
   void Play(const AudioClip& clip, const platform::PlayedSound&) override {
     log_->played.push_back(clip.name);
   }
   void Stop(int voice) override { log_->stopped.push_back(voice); }
+  void Update() override { ++log_->updates; }
 
  private:
   std::shared_ptr<Log> log_;
@@ -191,6 +294,8 @@ TEST_F(AudioSourceTest, OutputBehindTheDeviceHearsPlaysAndStops) {
   EXPECT_EQ(log->played, (std::vector<std::string>{"coin", "pop"}));
   EXPECT_EQ(log->stopped, std::vector<int>{voice});
   EXPECT_EQ(AudioDevice::Instance().Played().size(), 2u);  // recorded too
+  AudioDevice::Instance().Update();
+  EXPECT_EQ(log->updates, 1) << "the host's frame update reaches the output";
 }
 
 // ---- Haptics --------------------------------------------------------------------------------
