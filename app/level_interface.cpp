@@ -1,133 +1,167 @@
-// The level's interface, composed in code.
+// The level's interface, composed in code: the screen-space root, the top bar (money counter,
+// return-to-map and settings buttons), the whole-picture buttons, the settings panel, and the
+// pieces laid out in hud_layout.cpp and end_screen_layout.cpp.
 #include "app/level_interface.h"
 
-#include "level/color_complete.h"
-#include "map/paint_complete.h"
+#include "app/interface_layout.h"
+#include "app/ui_kit.h"
+#include "app/ui_widgets.h"
+#include "game/game_manager.h"
 #include "map/ui_manager.h"
-#include "platform/joystick.h"
 #include "platform/templates.h"
 #include "platform/ui.h"
 #include "platform/ui_rect.h"
 #include "platform/world.h"
-#include "player/backpack_color_ui.h"
-#include "player/backpack_identicator.h"
-#include "player/color_direction.h"
+#include "stations/settings.h"
 
 using platform::GameObject;
-using platform::Transform;
 using platform::World;
 
 namespace app {
 namespace {
 
-GameObject& UiChild(World& world, GameObject& parent, const char* name, bool active = true) {
-  return world.CreateObject(name, &parent.transform(), active);
+constexpr float kTopButton = 96.0f;
+constexpr float kZoomButton = 112.0f;
+// Seconds of the camera's move back from the whole-picture view.
+constexpr float kLeaveBigviewSeconds = 1.0f;
+constexpr glm::vec2 kSettingsCard{560.0f, 480.0f};
+constexpr platform::Color kTrackOn{0.30f, 0.78f, 0.40f, 1.0f};
+constexpr platform::Color kTrackOff{0.72f, 0.74f, 0.78f, 1.0f};
+
+void SwitchBigview() {
+  if (GameManager* gm = GameManager::instance.get()) gm->SwitchToBigview(kLeaveBigviewSeconds);
 }
 
-// An arrow of the heads-up display: a rotating pointer with a colour look and a trash-can look.
-GameObject& BuildColorDirection(World& world, Transform* parent) {
-  GameObject& root = world.CreateObject("ColorDirection", parent, false);
-  root.AddComponent<platform::RectTransform>();
-  auto& arrow = root.AddComponent<ColorDirection>();
-  GameObject& direction = UiChild(world, root, "Direction");
-  direction.AddComponent<platform::RectTransform>();
-  arrow.Direction = direction;
-  GameObject& holder = UiChild(world, direction, "Holder");
-  holder.AddComponent<platform::RectTransform>();
-  arrow.Holder = holder;
-  GameObject& colour = UiChild(world, holder, "Color");
-  arrow.BackgroundColor = colour.AddComponent<platform::UIImage>();
-  arrow.Color = colour;
-  arrow.Trash = UiChild(world, holder, "Trash", false);
-  return root;
+void ToggleSettings() {
+  if (Settings* settings = Settings::instance.get()) settings->ShowCloseSettings();
 }
 
-// A colour's counter in the backpack strip: number, percentage and radial fill.
-GameObject& BuildBackpackColorUI(World& world, Transform* parent) {
-  GameObject& root = world.CreateObject("BackpackColorUI", parent, false);
-  root.AddComponent<platform::RectTransform>();
-  auto& counter = root.AddComponent<BackpackColorUI>();
-  counter.Background = root.AddComponent<platform::UIImage>();
-  counter.ColorNumber = UiChild(world, root, "Number").AddComponent<platform::UIText>();
-  counter.ColorPercentage = UiChild(world, root, "Percentage").AddComponent<platform::UIText>();
-  auto& clock = UiChild(world, root, "Clock").AddComponent<platform::UIImage>();
-  clock.fillMethod = platform::UIImage::FillMethod::Radial360;
-  counter.ColorPercentageClock = clock;
-  return root;
+// The money counter: the coin (which pulses as coins land) and the amount, on a white pill.
+void BuildMoneyCounter(World& world, GameObject& bar, UIManager& uiManager) {
+  GameObject& pill = ui::Rect(world, bar, "Money", ui::kTopLeft,
+                              {ui::kSafeMargin, -ui::kSafeMargin}, {236.0f, kTopButton});
+  ui::Image(pill, "Pill", ui::kCard);
+  ui::Shadow(pill);
+  GameObject& coin = ui::Rect(world, pill, "CurrencyCoin", ui::kLeft, {0.5f, 0.5f}, {48.0f, 0.0f},
+                              glm::vec2(72.0f), true);
+  uiManager.CurrenctCoin = ui::Image(coin, "Coin", platform::kWhite);
+  GameObject& amount = ui::Rect(world, pill, "Amount", ui::kLeft, {0.0f, 0.5f}, {96.0f, 0.0f},
+                                {128.0f, kTopButton}, true);
+  auto& counter = pill.AddComponent<MoneyCounter>();
+  counter.amount = ui::Text(amount, "0", 44.0f, ui::kSlate, platform::UIText::Align::Left);
 }
 
-GameObject& Button(World& world, GameObject& parent, const char* name, bool active) {
-  GameObject& go = UiChild(world, parent, name, active);
-  go.AddComponent<platform::RectTransform>();
-  go.AddComponent<platform::UIImage>();
-  go.AddComponent<platform::UIButton>();
-  return go;
+void BuildTopBar(World& world, GameObject& ingame, UIManager& uiManager) {
+  GameObject& bar = ui::Stretch(world, ingame, "TopBar");
+  BuildMoneyCounter(world, bar, uiManager);
+  const float right = -ui::kSafeMargin;
+  ui::RoundButton(world, bar, "SettingsButton", "Gear", ui::kTopRight, {right, -ui::kSafeMargin},
+                  kTopButton, true, ToggleSettings);
+  platform::Ref<UIManager> self(uiManager);
+  // Hidden for a new player's first picture; UIManager shows it once a picture is completed.
+  uiManager.ReturnMapButton =
+      ui::RoundButton(world, bar, "ReturnMap", "Map", ui::kTopRight,
+                      {right - kTopButton - 20.0f, -ui::kSafeMargin}, kTopButton, false,
+                      [self] {
+                        if (self) self->ReturnToMap();
+                      })
+          .gameObject();
+}
+
+// Enter and leave the whole-picture view: one place on the right, one button shown at a time.
+void BuildBigviewButtons(World& world, GameObject& ingame, UIManager& uiManager) {
+  const glm::vec2 place{-ui::kSafeMargin, -ui::kSafeMargin - kTopButton - 28.0f};
+  auto& zoom = ui::RoundButton(world, ingame, "Bigview", "ZoomOut", ui::kTopRight, place,
+                               kZoomButton, false, SwitchBigview);
+  uiManager.Bigview = zoom.gameObject();
+  // The way back stands out: a green button with a white arrow.
+  auto& back = ui::RoundButton(world, ingame, "Return", "Back", ui::kTopRight, place, kZoomButton,
+                               false, SwitchBigview, ui::kRewardGreen, ui::kCard);
+  uiManager.Return = back.gameObject();
+}
+
+// One row of the settings card: the label on the left, the switch on the right, the switch's
+// press flipping the setting through `change`.
+platform::UISlider& SwitchRow(World& world, GameObject& card, const char* name, const char* label,
+                              float y, void (Settings::*change)()) {
+  GameObject& row =
+      ui::Rect(world, card, name, ui::kTop, {0.0f, y}, {kSettingsCard.x - 80.0f, 96.0f});
+  GameObject& text =
+      ui::Rect(world, row, "Label", ui::kLeft, {0.0f, 0.5f}, {0.0f, 0.0f}, {280.0f, 96.0f}, true);
+  ui::Text(text, label, 44.0f, ui::kSlate, platform::UIText::Align::Left);
+  GameObject& toggle =
+      ui::Rect(world, row, "Switch", ui::kRight, {1.0f, 0.5f}, {0.0f, 0.0f}, {152.0f, 80.0f}, true);
+  // The track carries the tint Settings gives a switch (the first image on the slider's object).
+  ui::SolidImage(toggle, "Toggle", kTrackOn);
+  auto& slider = toggle.AddComponent<platform::UISlider>();
+  slider.value = 1.0f;
+  auto& button = toggle.AddComponent<platform::UIButton>();
+  button.onClick = [change] {
+    if (Settings* settings = Settings::instance.get()) (settings->*change)();
+  };
+  GameObject& knob = ui::Rect(world, toggle, "Knob", ui::kCentre, {36.0f, 0.0f}, glm::vec2(68.0f));
+  ui::Image(knob, "Knob", ui::kCard);
+  ui::Shadow(knob, {0.0f, 0.0f, 0.0f, 0.2f}, {0.0f, -3.0f});
+  auto& look = toggle.AddComponent<SwitchKnob>();
+  look.slider = slider;
+  look.knob = knob.GetComponent<platform::RectTransform>();
+  look.travel = 36.0f;
+  return slider;
+}
+
+// The settings panel: a dimmed screen with a card of the two switches and a close button.
+void BuildSettingsPanel(World& world, GameObject& root) {
+  GameObject& menu = ui::Stretch(world, root, "SettingsMenu", 0.0f, false);
+  GameObject& backdrop = ui::Stretch(world, menu, "Backdrop");
+  ui::SolidImage(backdrop, "", {0.07f, 0.08f, 0.13f, 0.45f});
+  GameObject& card = ui::Rect(world, menu, "Card", ui::kCentre, {0.0f, 80.0f}, kSettingsCard);
+  ui::SolidImage(card, "Panel", ui::kCard);
+  ui::Shadow(card, ui::kSoftShadow, {0.0f, -10.0f});
+  GameObject& title = ui::Rect(world, card, "Title", ui::kTop, {0.0f, -80.0f}, {400.0f, 80.0f});
+  ui::Text(title, "Settings", 56.0f, ui::kSlate);
+  auto& sound = SwitchRow(world, card, "SoundRow", "Sound", -210.0f, &Settings::ChangeSound);
+  auto& haptic = SwitchRow(world, card, "HapticRow", "Haptics", -330.0f, &Settings::ChangeHaptic);
+  ui::RoundButton(world, card, "Close", "Close", ui::kTopRight, {28.0f, 28.0f}, 96.0f, true,
+                  ToggleSettings, ui::kSlate, ui::kCard);
+
+  // The long-lived scene's settings take this panel; a level built alone brings its own.
+  Settings* settings = Settings::instance.get();
+  if (!settings) settings = &menu.transform().parent()->gameObject().AddComponent<Settings>();
+  settings->Green = kTrackOn;
+  settings->Greyed = kTrackOff;
+  settings->AttachPanel(haptic, sound, menu);
 }
 
 }  // namespace
 
 void RegisterInterfaceTemplates(World& world) {
   auto& templates = world.templates();
-  templates.Register("ColorDirection", BuildColorDirection, /*storedActive=*/false);
-  templates.Register("BackpackColorUI", BuildBackpackColorUI, /*storedActive=*/false);
+  templates.Register("ColorDirection", layout::BuildColorDirection, /*storedActive=*/false);
+  templates.Register("BackpackColorUI", layout::BuildBackpackColorUI, /*storedActive=*/false);
 }
 
-// The level's interface: in-level root with the whole-picture buttons, the colour banner and
-// the end-of-level screen.
 void BuildLevelInterface(World& world) {
   GameObject& root = world.CreateObject("UIManager");
-  root.AddComponent<platform::Canvas>();
-  root.AddComponent<platform::RectTransform>();
-  auto& ui = root.AddComponent<UIManager>();
+  root.AddComponent<platform::Canvas>().mode = platform::Canvas::Mode::ScreenSpace;
+  // Laid out for the reference screen; the host applies the real size every frame.
+  root.AddComponent<platform::CanvasScaler>().Apply({720.0f, 1280.0f});
+  auto& uiManager = root.AddComponent<UIManager>();
 
-  GameObject& ingame = UiChild(world, root, "Ingame");
-  ingame.AddComponent<platform::RectTransform>();
-  ui.Ingame = ingame;
-  ui.Bigview = Button(world, ingame, "Bigview", false);
-  ui.Return = Button(world, ingame, "Return", false);
-  ui.ReturnMapButton = Button(world, ingame, "ReturnMap", true);
-  GameObject& coin = UiChild(world, ingame, "CurrencyCoin");
-  ui.CurrenctCoin = coin.AddComponent<platform::UIImage>();
-  ui.PowerupButtonHolder = UiChild(world, ingame, "PowerupButtonHolder");
-  ui.ActivePowerupHolder = UiChild(world, ingame, "ActivePowerupHolder");
-  // Copies of the arrow and counter templates go under these holders.
-  ui.ColorDirectionParent = UiChild(world, ingame, "Arrows");
-  ui.BackpackColorUIParent = UiChild(world, ingame, "BackpackColors");
-  GameObject& gauge = UiChild(world, ingame, "BackpackIdenticator");
-  auto& identicator = gauge.AddComponent<BackpackIdenticator>();
-  GameObject& gaugeUi = UiChild(world, gauge, "UI", false);
-  auto& fill = gaugeUi.AddComponent<platform::UIImage>();
-  fill.fillMethod = platform::UIImage::FillMethod::Horizontal;
-  identicator.UI = gaugeUi;
-  identicator.Fill = fill;
-  identicator.Limited = UiChild(world, gaugeUi, "Limited");
-  identicator.Unlimited = UiChild(world, gaugeUi, "Unlimited", false);
-  ui.BackpackIdenticator = identicator;
-  GameObject& joystick = UiChild(world, root, "Joystick");
-  joystick.AddComponent<platform::RectTransform>();
-  joystick.AddComponent<platform::Joystick>();
+  GameObject& ingame = ui::Stretch(world, root, "Ingame");
+  uiManager.Ingame = ingame;
+  layout::BuildHud(world, ingame, uiManager);
+  BuildTopBar(world, ingame, uiManager);
+  BuildBigviewButtons(world, ingame, uiManager);
+  uiManager.PowerupButtonHolder = ui::Rect(world, ingame, "PowerupButtonHolder", ui::kLeft,
+                                           {ui::kSafeMargin + 60.0f, 0.0f}, {120.0f, 400.0f});
+  uiManager.ActivePowerupHolder =
+      ui::Rect(world, ingame, "ActivePowerupHolder", ui::kTopLeft,
+               {ui::kSafeMargin, -ui::kSafeMargin - kTopButton - 28.0f}, {120.0f, 300.0f});
 
-  GameObject& banner = UiChild(world, root, "ColorComplete");
-  auto& colorComplete = banner.AddComponent<ColorComplete>();
-  GameObject& panel = UiChild(world, banner, "Panel", false);
-  panel.AddComponent<platform::RectTransform>();
-  panel.AddComponent<platform::UIImage>();
-  GameObject& text = UiChild(world, panel, "ColorText");
-  colorComplete.Panel = panel;
-  colorComplete.ColorText = text.AddComponent<platform::UIText>();
-  ui.ColorComplete = colorComplete;
-
-  GameObject& end = UiChild(world, root, "PaintComplete", false);
-  end.AddComponent<platform::RectTransform>();
-  auto& paintComplete = end.AddComponent<PaintComplete>();
-  paintComplete.PaintingName = UiChild(world, end, "PaintingName").AddComponent<platform::UIText>();
-  paintComplete.EarnedInRound = UiChild(world, end, "EarnedInRound").AddComponent<platform::UIText>();
-  paintComplete.doubledmoney = UiChild(world, end, "doubledmoney").AddComponent<platform::UIText>();
-  paintComplete.RewardedButton =
-      Button(world, end, "RewardedButton", true).GetComponent<platform::UIButton>();
-  paintComplete.Nothanks = Button(world, end, "Nothanks", false).GetComponent<platform::UIButton>();
-  ui.PaintComplete = paintComplete;
+  layout::BuildJoystick(world, root);
+  layout::BuildColorBanner(world, root, uiManager);
+  layout::BuildEndScreen(world, root, uiManager);
+  BuildSettingsPanel(world, root);
 }
-
 
 }  // namespace app

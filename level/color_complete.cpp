@@ -15,6 +15,7 @@ void ColorComplete::Show(const PixelArt::ColorClass& colorClass) {
     text->text = "Color " + std::to_string(colorClass.id) + " Completed";
     text->color = colorClass.Color;
   }
+  if (Accent) Accent->color = colorClass.Color;
   panel.SetActive(true);
 
   platform::Ref<platform::GameObject> ref(panel);

@@ -11,6 +11,8 @@ class ColorComplete : public platform::Behaviour {
   /// The panel that grows, waits and shrinks; this component's object when unset.
   platform::Ref<platform::GameObject> Panel;
   platform::Ref<platform::UIText> ColorText;
+  /// Optional accent of the banner (a ribbon, a badge) tinted with the colour as well.
+  platform::Ref<platform::UIImage> Accent;
 
   /// Shows the banner for the colour: scale 0 -> 1 over 0.5 s, 1 s later back to 0 over 0.5 s,
   /// then the panel is hidden.

@@ -1,19 +1,55 @@
-// PaintComplete: the end-of-level screen. (Its flow of reward, decline and return to the map
-// comes with the map; here it holds its fields and opens.)
+// PaintComplete: the end-of-level screen. Shows the picture's name and the coins earned, offers
+// three times the earnings for a rewarded video, and after a delay a decline button; either way
+// it saves and leaves the level (the return to the map is handed to onLevelFinished).
 #pragma once
 
+#include <functional>
+
+#include "platform/method_table.h"
 #include "platform/object.h"
 #include "platform/routine.h"
 #include "platform/ui.h"
 
 class PaintComplete : public platform::Behaviour {
  public:
+  /// Placement name of the bonus video (it also names its analytics event).
+  static constexpr const char* kRewardedPlacement = "3X MONEY";
+  /// The bonus is this many times the level's earnings, added on top of them.
+  static constexpr int kBonusFactor = 3;
+
+  /// Called once per NextLevel, after the game is saved and the level's interface hidden: the
+  /// host moves on (to the map, or to the next picture until the map exists). Set by the host;
+  /// unset, the level simply stays on screen.
+  static std::function<void()> onLevelFinished;
+
   platform::Ref<platform::UIText> PaintingName;
   platform::Ref<platform::UIText> EarnedInRound;
   platform::Ref<platform::UIText> doubledmoney;
-  platform::Ref<platform::UIButton> RewardedButton;
-  platform::Ref<platform::UIButton> Nothanks;
+  platform::Ref<platform::UIButton> RewardedButton;  ///< bound to BonusMoneyRewarded
+  platform::Ref<platform::UIButton> Nothanks;        ///< starts hidden; bound to NoThanks
+
+  /// Reads the earnings, fills the texts and schedules EnableNoThanks ("NoThanksTimer", 2 s).
+  void OnEnable() override;
+
+  /// The bonus button: no second press while the video is asked for; the decline timer stops.
+  void BonusMoneyRewarded();
+  /// The ads service's answer: true adds the bonus and leaves; false lets the player retry or
+  /// decline after the shorter timer ("NoThanksTimer", 1 s).
+  void RewardedCallback(bool result);
+  void EnableNoThanks();
+  /// The decline button: an interstitial when the service allows it at level end, then leave.
+  void NoThanks();
+  /// Saves, hides the level's interface, puts the picture's camera back and calls
+  /// onLevelFinished. Runs once per opening of the screen.
+  void NextLevel();
+
+  int earnings() const { return Earnings; }
+
+  TESSERA_METHODS(PaintComplete, TESSERA_METHOD(BonusMoneyRewarded),
+                  TESSERA_BOOL_METHOD(RewardedCallback), TESSERA_METHOD(EnableNoThanks),
+                  TESSERA_METHOD(NoThanks), TESSERA_METHOD(NextLevel))
 
  private:
   int Earnings = 0;
+  bool left_ = false;  // NextLevel ran since the screen opened
 };

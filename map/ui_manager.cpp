@@ -1,10 +1,12 @@
 // UIManager: the level interface claims its instance; a second live one removes itself.
 #include "map/ui_manager.h"
 
+#include "map/map_manager.h"
 #include "platform/tween.h"
 #include "platform/world.h"
 
 platform::Ref<UIManager> UIManager::instance;
+std::function<void()> UIManager::onReturnToMap;
 
 namespace {
 
@@ -26,6 +28,15 @@ void UIManager::Awake() {
     return;
   }
   instance = this;
+}
+
+void UIManager::Start() {
+  MapManager* map = MapManager::instance.get();
+  if (map && map->CompletedLevelCount() > 0 && ReturnMapButton) ReturnMapButton->SetActive(true);
+}
+
+void UIManager::ReturnToMap() {
+  if (onReturnToMap) onReturnToMap();
 }
 
 void UIManager::OnDestroy() {

@@ -2,6 +2,7 @@
 // heads-up elements other subsystems fill, the whole-picture buttons and the end-of-level screen.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,18 @@ class UIManager : public platform::Behaviour {
   std::vector<platform::Ref<BackpackColorUI>> BackpackColorUis;
   std::vector<platform::Ref<::ColorDirection>> RecylceDirection;
 
+  /// Called by ReturnToMap with the level left loaded and unfinished: the host shows the map.
+  /// Set by the host; unset, the button does nothing.
+  static std::function<void()> onReturnToMap;
+
   void Awake() override;
+  /// Shows the return-to-map button once a picture has been completed; for a new player's
+  /// first picture it stays as the scene set it.
+  void Start() override;
   void OnDestroy() override;
+
+  /// The return-to-map button: back to the map framing the block in play.
+  void ReturnToMap();
 
   /// Pulses the money icon (`CurrenctCoin`): its scale grows by 1/6 in 0.05 s and shrinks back,
   /// added on top of any pulse still running. Called each time the coin sound plays.

@@ -59,6 +59,11 @@ class SimulatedAdClient final : public KestavAdvertisementManager {
   AdKind Showing() const { return showing_; }
   /// Real seconds until the ad on screen ends by itself; 0 when none shows.
   float SecondsLeft() const { return IsShowing() ? secondsLeft_ : 0.0f; }
+  /// The ad card (a full-screen canvas above every other interface) while the client is
+  /// attached to a world; shown exactly while an ad is on screen.
+  platform::GameObject* Card() const;
+  /// The countdown as the card shows it: whole seconds left, rounded up ("3" for 2.2 s).
+  static std::string CountdownText(float secondsLeft);
   /// The close button. A rewarded video closed before its end counts as skipped.
   void Close();
   /// A tap on the ad: its clicked notification.

@@ -100,6 +100,16 @@ void Settings::ChangeSound() {
   SaveSettings();
 }
 
+void Settings::AttachPanel(platform::Ref<platform::UISlider> haptic,
+                           platform::Ref<platform::UISlider> sound,
+                           platform::Ref<platform::GameObject> menu) {
+  Haptic = haptic;
+  Sound = sound;
+  SettingsMenu = menu;
+  ShowSwitch(Haptic.get(), settings.haptic);
+  ShowSwitch(Sound.get(), settings.sound);
+}
+
 void Settings::ShowCloseSettings() {
   if (SettingsMenu) SettingsMenu->SetActive(!SettingsMenu->activeSelf());
 }

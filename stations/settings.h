@@ -46,6 +46,13 @@ class Settings : public platform::Behaviour {
   /// Stores the record under "Settings".
   void SaveSettings();
 
+  /// Gives the settings a panel built after they started (the level's interface builds one
+  /// for the settings of the long-lived scene): the switches show the current record at once.
+  /// The record is neither read again nor stored.
+  void AttachPanel(platform::Ref<platform::UISlider> haptic,
+                   platform::Ref<platform::UISlider> sound,
+                   platform::Ref<platform::GameObject> menu);
+
   /// Whether the panel exists and is open.
   bool IsMenuOpen() const;
 

@@ -1,0 +1,127 @@
+// The colour-complete banner and the end-of-level screen: backdrop, card with the picture's
+// name, the coins earned, the big rewarded button with the tripled reward and "No thanks".
+#include "app/interface_layout.h"
+#include "app/ui_kit.h"
+#include "level/color_complete.h"
+#include "map/paint_complete.h"
+#include "map/ui_manager.h"
+#include "platform/world.h"
+
+using platform::GameObject;
+using platform::World;
+
+namespace app::layout {
+namespace {
+
+constexpr glm::vec2 kBannerSize{600.0f, 116.0f};
+// Below the counters strip and the gauge: the middle of the screen stays on the character.
+constexpr float kBannerY = -430.0f;
+constexpr platform::Color kBackdrop{0.07f, 0.08f, 0.13f, 0.45f};
+constexpr glm::vec2 kEndCardSize{640.0f, 660.0f};
+constexpr glm::vec2 kRewardedSize{540.0f, 136.0f};
+
+// A row of three gold stars crowning the card.
+void Stars(World& world, GameObject& card) {
+  struct Star {
+    float x, y, size;
+  };
+  constexpr Star kStars[] = {
+      {-120.0f, -10.0f, 92.0f}, {0.0f, 14.0f, 120.0f}, {120.0f, -10.0f, 92.0f}};
+  GameObject& row = ui::Rect(world, card, "Stars", ui::kTop, {0.0f, 0.0f}, {360.0f, 120.0f});
+  for (const Star& star : kStars) {
+    GameObject& icon =
+        ui::Rect(world, row, "Star", ui::kCentre, {star.x, star.y}, glm::vec2(star.size));
+    ui::Image(icon, "Star", ui::kCoinGold);
+    ui::Shadow(icon);
+  }
+}
+
+}  // namespace
+
+void BuildColorBanner(World& world, GameObject& root, UIManager& uiManager) {
+  GameObject& banner = ui::Stretch(world, root, "ColorComplete");
+  auto& colorComplete = banner.AddComponent<ColorComplete>();
+  GameObject& panel = ui::Rect(world, banner, "Panel", ui::kTop, {0.5f, 0.5f}, {0.0f, kBannerY},
+                               kBannerSize, false);
+  ui::Image(panel, "Panel", ui::kCard);
+  ui::Shadow(panel);
+  GameObject& badge = ui::Rect(world, panel, "Badge", ui::kLeft, {0.5f, 0.5f}, {70.0f, 0.0f},
+                               glm::vec2(84.0f), true);
+  colorComplete.Accent = ui::Image(badge, "Circle", ui::kRewardGreen);
+  GameObject& check = ui::Rect(world, badge, "Check", ui::kCentre, {0, 0}, glm::vec2(52.0f));
+  ui::Image(check, "Check", ui::kCard);
+  GameObject& text = ui::Rect(world, panel, "ColorText", ui::kCentre, {44.0f, 0.0f},
+                              {kBannerSize.x - 150.0f, kBannerSize.y});
+  colorComplete.ColorText = ui::Text(text, "", 44.0f, ui::kSlate);
+  ui::Shadow(text, {0.0f, 0.0f, 0.0f, 0.3f}, {0.0f, -3.0f});
+  colorComplete.Panel = panel;
+  uiManager.ColorComplete = colorComplete;
+}
+
+void BuildEndScreen(World& world, GameObject& root, UIManager& uiManager) {
+  GameObject& end = ui::Stretch(world, root, "PaintComplete", 0.0f, false);
+  auto& paintComplete = end.AddComponent<PaintComplete>();
+  // The dim takes the pointers: nothing under the screen moves while it is up.
+  GameObject& backdrop = ui::Stretch(world, end, "Backdrop");
+  ui::SolidImage(backdrop, "", kBackdrop);
+
+  // The card sits low: the finished picture stays in view above it.
+  GameObject& card =
+      ui::Rect(world, end, "Card", ui::kBottom, {0.5f, 0.0f}, {0.0f, 150.0f}, kEndCardSize, true);
+  ui::SolidImage(card, "Panel", ui::kCard);
+  ui::Shadow(card, ui::kSoftShadow, {0.0f, -10.0f});
+  Stars(world, card);
+
+  GameObject& name =
+      ui::Rect(world, card, "PaintingName", ui::kTop, {0.0f, -110.0f}, {580.0f, 72.0f});
+  paintComplete.PaintingName = ui::Text(name, "", 60.0f, ui::kSlate);
+
+  // Coins earned: the coin and the number, centred together.
+  GameObject& earned = ui::Rect(world, card, "Earned", ui::kTop, {0.0f, -220.0f}, {400.0f, 84.0f});
+  GameObject& coin = ui::Rect(world, earned, "Coin", ui::kCentre, {-70.0f, 0.0f}, glm::vec2(76.0f));
+  ui::Image(coin, "Coin", platform::kWhite);
+  ui::Shadow(coin, {0.0f, 0.0f, 0.0f, 0.2f}, {0.0f, -4.0f});
+  GameObject& earnedText =
+      ui::Rect(world, earned, "EarnedInRound", ui::kCentre, {50.0f, 0.0f}, {180.0f, 84.0f});
+  paintComplete.EarnedInRound =
+      ui::Text(earnedText, "0", 64.0f, ui::kSlate, platform::UIText::Align::Left);
+
+  // The rewarded button: the video icon, then the tripled reward with its coin.
+  GameObject& rewarded =
+      ui::Rect(world, card, "RewardedButton", ui::kTop, {0.0f, -370.0f}, kRewardedSize);
+  ui::SolidImage(rewarded, "Pill", ui::kRewardGreen);
+  ui::Shadow(rewarded, {0.10f, 0.38f, 0.16f, 0.9f}, {0.0f, -8.0f});
+  auto& rewardedButton = rewarded.AddComponent<platform::UIButton>();
+  GameObject& film = ui::Rect(world, rewarded, "Film", ui::kLeft, {0.5f, 0.5f}, {92.0f, 0.0f},
+                              glm::vec2(80.0f), true);
+  ui::Image(film, "Film", ui::kCard);
+  GameObject& bonus =
+      ui::Rect(world, rewarded, "doubledmoney", ui::kCentre, {30.0f, 0.0f}, {220.0f, 96.0f});
+  paintComplete.doubledmoney =
+      ui::Text(bonus, "0", 64.0f, ui::kCard, platform::UIText::Align::Right);
+  ui::Shadow(bonus, {0.0f, 0.0f, 0.0f, 0.25f}, {0.0f, -4.0f});
+  GameObject& bonusCoin = ui::Rect(world, rewarded, "Coin", ui::kRight, {0.5f, 0.5f},
+                                   {-100.0f, 0.0f}, glm::vec2(72.0f), true);
+  ui::Image(bonusCoin, "Coin", platform::kWhite);
+  paintComplete.RewardedButton = rewardedButton;
+
+  GameObject& decline = ui::Rect(world, card, "Nothanks", ui::kBottom, {0.5f, 0.0f}, {0.0f, 36.0f},
+                                 {320.0f, 80.0f}, false);
+  // A faint hit area: the text is the button.
+  ui::SolidImage(decline, "Pill", {1.0f, 1.0f, 1.0f, 0.0f});
+  auto& declineButton = decline.AddComponent<platform::UIButton>();
+  GameObject& declineText = ui::Stretch(world, decline, "Text");
+  ui::Text(declineText, "No thanks", 40.0f, ui::kMuted);
+  paintComplete.Nothanks = declineButton;
+
+  platform::Ref<PaintComplete> screen(paintComplete);
+  rewardedButton.onClick = [screen] {
+    if (screen) screen->BonusMoneyRewarded();
+  };
+  declineButton.onClick = [screen] {
+    if (screen) screen->NoThanks();
+  };
+  uiManager.PaintComplete = paintComplete;
+}
+
+}  // namespace app::layout

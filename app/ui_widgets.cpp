@@ -1,0 +1,64 @@
+// The level layout's small components: money counter, joystick visual, row layout, switch knob.
+#include "app/ui_widgets.h"
+
+#include <string>
+
+#include "map/map_manager.h"
+
+namespace app {
+
+std::string MoneyCounter::Format(int money) {
+  return std::to_string(money);
+}
+
+void MoneyCounter::Update() {
+  MapManager* map = MapManager::instance.get();
+  if (!map || !amount) return;
+  // Compared first: the text is re-laid out by the drawing only when it changes.
+  std::string text = Format(map->TotalCurrency);
+  if (amount->text != text) amount->text = std::move(text);
+}
+
+void JoystickVisual::LateUpdate() {
+  const bool held = stick && stick->IsHeld();
+  if (base && base->activeSelf() != held) base->SetActive(held);
+  if (knob && knob->activeSelf() != held) knob->SetActive(held);
+  if (!held) return;
+  const glm::vec2 origin = stick->Origin();
+  const glm::vec2 handle = stick->HandlePosition();
+  if (base) base->transform().SetPosition({origin.x, origin.y, 0.0f});
+  if (knob) knob->transform().SetPosition({handle.x, handle.y, 0.0f});
+}
+
+void UIRowLayout::LateUpdate() {
+  Arrange();
+}
+
+// Two passes over the children instead of a list: this runs every frame and allocates nothing.
+void UIRowLayout::Arrange() {
+  int shown = 0;
+  for (platform::Transform* child : transform().children())
+    if (child->gameObject().activeSelf() &&
+        child->gameObject().GetComponent<platform::RectTransform>())
+      ++shown;
+  if (shown == 0) return;
+  float x = -0.5f * cellWidth * static_cast<float>(shown - 1);
+  for (platform::Transform* child : transform().children()) {
+    if (!child->gameObject().activeSelf()) continue;
+    auto* rect = child->gameObject().GetComponent<platform::RectTransform>();
+    if (!rect) continue;
+    const glm::vec2 position(x, 0.0f);
+    if (rect->anchoredPosition() != position) rect->SetAnchoredPosition(position);
+    x += cellWidth;
+  }
+}
+
+void SwitchKnob::LateUpdate() {
+  if (!slider || !knob) return;
+  const float range = slider->maxValue - slider->minValue;
+  const float t = range != 0.0f ? (slider->value - slider->minValue) / range : 0.0f;
+  const glm::vec2 position(-travel + 2.0f * travel * t, knob->anchoredPosition().y);
+  if (knob->anchoredPosition() != position) knob->SetAnchoredPosition(position);
+}
+
+}  // namespace app

@@ -1,0 +1,57 @@
+// Small interface components of the level's layout: the money counter, the joystick's drawn
+// stick, a row that lays out its shown children, and the knob of a two-position switch.
+#pragma once
+
+#include "platform/joystick.h"
+#include "platform/object.h"
+#include "platform/ui.h"
+#include "platform/ui_rect.h"
+
+namespace app {
+
+/// Shows the player's money (MapManager's TotalCurrency) as a plain decimal integer, each frame,
+/// so coins show as they land. Leaves the text as it is while no map exists.
+class MoneyCounter : public platform::Component {
+ public:
+  platform::Ref<platform::UIText> amount;
+
+  void Update() override;
+  /// The text for an amount (negative amounts, which a bad save could hold, show as they are).
+  static std::string Format(int money);
+};
+
+/// Draws the floating joystick: a base ring under the press and a knob under the thumb, shown
+/// only while a thumb holds the stick. Screen-space canvas: world units are screen pixels.
+class JoystickVisual : public platform::Component {
+ public:
+  platform::Ref<platform::Joystick> stick;
+  platform::Ref<platform::GameObject> base;
+  platform::Ref<platform::GameObject> knob;
+
+  void LateUpdate() override;
+};
+
+/// Lays out the shown children of its object side by side, centred on its pivot, each
+/// `cellWidth` apart; hidden children take no room. Runs after the frame's ticks, so children
+/// shown or hidden this frame are placed before they are drawn.
+class UIRowLayout : public platform::Component {
+ public:
+  float cellWidth = 120.0f;  ///< reference pixels from one child's centre to the next
+
+  void LateUpdate() override;
+  /// Places the children now.
+  void Arrange();
+};
+
+/// Slides the knob of a two-position switch to its slider's value: the left end at 0, the
+/// right end at 1, `travel` reference pixels either side of the track's centre.
+class SwitchKnob : public platform::Component {
+ public:
+  platform::Ref<platform::UISlider> slider;
+  platform::Ref<platform::RectTransform> knob;
+  float travel = 30.0f;
+
+  void LateUpdate() override;
+};
+
+}  // namespace app
