@@ -1,0 +1,72 @@
+// The host's start-up flow and the picture-to-picture loop.
+#include "app/game_session.h"
+
+#include "app/level_scene.h"
+#include "level/art_database.h"
+#include "level/pixel_art_image.h"
+#include "platform/scene.h"
+#include "platform/world.h"
+
+namespace app {
+
+void GameSession::Boot(platform::World& world) {
+  RegisterScenes(world);
+  world.scenes().Load(kMapScene);
+  world.scenes().Load(kLevelScene);
+}
+
+std::vector<PictureEntry> GameSession::Pictures() {
+  std::vector<PictureEntry> out;
+  const ArtDatabase* database = ArtDatabase::instance.get();
+  if (!database) return out;
+  for (const auto& picture : database->PixelArtImages)
+    if (picture) out.push_back({picture->ArtId, picture->ArtName});
+  return out;
+}
+
+std::string GameSession::NextPicture(const std::vector<PictureEntry>& pictures,
+                                     const std::string& id) {
+  for (size_t i = 0; i + 1 < pictures.size(); ++i)
+    if (pictures[i].id == id) return pictures[i + 1].id;
+  return id;
+}
+
+bool GameSession::Start(const std::string& id, std::string& error) {
+  ArtDatabase* database = ArtDatabase::instance.get();
+  if (!database || database->PixelArtImages.empty()) {
+    error = "no pictures could be loaded";
+    return false;
+  }
+  GameManager* manager = GameManager::instance.get();
+  if (!manager) {
+    error = "the level scene has no game manager";
+    return false;
+  }
+  const std::string picture = id.empty() ? database->PixelArtImages.front()->ArtId : id;
+  auto level = std::make_unique<GameManager::Level>();
+  level->PixelArtSerilizedId = picture;
+  level->PixelArt = database->GetPixelArtObject(picture);
+  if (!level->PixelArt) {
+    error = "no picture with id '" + picture + "' (--list shows them)";
+    return false;
+  }
+  manager->InitializeLevel(*level);
+  if (!level->CurrentPixelart) {
+    error = "the level of '" + picture + "' could not be built";
+    return false;
+  }
+  manager->CanMove = true;  // as the map does when it hands the level over
+  previous_ = std::move(level_);
+  level_ = std::move(level);
+  pictureId_ = picture;
+  return true;
+}
+
+bool GameSession::Restart(platform::World& world, const std::string& id,
+                          const std::function<void()>& frame, std::string& error) {
+  world.scenes().Load(kLevelScene);
+  if (frame) frame();
+  return Start(id, error);
+}
+
+}  // namespace app

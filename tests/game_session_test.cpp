@@ -1,0 +1,79 @@
+// The host's start-up flow and the move to the next picture: the catalogue's order, a picture
+// that does not exist, and a fresh level scene for the next picture with the last one gone.
+#include "app/game_session.h"
+
+#include <gtest/gtest.h>
+
+#include "level/pixel_art.h"
+#include "level/pixel_art_image.h"
+#include "platform/storage.h"
+#include "platform/world.h"
+#include "publisher/remote_config.h"
+
+namespace app {
+namespace {
+
+TEST(GameSessionTest, NextPictureFollowsTheCatalogueAndStaysOnTheLast) {
+  const std::vector<PictureEntry> pictures = {{"a", "A"}, {"b", "B"}, {"c", "C"}};
+  struct Case {
+    std::string id;
+    std::string expected;
+  } cases[] = {{"a", "b"}, {"b", "c"}, {"c", "c"}, {"zz", "zz"}};
+  for (const Case& c : cases) EXPECT_EQ(GameSession::NextPicture(pictures, c.id), c.expected);
+  EXPECT_EQ(GameSession::NextPicture({}, "a"), "a");
+}
+
+class GameSessionWorld : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::Store().DeleteAll();
+    RemoteConfig::GetInstance().ClearForTesting();
+    GameSession::Boot(world);
+    Frame();
+  }
+  void Frame() { world.RunFrame(platform::Time::kFixedStep); }
+  int LiveLevels() { return static_cast<int>(world.FindObjectsOfType<PixelArt>(true).size()); }
+
+  platform::World world;
+  GameSession session;
+};
+
+TEST_F(GameSessionWorld, StartsTheFirstPictureThenTheNextInAFreshScene) {
+  const std::vector<PictureEntry> pictures = GameSession::Pictures();
+  ASSERT_GE(pictures.size(), 2u);
+  std::string error;
+  ASSERT_TRUE(session.Start("", error)) << error;
+  EXPECT_EQ(session.pictureId(), pictures[0].id);
+  ASSERT_TRUE(GameManager::instance);
+  EXPECT_TRUE(GameManager::instance->CanMove);
+  EXPECT_EQ(GameManager::instance->CurrentLevel, session.level());
+  Frame();
+  EXPECT_EQ(LiveLevels(), 1);
+
+  const GameManager* firstManager = GameManager::instance.get();
+  const std::string next = GameSession::NextPicture(pictures, session.pictureId());
+  ASSERT_TRUE(session.Restart(
+      world, next, [&] { Frame(); }, error))
+      << error;
+  Frame();
+  EXPECT_EQ(session.pictureId(), pictures[1].id);
+  ASSERT_TRUE(GameManager::instance);
+  EXPECT_NE(GameManager::instance.get(), firstManager);
+  EXPECT_EQ(GameManager::instance->CurrentLevel, session.level());
+  EXPECT_EQ(session.level()->PixelArt->ArtId, pictures[1].id);
+  EXPECT_EQ(LiveLevels(), 1) << "the first picture's level is still in the world";
+  for (int i = 0; i < 30; ++i) Frame();  // the new level runs on
+  EXPECT_EQ(LiveLevels(), 1);
+}
+
+TEST_F(GameSessionWorld, UnknownPictureIsAnErrorAndStartsNothing) {
+  std::string error;
+  EXPECT_FALSE(session.Start("no-such-picture", error));
+  EXPECT_NE(error.find("no-such-picture"), std::string::npos);
+  EXPECT_EQ(session.level(), nullptr);
+  Frame();
+  EXPECT_EQ(LiveLevels(), 0);
+}
+
+}  // namespace
+}  // namespace app
