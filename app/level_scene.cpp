@@ -2,6 +2,13 @@
 #include "app/level_scene.h"
 
 #include "app/level_interface.h"
+#include "app/look/blob_shadow.h"
+#include "app/look/figure_animation.h"
+#include "app/look/level_meshes.h"
+#include "app/look/level_sheet.h"
+#include "app/look/spinner.h"
+
+#include <cmath>
 
 #include "level/art_database.h"
 #include "level/color_complete.h"
@@ -16,9 +23,11 @@
 #include "platform/animator.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
+#include "platform/camera_brain.h"
 #include "platform/joystick.h"
 #include "platform/json.h"
 #include "platform/log.h"
+#include "platform/mesh_library.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "platform/storage.h"
@@ -60,6 +69,7 @@ GameObject& BuildPaperTile(World& world, Transform* parent) {
   GameObject& skinned = Child(world, root, "Skinned");
   auto& skinnedRenderer = skinned.AddComponent<platform::MeshRenderer>();
   skinnedRenderer.meshName = "Paper";
+  skinned.AddComponent<LevelSheet>();
   GameObject& still = Child(world, root, "Static");
   auto& stillRenderer = still.AddComponent<platform::MeshRenderer>();
   stillRenderer.meshName = "PaperFlat";
@@ -70,9 +80,49 @@ GameObject& BuildPaperTile(World& world, Transform* parent) {
   return root;
 }
 
+// The tilt of floating interfaces toward the follow camera: they face +z (the camera's side)
+// and lean back by the camera's pitch, so they read square-on from the perspective view.
+glm::vec3 FacingFollowCamera(const glm::vec3& cameraOffset) {
+  const float pitch = glm::degrees(std::atan2(cameraOffset.y, std::max(cameraOffset.z, 1e-3f)));
+  return {pitch, 180.0f, 0.0f};
+}
+
+// A point `distance` units from a floating interface toward the follow camera (labels sit in
+// front of the interface's images so the images never cover them).
+glm::vec3 TowardCamera(const glm::vec3& cameraOffset, float distance) {
+  return glm::normalize(cameraOffset) * distance;
+}
+
+// A world-space canvas under `parent`, laid out in pixel-like units (0.01 world units each).
+GameObject& WorldCanvas(World& world, GameObject& parent, const glm::vec3& facing) {
+  GameObject& canvas = Child(world, parent, "Canvas");
+  canvas.transform().SetLocalEulerAngles(facing);
+  canvas.transform().SetLocalScale(glm::vec3(0.01f));
+  canvas.AddComponent<platform::Canvas>().mode = platform::Canvas::Mode::WorldSpace;
+  canvas.AddComponent<platform::RectTransform>().SetSizeDelta({200.0f, 200.0f});
+  return canvas;
+}
+
+// An image of `size` canvas units centred at `offset` from its parent's centre.
+platform::UIImage& CanvasImage(World& world, GameObject& parent, const char* name,
+                               const char* sprite, const glm::vec2& size,
+                               const platform::Color& color, const glm::vec2& offset = {0, 0}) {
+  GameObject& object = Child(world, parent, name);
+  auto& rect = object.AddComponent<platform::RectTransform>();
+  rect.SetSizeDelta(size);
+  rect.SetAnchoredPosition(offset);
+  auto& image = object.AddComponent<platform::UIImage>();
+  image.sprite = sprite;
+  image.color = color;
+  image.raycastTarget = false;
+  return image;
+}
+
+constexpr platform::Color kLabelInk{0.16f, 0.17f, 0.22f, 1.0f};
+
 // A colour's printer: body with the colour on its second material, number, percentage, radial
 // fill, lock and completion markers, and the two points of a paper's flight.
-GameObject& BuildPrinter(World& world, Transform* parent) {
+GameObject& BuildPrinter(World& world, Transform* parent, const glm::vec3& cameraOffset) {
   GameObject& root = world.CreateObject("Printer", parent, false);
   auto& printer = root.AddComponent<Printer>();
   GameObject& body = Child(world, root, "Body");
@@ -87,23 +137,54 @@ GameObject& BuildPrinter(World& world, Transform* parent) {
   GameObject& exit = Child(world, root, "PrinterExit");
   exit.transform().SetLocalPosition({0.0f, 1.2f, -0.8f});
   printer.PrinterExit = exit;
+  // The floating interface: UI grows while the player is inside (at scale 1 it is the resting
+  // size); its canvas holds the radial fill and the markers, the labels float in front.
   GameObject& ui = Child(world, root, "UI");
-  ui.transform().SetLocalPosition({0.0f, 2.2f, 0.0f});
+  ui.transform().SetLocalPosition({0.0f, 2.6f, 0.0f});
   printer.UI = ui;
-  GameObject& id = Child(world, ui, "Id");
-  printer.Id = id.AddComponent<platform::TextLabel>();
-  GameObject& percent = Child(world, ui, "Percentage");
-  percent.transform().SetLocalPosition({0.0f, -0.45f, 0.0f});
-  auto& percentText = percent.AddComponent<platform::TextLabel>();
-  percentText.fontSize = 0.5f;
-  printer.PercantageText = percentText;
-  GameObject& fill = Child(world, ui, "Clockwise");
-  auto& fillImage = fill.AddComponent<platform::UIImage>();
+  GameObject& canvas = WorldCanvas(world, ui, FacingFollowCamera(cameraOffset));
+  CanvasImage(world, canvas, "Disc", "Circle", {150.0f, 150.0f}, {1.0f, 1.0f, 1.0f, 0.94f});
+  CanvasImage(world, canvas, "Track", "Ring", {172.0f, 172.0f}, {0.0f, 0.0f, 0.0f, 0.12f});
+  auto& fillImage =
+      CanvasImage(world, canvas, "Clockwise", "Ring", {172.0f, 172.0f}, platform::kWhite);
   fillImage.fillMethod = platform::UIImage::FillMethod::Radial360;
+  fillImage.fillAmount = 0.0f;
   printer.Clockwise = fillImage;
-  printer.Completed = Child(world, ui, "Completed", false);
-  printer.Unlocked = Child(world, ui, "Unlocked");
-  printer.Locked = Child(world, ui, "Locked", false);
+  // Completed: a green badge with a tick; Locked: a padlock badge; Unlocked: a small open one.
+  GameObject& completed = Child(world, canvas, "Completed", false);
+  completed.AddComponent<platform::RectTransform>().SetSizeDelta({200.0f, 200.0f});
+  CanvasImage(world, completed, "Badge", "Circle", {76.0f, 76.0f}, {0.22f, 0.75f, 0.38f, 1.0f},
+              {-66.0f, 66.0f});
+  CanvasImage(world, completed, "Check", "Check", {50.0f, 50.0f}, platform::kWhite,
+              {-66.0f, 66.0f});
+  printer.Completed = completed;
+  GameObject& unlocked = Child(world, canvas, "Unlocked");
+  unlocked.AddComponent<platform::RectTransform>().SetSizeDelta({200.0f, 200.0f});
+  CanvasImage(world, unlocked, "Open", "Unlock", {40.0f, 40.0f}, {0.16f, 0.17f, 0.22f, 0.35f},
+              {-70.0f, -66.0f});
+  printer.Unlocked = unlocked;
+  GameObject& locked = Child(world, canvas, "Locked", false);
+  locked.AddComponent<platform::RectTransform>().SetSizeDelta({200.0f, 200.0f});
+  CanvasImage(world, locked, "Dim", "Circle", {150.0f, 150.0f}, {0.16f, 0.17f, 0.22f, 0.55f});
+  CanvasImage(world, locked, "Badge", "Circle", {76.0f, 76.0f}, {0.16f, 0.17f, 0.22f, 1.0f},
+              {-66.0f, -66.0f});
+  CanvasImage(world, locked, "Lock", "Lock", {46.0f, 46.0f}, platform::kWhite, {-66.0f, -66.0f});
+  printer.Locked = locked;
+  GameObject& id = Child(world, ui, "Id");
+  id.transform().SetLocalPosition(TowardCamera(cameraOffset, 0.2f));
+  auto& idText = id.AddComponent<platform::TextLabel>();
+  idText.fontSize = 0.95f;
+  idText.color = kLabelInk;
+  printer.Id = idText;
+  GameObject& percent = Child(world, ui, "Percentage");
+  percent.transform().SetLocalPosition(glm::vec3(0.0f, -1.05f, 0.0f) +
+                                       TowardCamera(cameraOffset, 0.2f));
+  auto& percentText = percent.AddComponent<platform::TextLabel>();
+  percentText.fontSize = 0.42f;
+  percentText.color = kLabelInk;
+  printer.PercantageText = percentText;
+  BlobShadow::AddTo(world, root, 2.6f);
+  root.AddComponent<platform::Outline>().SetEnabled(false);  // the tutorial's highlight
   auto& volume = root.AddComponent<platform::BoxCollider>();
   volume.isTrigger = true;
   volume.size = {2.2f, 2.0f, 2.2f};
@@ -121,6 +202,8 @@ GameObject& BuildPixelArt(World& world, Transform* parent, int printerRow) {
   // The floor's cells as one trigger grid; construction gives it the picture's size.
   auto& cells = root.AddComponent<platform::CellGridTrigger>();
   cells.cellHeight = 1.0f;
+  // The floor's cells as one drawn layer; construction sizes it and keeps it in step.
+  root.AddComponent<platform::CellFloor>().cellSize = 1.0f;
   art.centerp = Child(world, root, "centerp");
   GameObject& fitter = Child(world, root, "CameraFit");
   // Looking down, with the picture's up (−z) at the top of the screen and its right (−x) right.
@@ -143,14 +226,19 @@ GameObject& BuildCoin(World& world, Transform* parent) {
   auto& body = root.AddComponent<platform::Rigidbody>();
   coin.Rigidbody = body;
   GameObject& mesh = Child(world, root, "CoinMesh");
-  mesh.AddComponent<platform::MeshRenderer>().meshName = "Coin";
+  // The visual spins on a child: CoinMesh's own placement belongs to the coin's flight.
+  GameObject& spin = Child(world, mesh, "Spin");
+  spin.AddComponent<platform::MeshRenderer>().meshName = "Coin";
+  spin.AddComponent<Spinner>().degreesPerSecond = 220.0f;
+  spin.transform().SetLocalPosition({0.0f, 0.3f, 0.0f});  // standing on its edge
   coin.CoinMesh = mesh;
+  BlobShadow::AddTo(world, root, 0.6f).fadeHeight = 1.5f;
   return root;
 }
 
 // A recycler: a bin whose trigger volume takes the carried paper, with its floating interface.
 GameObject& BuildRecycler(World& world, GameObject& parent, const char* name,
-                          const glm::vec3& position) {
+                          const glm::vec3& position, const glm::vec3& cameraOffset) {
   GameObject& root = Child(world, parent, name, false);
   root.transform().SetPosition(position);
   auto& recycler = root.AddComponent<Recycler>();
@@ -161,11 +249,44 @@ GameObject& BuildRecycler(World& world, GameObject& parent, const char* name,
   volume.center = {0.0f, 1.0f, 0.0f};
   GameObject& bin = Child(world, root, "Bin");
   bin.AddComponent<platform::MeshRenderer>().meshName = "Recycler";
+  // A floating trash icon on a disc, growing while the player is inside (UI's scale).
   GameObject& ui = Child(world, root, "UI");
-  ui.transform().SetLocalPosition({0.0f, 2.2f, 0.0f});
+  ui.transform().SetLocalPosition({0.0f, 2.3f, 0.0f});
   recycler.UI = ui;
+  GameObject& canvas = WorldCanvas(world, ui, FacingFollowCamera(cameraOffset));
+  CanvasImage(world, canvas, "Disc", "Circle", {120.0f, 120.0f}, {1.0f, 1.0f, 1.0f, 0.94f});
+  CanvasImage(world, canvas, "Trash", "Trash", {74.0f, 74.0f}, {0.20f, 0.56f, 0.32f, 1.0f});
+  BlobShadow::AddTo(world, root, 2.3f);
+  root.AddComponent<platform::Outline>().SetEnabled(false);  // the tutorial's highlight
   root.SetActive(true);
   return root;
+}
+
+constexpr float kFollowFieldOfView = 60.0f;
+
+// A part of the character: its own object, so it can swing, drawing one mesh.
+GameObject& FigurePart(World& world, GameObject& parent, const char* name, const char* mesh,
+                       const glm::vec3& at) {
+  GameObject& part = Child(world, parent, name);
+  part.transform().SetLocalPosition(at);
+  part.AddComponent<platform::MeshRenderer>().meshName = mesh;
+  return part;
+}
+
+// The character under the player's Figure (which turns to the running direction, facing +z):
+// a round body with head, arms, legs and the backpack frame, animated from the Animator.
+void BuildFigure(World& world, GameObject& figure, platform::Animator& animator) {
+  auto& animation = figure.AddComponent<FigureAnimation>();
+  animation.Animator = animator;
+  GameObject& rig = Child(world, figure, "Rig");
+  animation.Rig = rig;
+  FigurePart(world, rig, "Body", kFigureBodyMesh, {0.0f, 0.0f, 0.0f});
+  FigurePart(world, rig, "Head", kFigureHeadMesh, {0.0f, 1.36f, 0.02f});
+  animation.LeftArm = FigurePart(world, rig, "LeftArm", kFigureArmMesh, {0.37f, 1.02f, 0.0f});
+  animation.RightArm = FigurePart(world, rig, "RightArm", kFigureArmMesh, {-0.37f, 1.02f, 0.0f});
+  FigurePart(world, rig, "Pack", kFigurePackMesh, {0.0f, 0.95f, -0.36f});
+  animation.LeftLeg = FigurePart(world, figure, "LeftLeg", kFigureLegMesh, {0.15f, 0.5f, 0.0f});
+  animation.RightLeg = FigurePart(world, figure, "RightLeg", kFigureLegMesh, {-0.15f, 0.5f, 0.0f});
 }
 
 // The first picture's guide: hidden until the level starts it, riding with the character (the
@@ -210,10 +331,17 @@ std::vector<GameManager::Upgrade> LoadUpgradeTable(const std::string& path) {
 }
 
 void RegisterLevelTemplates(World& world, const LevelLayout& layout) {
+  if (!platform::MeshLibrary::Get().Find("Printer")) RegisterLevelMeshes();  // once a process
   auto& templates = world.templates();
   // Copies come out inactive: their colour is set before they wake.
   templates.Register("PaperTile", BuildPaperTile, /*storedActive=*/false);
-  templates.Register("Printer", BuildPrinter, /*storedActive=*/false);
+  const glm::vec3 cameraOffset = layout.cameraOffset;
+  templates.Register(
+      "Printer",
+      [cameraOffset](World& w, Transform* parent) -> GameObject& {
+        return BuildPrinter(w, parent, cameraOffset);
+      },
+      /*storedActive=*/false);
   templates.Register("Coin", BuildCoin, /*storedActive=*/false);
   RegisterInterfaceTemplates(world);
   const int printerRow = layout.printerRow;
@@ -239,8 +367,8 @@ void BuildLevelScene(World& world, const LevelLayout& layout) {
   GameObject& printers = Child(world, scene, "PrintersPos");
   printers.transform().SetPosition(layout.printersPos);
   gm.PrintersPos = printers;
-  gm.Recycler1 = BuildRecycler(world, scene, "Recycler1", layout.recycler1);
-  gm.Recycler2 = BuildRecycler(world, scene, "Recycler2", layout.recycler2);
+  gm.Recycler1 = BuildRecycler(world, scene, "Recycler1", layout.recycler1, layout.cameraOffset);
+  gm.Recycler2 = BuildRecycler(world, scene, "Recycler2", layout.recycler2, layout.cameraOffset);
   GameObject& bound = Child(world, scene, "MapBoundCollider");
   // A unit box of 1/52: the level scales it to its bounds plus a margin of about a unit.
   auto& boundBox = bound.AddComponent<platform::BoxCollider>();
@@ -251,6 +379,7 @@ void BuildLevelScene(World& world, const LevelLayout& layout) {
   auto& floorSprite = floor.AddComponent<platform::SpriteRenderer>();
   floorSprite.sprite = "Floor";
   floorSprite.sortingOrder = -10;
+  floorSprite.color = {0.80f, 0.87f, 0.95f, 1.0f};  // a soft blue around the light cells
   gm.BoundrySprite = floorSprite;
   gm.upgrades = LoadUpgradeTable(platform::AssetsFolder() + "/config/upgrades.json");
 
@@ -269,17 +398,33 @@ void BuildLevelScene(World& world, const LevelLayout& layout) {
   steps.RightSOurce = figure.AddComponent<platform::AudioSource>();
   steps.Left = platform::AudioClip::Synthesize("step");
   steps.Right = platform::AudioClip::Synthesize("step");
+  BuildFigure(world, figure, *controller.Animator);
+  // The stack stands on the backpack's shelf behind the character, its sheets at a little over
+  // half size so the stack reads as a pile carried on the back.
   GameObject& pack = Child(world, figure, "Backpack");
-  pack.transform().SetLocalPosition({0.0f, 0.9f, -0.35f});
+  pack.transform().SetLocalPosition({0.0f, 0.72f, -0.7f});
+  pack.transform().SetLocalScale(glm::vec3(0.55f));
   controller.Backpack = pack.AddComponent<Backpack>();
+  app::BlobShadow::AddTo(world, player, 1.1f);
+  // The follow camera looks a little ahead of the character, up the picture (−z).
+  GameObject& lookAhead = Child(world, player, "CameraTarget");
+  lookAhead.transform().SetLocalPosition({0.0f, 0.0f, -3.0f});
   gm.PlayerController = controller;
   BuildTutorial(world, player, gm);
 
   GameObject& camera = Child(world, scene, "Main Camera");
   camera.SetTag("MainCamera");
   camera.transform().SetPosition(layout.playerStart + layout.cameraOffset);
-  camera.transform().LookAt(layout.playerStart + glm::vec3(0.0f, 0.0f, -4.0f));
-  camera.AddComponent<platform::Camera>().fieldOfView = 60.0f;
+  camera.transform().LookAt(layout.playerStart + glm::vec3(0.0f, 0.0f, -3.0f));
+  camera.AddComponent<platform::Camera>().fieldOfView = kFollowFieldOfView;
+  camera.AddComponent<platform::CameraBrain>();
+  // The perspective view: behind and above the character, below the overview camera (20).
+  GameObject& followObject = Child(world, scene, "FollowCamera");
+  auto& follow = followObject.AddComponent<platform::VirtualCamera>();
+  follow.priority = 10;
+  follow.fieldOfView = kFollowFieldOfView;
+  follow.follow = &lookAhead;
+  follow.followOffset = layout.cameraOffset;
 
   GameObject& audio = Child(world, scene, "AudioManager", false);
   auto& sounds = audio.AddComponent<AudioManager>();

@@ -105,6 +105,9 @@ void PixelArt::Awake() {
   height_ = image.Height();
   grid_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), nullptr);
   listed_.assign(grid_.size(), 0);
+  floor_ = gameObject().GetComponent<platform::CellFloor>();
+  // Every pixel starts as a hole; cells fill in as they are built.
+  if (floor_) floor_->Resize(width_, height_);
   // The floor's trigger grid (when the level has one) covers exactly the picture's cells.
   if (auto* cells = gameObject().GetComponent<platform::CellGridTrigger>()) {
     cells->width = width_;
@@ -531,10 +534,56 @@ platform::Routine PixelArt::DisableTileAnimator(platform::Ref<PaperTile> paperTi
   if (!sheet) co_return;
   if (sheet->Animator) sheet->Animator->SetEnabled(false);
   SetActive(sheet->TileSkinnedMesh, false);
+  // With a floor layer the settled sheet is drawn by the floor; without one, by its still mesh.
+  if (Tile* tile = floor_ ? TileUnder(*sheet) : nullptr) {
+    SettlePaper(*tile);
+    co_return;
+  }
   if (platform::MeshRenderer* still = sheet->TileStaticMesh.get()) {
     still->gameObject().SetActive(true);
     still->SetEnabled(true);
   }
+}
+
+// ---- the floor layer ------------------------------------------------------------------------
+
+void PixelArt::ShowOnFloor(const Tile& tile) {
+  platform::CellFloor* layer = floor_.get();
+  if (!layer || width_ <= 0) return;
+  const int row = tile.TileId / width_;
+  const int column = tile.TileId - row * width_;
+  platform::CellFloor::Cell cell = layer->cell(column, row);
+  cell.tint = tile.background;
+  cell.number = tile.colorId;
+  cell.present = true;
+  layer->SetCell(column, row, cell);
+}
+
+bool PixelArt::SettlePaper(Tile& tile) {
+  platform::CellFloor* layer = floor_.get();
+  if (!layer || width_ <= 0) return false;
+  PaperTile* sheet = tile.paper.get();
+  const platform::Color colour =
+      sheet ? sheet->PaperColor : (tile.ColorClass ? tile.ColorClass->Color : platform::kWhite);
+  const int row = tile.TileId / width_;
+  const int column = tile.TileId - row * width_;
+  layer->SetPaper(column, row, true, colour);
+  if (sheet) {
+    SetActive(sheet->TileSkinnedMesh, false);
+    if (platform::MeshRenderer* still = sheet->TileStaticMesh.get()) still->SetEnabled(false);
+  }
+  return true;
+}
+
+Tile* PixelArt::TileUnder(const PaperTile& sheet) const {
+  const platform::Transform& at = sheet.transform();
+  // A laid sheet lies under the picture at its cell's local position (-column, 0, -row).
+  if (at.parent() != &transform()) return nullptr;
+  const glm::vec3 local = at.localPosition();
+  const int column = static_cast<int>(std::lround(-local.x));
+  const int row = static_cast<int>(std::lround(-local.z));
+  Tile* tile = TileAt(column, row);
+  return tile && tile->paper.get() == &sheet ? tile : nullptr;
 }
 
 // ---- progress -------------------------------------------------------------------------------

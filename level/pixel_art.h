@@ -117,6 +117,17 @@ class PixelArt : public platform::Behaviour {
   /// The cell of a picture pixel index, or null (outside the picture or transparent).
   Tile* TileById(int tileId) const;
 
+  /// The layer that draws the cells (a CellFloor on this object, sized at construction), or
+  /// null for a level without one.
+  platform::CellFloor* floor() const { return floor_.get(); }
+  /// Writes a cell's tint and number into the floor layer (its paper stays as it is).
+  void ShowOnFloor(const Tile& tile);
+  /// A sheet has come to rest on its cell: the floor layer draws it from now on in the sheet's
+  /// colour, and the sheet's meshes are hidden (the object stays). False without a floor layer.
+  bool SettlePaper(Tile& tile);
+  /// The painted cell a sheet lies on (the sheet being the cell's `paper`), or null.
+  Tile* TileUnder(const PaperTile& sheet) const;
+
  private:
   friend class HashedTiles;
   friend class Tile;
@@ -137,6 +148,7 @@ class PixelArt : public platform::Behaviour {
   void Spread(Tile& start, int skip);
 
   std::vector<Tile> tiles_;
+  platform::Ref<platform::CellFloor> floor_;
   std::vector<Tile*> grid_;            ///< width * height, null where the pixel is transparent
   std::vector<unsigned char> listed_;  ///< width * height: the id is in WrappedTiles
   /// During construction only, per pixel with a border of one (width + 2 by height + 2): the

@@ -46,12 +46,20 @@ void Tile::Init() {
         if (ColorClass) sheet->PaperColor = ColorClass->Color;
         object->SetActive(true);
         paper = sheet;
+        // A restored sheet is at rest from the start: the floor shows it at once.
+        level.SettlePaper(*this);
         level.StartRoutine(level.DisableTileAnimator(paper));
       }
     }
     level.PaintTile(*this, false);
   }
   colorId = ColorClass ? ColorClass->id : -1;
+  if (connectedPixelArt) connectedPixelArt->ShowOnFloor(*this);
+}
+
+void Tile::SetBackground(const platform::Color& tint) {
+  background = tint;
+  if (connectedPixelArt) connectedPixelArt->ShowOnFloor(*this);
 }
 
 void Tile::Swap(bool previouspos, glm::vec3 previousPos) {

@@ -32,5 +32,7 @@ class Tile {
   /// World position of the cell's centre.
   glm::vec3 position() const;
   void Init();
+  /// Changes the tint the cell shows, on the floor layer too.
+  void SetBackground(const platform::Color& tint);
   void Swap(bool previouspos, glm::vec3 previousPos);
 };

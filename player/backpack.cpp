@@ -24,7 +24,7 @@ platform::GameObject* InactiveCopy(platform::World& world, const std::string& na
 }
 
 void Tint(const PixelArt::ColorClass& colorClass, bool dark) {
-  for (Tile* tile : colorClass.Tiles) tile->background = dark ? tile->Dark : tile->Light;
+  for (Tile* tile : colorClass.Tiles) tile->SetBackground(dark ? tile->Dark : tile->Light);
 }
 
 }  // namespace

@@ -167,7 +167,9 @@ TEST_F(HudTest, ArrowFollowsTheCharacter) {
   const glm::vec3 before = arrow.transform().position();
 
   player->transform().SetPosition(playerPosition() + glm::vec3(3.0f, 0.0f, 0.0f));
-  Step();
+  // The follow camera trails the character (and the arrow reads the camera of the frame
+  // before): once it has caught up, the arrow sits where this camera shows it.
+  Step(120);
   const glm::vec3 from = playerPosition();
   const glm::vec3 expected =
       camera->WorldToScreenPoint(from + glm::normalize(group.centercalculated - from) * 2.0f);

@@ -277,11 +277,18 @@ TEST_F(PlayerTest, EnteringACellFliesTheSheetOverTheHalfwayPointWithItsLook) {
   EXPECT_EQ(paper->transform().localPosition(), cell.localPosition);
   EXPECT_GT(glm::length(fromCell), 0.5f);  // the sheet did come from elsewhere
 
-  // A second after the entry the sheet settles into its still mesh.
+  // A second after the entry the sheet settles: the floor layer draws it in its colour from
+  // then on, and the sheet's own meshes are hidden (the sheet stays on its cell).
+  const platform::CellFloor& floor = *art.floor();
+  EXPECT_FALSE(floor.cell(1, 0).hasPaper) << "not while it still moves";
   game.driver.RunFor(1.0f);
   EXPECT_FALSE(paper->Animator->enabled());
-  EXPECT_TRUE(paper->TileStaticMesh->enabled());
+  EXPECT_FALSE(paper->TileStaticMesh->enabled());
   EXPECT_FALSE(paper->TileSkinnedMesh->activeSelf());
+  EXPECT_TRUE(paper->gameObject().activeSelf());
+  EXPECT_TRUE(floor.cell(1, 0).hasPaper);
+  EXPECT_EQ(floor.cell(1, 0).paper, a->Color);
+  EXPECT_FALSE(floor.cell(0, 0).hasPaper);
 }
 
 TEST_F(PlayerTest, NewestPaperOfTheCellsColourIsTakenAndTheStackClosesUp) {

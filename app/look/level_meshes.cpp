@@ -1,0 +1,191 @@
+// The level's meshes: toy-like shapes with vertex colours, sized for cells one unit across.
+#include "app/look/level_meshes.h"
+
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "app/look/mesh_builder.h"
+#include "platform/mesh_library.h"
+#include "platform/object.h"
+
+namespace app {
+namespace {
+
+constexpr int kRound = 24;  // segments around a round part
+
+constexpr platform::Color kPaperWhite{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr platform::Color kTrayGrey{0.78f, 0.80f, 0.84f, 1.0f};
+constexpr platform::Color kSlotDark{0.30f, 0.32f, 0.38f, 1.0f};
+constexpr platform::Color kGold{1.0f, 0.80f, 0.22f, 1.0f};
+constexpr platform::Color kGoldDeep{0.93f, 0.65f, 0.12f, 1.0f};
+constexpr platform::Color kBinGreen{0.30f, 0.74f, 0.42f, 1.0f};
+constexpr platform::Color kBinDeep{0.20f, 0.56f, 0.32f, 1.0f};
+constexpr platform::Color kSkin{1.0f, 0.86f, 0.70f, 1.0f};
+constexpr platform::Color kShirt{0.26f, 0.55f, 0.96f, 1.0f};
+constexpr platform::Color kTrousers{0.22f, 0.26f, 0.40f, 1.0f};
+constexpr platform::Color kEye{0.12f, 0.12f, 0.16f, 1.0f};
+constexpr platform::Color kCheek{1.0f, 0.62f, 0.60f, 1.0f};
+constexpr platform::Color kPackOrange{0.98f, 0.55f, 0.20f, 1.0f};
+
+// The carried and flying sheet: a thin slab lying in the x–z plane, a hair above its origin so
+// a sheet on a cell does not cut into the floor.
+std::shared_ptr<platform::Mesh> BuildPaper() {
+  MeshBuilder b("Paper");
+  b.SetColor(kPaperWhite);
+  b.AddRoundedBox({0.0f, 0.025f, 0.0f}, {0.9f, 0.035f, 0.9f}, 0.012f);
+  return b.Build();
+}
+
+// The still sheet of a painted cell. Its object lies at Euler (90, 0, 0) on the cell, so the
+// sheet is built turned back by that rotation: it then lies flat, facing up.
+std::shared_ptr<platform::Mesh> BuildPaperFlat() {
+  MeshBuilder b("PaperFlat");
+  const glm::quat laid = platform::EulerToQuat({90.0f, 0.0f, 0.0f});
+  b.SetTransform(glm::mat4_cast(glm::inverse(laid)));
+  b.SetColor(kPaperWhite);
+  b.AddRoundedBox({0.0f, 0.02f, 0.0f}, {0.96f, 0.03f, 0.96f}, 0.01f);
+  return b.Build();
+}
+
+// A chunky printer: a light body with a dark paper slot and a tray on its −z side (toward the
+// picture, where sheets come out), and coloured parts on sub-mesh 1 (top cap, side bands, a
+// button) that take the colour of material 1.
+std::shared_ptr<platform::Mesh> BuildPrinter() {
+  MeshBuilder b("Printer");
+  b.BeginSubMesh();
+  b.SetColor(platform::kWhite);
+  b.AddRoundedBox({0.0f, 0.62f, 0.0f}, {1.7f, 1.05f, 1.45f}, 0.22f);
+  b.SetColor(kSlotDark);
+  b.AddRoundedBox({0.0f, 0.98f, -0.70f}, {1.15f, 0.12f, 0.1f}, 0.04f);
+  b.SetColor(kTrayGrey);
+  b.AddRoundedBox({0.0f, 0.62f, -0.86f}, {1.2f, 0.07f, 0.5f}, 0.03f);
+  b.AddRoundedBox({0.0f, 0.14f, 0.0f}, {1.78f, 0.16f, 1.52f}, 0.07f);
+  b.SetColor(kPaperWhite);
+  b.AddRoundedBox({0.0f, 0.68f, -0.9f}, {0.9f, 0.05f, 0.38f}, 0.015f);
+
+  b.BeginSubMesh();
+  b.SetColor(platform::kWhite);
+  b.AddRoundedBox({0.0f, 1.2f, 0.08f}, {1.5f, 0.22f, 1.15f}, 0.1f);
+  b.AddRoundedBox({0.87f, 0.6f, 0.0f}, {0.06f, 0.5f, 1.1f}, 0.03f);
+  b.AddRoundedBox({-0.87f, 0.6f, 0.0f}, {0.06f, 0.5f, 1.1f}, 0.03f);
+  b.AddCylinder({0.52f, 1.34f, 0.42f}, 0.12f, 0.08f, kRound);
+  return b.Build();
+}
+
+// A round bin in recycling green: body, a darker rim and foot, and a light band with three
+// darker chevron blocks standing for the recycling arrows.
+std::shared_ptr<platform::Mesh> BuildRecycler() {
+  MeshBuilder b("Recycler");
+  b.SetColor(kBinGreen);
+  b.AddCylinder({0.0f, 0.62f, 0.0f}, 0.8f, 1.1f, kRound * 2, false, true);
+  b.SetColor(kBinDeep);
+  b.AddTube({0.0f, 1.2f, 0.0f}, 0.7f, 0.9f, 0.14f, kRound * 2);
+  b.AddCylinder({0.0f, 1.1f, 0.0f}, 0.72f, 0.04f, kRound * 2, true, false);
+  b.AddCylinder({0.0f, 0.05f, 0.0f}, 0.84f, 0.1f, kRound * 2);
+  b.SetColor({0.93f, 0.98f, 0.94f, 1.0f});
+  b.AddTube({0.0f, 0.62f, 0.0f}, 0.78f, 0.815f, 0.34f, kRound * 2);
+  b.SetColor(kBinDeep);
+  for (int i = 0; i < 3; ++i) {
+    const float angle = glm::radians(-90.0f + 120.0f * static_cast<float>(i));
+    const glm::vec3 at(std::cos(angle) * 0.82f, 0.62f, std::sin(angle) * 0.82f);
+    glm::mat4 place = glm::translate(glm::mat4(1.0f), at);
+    place = glm::rotate(place, -angle, glm::vec3(0.0f, 1.0f, 0.0f));
+    b.SetTransform(place);
+    b.AddPrism({{0.0f, -0.14f}, {0.05f, 0.0f}, {0.0f, 0.14f}, {-0.02f, 0.0f}}, -0.16f, 0.16f);
+  }
+  return b.Build();
+}
+
+// A gold coin standing on its edge, facing ±z, with a raised rim on both faces; centred on its
+// origin so it spins in place about y.
+std::shared_ptr<platform::Mesh> BuildCoin() {
+  MeshBuilder b("Coin");
+  b.SetTransform(glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), glm::vec3(1.0f, 0.0f, 0.0f)));
+  b.SetColor(kGoldDeep);
+  b.AddCylinder({0.0f, 0.0f, 0.0f}, 0.3f, 0.07f, kRound);
+  b.SetColor(kGold);
+  b.AddTube({0.0f, 0.0f, 0.0f}, 0.23f, 0.3f, 0.1f, kRound);
+  b.AddCylinder({0.0f, 0.0f, 0.0f}, 0.1f, 0.09f, kRound);
+  return b.Build();
+}
+
+// The tutorial's arrow: a flat chunky arrow lying on the floor and pointing along +z, starting
+// clear of the character standing at its origin.
+std::shared_ptr<platform::Mesh> BuildArrow() {
+  MeshBuilder b("Arrow");
+  b.SetColor(platform::kWhite);
+  b.AddPrism({{-0.2f, 0.8f}, {0.2f, 0.8f}, {0.2f, 1.5f}, {-0.2f, 1.5f}}, 0.0f, 0.08f);
+  b.AddPrism({{-0.5f, 1.45f}, {0.5f, 1.45f}, {0.0f, 2.15f}}, 0.0f, 0.08f);
+  return b.Build();
+}
+
+// The character's round body: a shirt with a belt of trousers below it.
+std::shared_ptr<platform::Mesh> BuildFigureBody() {
+  MeshBuilder b(kFigureBodyMesh);
+  b.SetColor(kTrousers);
+  b.AddSphere({0.0f, 0.58f, 0.0f}, {0.3f, 0.2f, 0.26f}, kRound, 12);
+  b.SetColor(kShirt);
+  b.AddSphere({0.0f, 0.8f, 0.0f}, {0.34f, 0.34f, 0.3f}, kRound, 14);
+  return b.Build();
+}
+
+// The head, facing +z: skin, two eyes with a glint, rosy cheeks and a little tuft on top.
+std::shared_ptr<platform::Mesh> BuildFigureHead() {
+  MeshBuilder b(kFigureHeadMesh);
+  b.SetColor(kSkin);
+  b.AddSphere({0.0f, 0.0f, 0.0f}, {0.3f, 0.28f, 0.28f}, kRound, 14);
+  for (float side : {-1.0f, 1.0f}) {
+    b.SetColor(kEye);
+    b.AddSphere({side * 0.1f, 0.03f, 0.25f}, {0.045f, 0.06f, 0.03f}, 12, 8);
+    b.SetColor(kPaperWhite);
+    b.AddSphere({side * 0.1f + 0.012f, 0.055f, 0.272f}, glm::vec3(0.013f), 8, 6);
+    b.SetColor(kCheek);
+    b.AddSphere({side * 0.18f, -0.06f, 0.21f}, {0.05f, 0.03f, 0.02f}, 10, 6);
+  }
+  b.SetColor(kShirt);
+  b.AddSphere({0.0f, 0.27f, -0.02f}, {0.1f, 0.06f, 0.1f}, 12, 8);
+  return b.Build();
+}
+
+// A limb hanging from its origin (the shoulder or hip), so turning its object about x swings it.
+std::shared_ptr<platform::Mesh> BuildLimb(const char* name, float length, float radius,
+                                          const platform::Color& top, const platform::Color& end) {
+  MeshBuilder b(name);
+  b.SetColor(top);
+  b.AddCapsule({0.0f, -radius, 0.0f}, {0.0f, -length + radius, 0.0f}, radius, 14);
+  b.SetColor(end);
+  b.AddSphere({0.0f, -length + radius * 0.6f, radius * 0.4f}, glm::vec3(radius * 1.15f), 12, 8);
+  return b.Build();
+}
+
+// The little backpack frame on the character's back (−z): a padded board with a shelf that the
+// paper stack stands on.
+std::shared_ptr<platform::Mesh> BuildFigurePack() {
+  MeshBuilder b(kFigurePackMesh);
+  b.SetColor(kPackOrange);
+  b.AddRoundedBox({0.0f, 0.0f, 0.0f}, {0.46f, 0.5f, 0.12f}, 0.05f);
+  b.SetColor({0.86f, 0.42f, 0.14f, 1.0f});
+  b.AddRoundedBox({0.0f, -0.25f, -0.2f}, {0.5f, 0.06f, 0.44f}, 0.025f);
+  return b.Build();
+}
+
+}  // namespace
+
+void RegisterLevelMeshes() {
+  platform::MeshLibrary& library = platform::MeshLibrary::Get();
+  library.Register("Paper", BuildPaper());
+  library.Register("PaperFlat", BuildPaperFlat());
+  library.Register("Printer", BuildPrinter());
+  library.Register("Recycler", BuildRecycler());
+  library.Register("Coin", BuildCoin());
+  library.Register("Arrow", BuildArrow());
+  library.Register(kFigureBodyMesh, BuildFigureBody());
+  library.Register(kFigureHeadMesh, BuildFigureHead());
+  library.Register(kFigureArmMesh, BuildLimb(kFigureArmMesh, 0.36f, 0.075f, kShirt, kSkin));
+  library.Register(kFigureLegMesh, BuildLimb(kFigureLegMesh, 0.4f, 0.09f, kTrousers, kTrousers));
+  library.Register(kFigurePackMesh, BuildFigurePack());
+}
+
+}  // namespace app
