@@ -1,0 +1,166 @@
+// The floor layer of a level: one CellFloor on the picture, sized to it, whose cells follow the
+// level's cells (holes absent, numbers, tints darkened while their colour is carried) and show
+// a sheet once it has settled on its cell, also for a picture reopened with saved progress.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "level/paper_tile.h"
+#include "level/pixel_art.h"
+#include "platform/json.h"
+#include "platform/render.h"
+#include "platform/storage.h"
+#include "player/backpack.h"
+#include "player/player_controller.h"
+#include "support/level_fixture.h"
+
+namespace {
+
+// Rows top to bottom as drawn: 'A' red, 'B' blue, '.' a hole.
+platform::Image Picture(const std::vector<std::string>& rows) {
+  const int height = static_cast<int>(rows.size());
+  platform::Image image(static_cast<int>(rows[0].size()), height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < static_cast<int>(rows[y].size()); ++x) {
+      platform::Rgba8 pixel{0, 0, 0, 0};
+      if (rows[y][x] == 'A') pixel = {220, 40, 40, 255};
+      if (rows[y][x] == 'B') pixel = {40, 60, 220, 255};
+      image.SetPixel(x, y, pixel);
+    }
+  return image;
+}
+
+class CellFloorTest : public ::testing::Test {
+ protected:
+  PixelArt& Open(const std::vector<std::string>& rows) {
+    EXPECT_TRUE(ArtDatabase::instance->AddPicture("floor", "Floor", Picture(rows)));
+    PixelArt& art = game.Start("floor");
+    game.driver.Step();
+    return art;
+  }
+  static const platform::CellFloor& FloorOf(const PixelArt& art) {
+    EXPECT_NE(art.floor(), nullptr);
+    return *art.floor();
+  }
+  static const platform::CellFloor::Cell& FloorCell(const PixelArt& art, const Tile& tile) {
+    const int row = tile.TileId / art.width();
+    return FloorOf(art).cell(tile.TileId - row * art.width(), row);
+  }
+  static Backpack& backpack() { return *PlayerController::instance->Backpack; }
+
+  LevelFixture game;
+};
+
+TEST_F(CellFloorTest, TheLayerHasThePicturesSizeWithItsNumbersAndItsHolesAbsent) {
+  PixelArt& art = Open({"AAB", "A.B", "..B"});
+  const platform::CellFloor& floor = FloorOf(art);
+  ASSERT_EQ(floor.columns(), 3);
+  ASSERT_EQ(floor.rows(), 3);
+  int present = 0;
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 3; ++column) {
+      const platform::CellFloor::Cell& cell = floor.cell(column, row);
+      const Tile* tile = art.TileAt(column, row);
+      EXPECT_EQ(cell.present, tile != nullptr) << column << "," << row;
+      EXPECT_FALSE(cell.hasPaper);
+      if (!tile) continue;
+      ++present;
+      EXPECT_EQ(cell.number, tile->colorId);
+      EXPECT_EQ(cell.tint, tile->Light);
+      // The layer's cell sits where the level's cell is, in the picture's own frame.
+      EXPECT_EQ(glm::vec3(-static_cast<float>(column) * floor.cellSize, 0.0f,
+                          -static_cast<float>(row) * floor.cellSize),
+                tile->localPosition);
+    }
+  EXPECT_EQ(present, 6);
+  EXPECT_EQ(&art.floor()->gameObject(), &art.gameObject());
+}
+
+TEST_F(CellFloorTest, TintsFollowTheCarriedColourAndComeBackWhenItIsDropped) {
+  PixelArt& art = Open({"AAB", "ABB"});
+  Tile& painted = *art.TileAt(0, 0);
+  PixelArt::ColorClass* red = painted.ColorClass;
+  PixelArt::ColorClass* blue = art.TileAt(2, 0)->ColorClass;
+  LevelFixture::Paint(art, painted);  // painted cells darken with their colour too
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool redDark;
+    bool blueDark;
+  };
+  Backpack::BackpackColor* redGroup = nullptr;
+  Backpack::BackpackColor* blueGroup = nullptr;
+  const Step steps[] = {
+      {"red carried", [&] { redGroup = backpack().AddBackpackColor(red); }, true, false},
+      {"blue too", [&] { blueGroup = backpack().AddBackpackColor(blue); }, true, true},
+      {"red dropped", [&] { backpack().RemoveBackpackColor(redGroup); }, false, true},
+      {"blue dropped", [&] { backpack().RemoveBackpackColor(blueGroup); }, false, false},
+  };
+  for (const Step& step : steps) {
+    const unsigned long long before = FloorOf(art).version();
+    step.act();
+    EXPECT_GT(FloorOf(art).version(), before) << step.what;
+    for (const Tile& tile : art.tiles()) {
+      const bool dark = tile.ColorClass == red ? step.redDark : step.blueDark;
+      EXPECT_EQ(FloorCell(art, tile).tint, dark ? tile.Dark : tile.Light)
+          << step.what << ", cell " << tile.TileId;
+      EXPECT_EQ(FloorCell(art, tile).number, tile.colorId) << step.what;
+    }
+  }
+}
+
+TEST_F(CellFloorTest, APaintedCellShowsItsPaperOnceTheSheetHasLandedAndCarriedSheetsStayMeshes) {
+  PixelArt& art = Open({"AAA"});
+  PixelArt::ColorClass* red = art.ColorClasses[0].get();
+  std::vector<PaperTile*> papers = game.Carry(backpack(), red, 2);
+  Tile& cell = *art.TileAt(1, 0);
+  PaperTile* laid = papers.back();
+  ASSERT_TRUE(PlayerController::instance->PaintCell(art, cell));
+
+  game.driver.Step(10);  // in the air, then lying on the cell before it settles
+  EXPECT_FALSE(FloorCell(art, cell).hasPaper);
+  EXPECT_TRUE(laid->TileSkinnedMesh->activeInHierarchy());
+
+  game.driver.RunFor(1.0f);
+  EXPECT_TRUE(FloorCell(art, cell).hasPaper);
+  EXPECT_EQ(FloorCell(art, cell).paper, red->Color);
+  EXPECT_FALSE(laid->TileSkinnedMesh->activeSelf());
+  EXPECT_FALSE(laid->TileStaticMesh->enabled());
+  EXPECT_TRUE(laid->gameObject().activeInHierarchy()) << "the sheet stays on its cell";
+  for (int column : {0, 2}) EXPECT_FALSE(FloorOf(art).cell(column, 0).hasPaper);
+  // The sheet still in the backpack is drawn as a mesh.
+  EXPECT_TRUE(papers.front()->TileSkinnedMesh->activeInHierarchy());
+  EXPECT_FALSE(FloorOf(art).cell(0, 0).hasPaper);
+}
+
+TEST_F(CellFloorTest, APictureReopenedWithSavedProgressShowsItsPaperFromTheStart) {
+  PixelArt::ArtSave saved;
+  saved.ArtId = "floor";
+  saved.CompletedTiles = {0, 4};
+  platform::Store().SetString(PixelArt::SaveKey("floor"), platform::ToJson(saved));
+  ASSERT_TRUE(ArtDatabase::instance->AddPicture("floor", "Floor", Picture({"AAB", "ABB"})));
+  PixelArt& art = game.Start("floor");  // before any frame has run
+
+  for (const Tile& tile : art.tiles()) {
+    const bool restored = tile.TileId == 0 || tile.TileId == 4;
+    const platform::CellFloor::Cell& cell = FloorCell(art, tile);
+    EXPECT_EQ(cell.hasPaper, restored) << "cell " << tile.TileId;
+    EXPECT_TRUE(cell.present);
+    if (!restored) continue;
+    EXPECT_EQ(cell.paper, tile.ColorClass->Color);
+    ASSERT_NE(tile.paper.get(), nullptr);
+    EXPECT_FALSE(tile.paper->TileStaticMesh->enabled()) << "the floor draws it";
+  }
+  // When the restored sheets' animators are switched off a second later, they stay hidden.
+  game.driver.RunFor(1.5f);
+  for (int id : {0, 4}) {
+    const Tile& tile = *art.TileById(id);
+    EXPECT_TRUE(FloorCell(art, tile).hasPaper);
+    EXPECT_FALSE(tile.paper->TileStaticMesh->enabled());
+    EXPECT_FALSE(tile.paper->TileSkinnedMesh->activeSelf());
+  }
+}
+
+}  // namespace
