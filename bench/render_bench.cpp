@@ -1,0 +1,276 @@
+// Rendered frames of a level of 32², 128² and 256² cells through the OpenGL renderer, beside
+// one full-screen textured quad into the same kind of target, measured in the same run. Needs
+// a display (Xvfb will do; LIBGL_ALWAYS_SOFTWARE=1 for the software rasterizer); without one
+// the benchmarks skip. TESSERA_RENDER_SHOTS=<folder> writes each level's frame there as a PNG.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/level_scene.h"
+#include "game/game_manager.h"
+#include "level/art_database.h"
+#include "level/pixel_art.h"
+#include "platform/camera.h"
+#include "platform/gl/gl.h"
+#include "platform/gl/renderer.h"
+#include "platform/image.h"
+#include "platform/random.h"
+#include "platform/scene.h"
+#include "platform/storage.h"
+#include "platform/time.h"
+#include "platform/ui_rect.h"
+#include "platform/world.h"
+#include "scratch_data_folder.h"
+
+namespace {
+
+constexpr int kRenderWidth = 720;
+constexpr int kRenderHeight = 1280;
+
+// One hidden window with a GL 3.3 core context for the whole run; null without a display.
+SDL_Window* GlWindow() {
+  static SDL_Window* window = []() -> SDL_Window* {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_Window* w =
+        SDL_CreateWindow("tessera-bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                         kRenderWidth, kRenderHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    if (!w) return nullptr;
+    if (!SDL_GL_CreateContext(w)) {
+      SDL_DestroyWindow(w);
+      return nullptr;
+    }
+    SDL_GL_SetSwapInterval(0);
+    return w;
+  }();
+  return window;
+}
+
+// Eight colours in 8 x 8 blocks picked at random (seeded), as the autopilot benchmark paints.
+platform::Image BlockPicture(int side) {
+  platform::random::Seed(static_cast<std::uint64_t>(side) * 7919u);
+  platform::Image image(side, side);
+  const int blocks = (side + 7) / 8;
+  std::vector<int> pick(static_cast<size_t>(blocks * blocks));
+  for (size_t i = 0; i < pick.size(); ++i)
+    pick[i] = i < 8 ? static_cast<int>(i) : platform::random::Range(0, 8);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const int k = pick[static_cast<size_t>((y / 8) * blocks + x / 8)];
+      image.SetPixel(x, y,
+                     platform::Rgba8{static_cast<std::uint8_t>(60 + 60 * (k % 4)),
+                                     static_cast<std::uint8_t>(40 + 150 * (k / 4)),
+                                     static_cast<std::uint8_t>(230 - 50 * (k % 4)), 255});
+    }
+  return image;
+}
+
+// The game's level scene with one picture started, as the map starts it.
+struct RenderedLevel {
+  platform::World world;
+  GameManager::Level level;
+
+  bool Start(const std::string& id, platform::Image image) {
+    platform::Store().DeleteAll();
+    app::RegisterScenes(world);
+    world.scenes().Load(app::kMapScene);
+    world.scenes().Load(app::kLevelScene);
+    world.RunFrame(platform::Time::kFixedStep);
+    if (!ArtDatabase::instance || !ArtDatabase::instance->AddPicture(id, id, std::move(image)))
+      return false;
+    level.PixelArtSerilizedId = id;
+    level.PixelArt = ArtDatabase::instance->GetPixelArtObject(id);
+    GameManager::instance->InitializeLevel(level);
+    return level.CurrentPixelart != nullptr;
+  }
+
+  // What the window host does before each frame: surfaces sized to the render target.
+  void Frame() {
+    world.RunFrame(platform::Time::kFixedStep);
+    for (platform::Camera* camera : world.FindObjectsOfType<platform::Camera>()) {
+      camera->pixelWidth = kRenderWidth;
+      camera->pixelHeight = kRenderHeight;
+    }
+    for (platform::CanvasScaler* scaler : world.FindObjectsOfType<platform::CanvasScaler>())
+      scaler->Apply({float(kRenderWidth), float(kRenderHeight)});
+  }
+};
+
+// The floor of the comparison: one textured quad over the whole target, multisampled and
+// resolved as the renderer's target is.
+class FullscreenQuad {
+ public:
+  FullscreenQuad() {
+    const char* vertex = R"(
+layout(location = 0) in vec2 aCorner;
+out vec2 vUv;
+void main() { vUv = aCorner; gl_Position = vec4(aCorner * 2.0 - 1.0, 0.0, 1.0); }
+)";
+    const char* fragment = R"(
+in vec2 vUv;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUv); }
+)";
+    auto compile = [](GLenum stage, const char* source) {
+      const GLuint shader = glCreateShader(stage);
+      const char* parts[2] = {platform::gl::kGlslHeader, source};
+      glShaderSource(shader, 2, parts, nullptr);
+      glCompileShader(shader);
+      return shader;
+    };
+    program_ = glCreateProgram();
+    glAttachShader(program_, compile(GL_VERTEX_SHADER, vertex));
+    glAttachShader(program_, compile(GL_FRAGMENT_SHADER, fragment));
+    glLinkProgram(program_);
+
+    platform::Image picture(kRenderWidth, kRenderHeight);
+    for (int y = 0; y < kRenderHeight; ++y)
+      for (int x = 0; x < kRenderWidth; ++x)
+        picture.SetPixel(x, y, platform::Rgba8{std::uint8_t(x), std::uint8_t(y), 128, 255});
+    glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kRenderWidth, kRenderHeight, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, picture.Bytes());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+
+    glGenRenderbuffers(2, buffers_);
+    glBindRenderbuffer(GL_RENDERBUFFER, buffers_[0]);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, 4, GL_RGBA8, kRenderWidth, kRenderHeight);
+    glBindRenderbuffer(GL_RENDERBUFFER, buffers_[1]);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, 4, GL_DEPTH24_STENCIL8, kRenderWidth,
+                                     kRenderHeight);
+    glGenFramebuffers(2, fbos_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbos_[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers_[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              buffers_[1]);
+    glGenTextures(1, &resolved_);
+    glBindTexture(GL_TEXTURE_2D, resolved_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kRenderWidth, kRenderHeight, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbos_[1]);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolved_, 0);
+
+    const float corners[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindVertexArray(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  ~FullscreenQuad() {
+    glDeleteFramebuffers(2, fbos_);
+    glDeleteRenderbuffers(2, buffers_);
+    glDeleteTextures(1, &texture_);
+    glDeleteTextures(1, &resolved_);
+    glDeleteBuffers(1, &vbo_);
+    glDeleteVertexArrays(1, &vao_);
+    glDeleteProgram(program_);
+  }
+
+  void Draw() {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbos_[0]);
+    glViewport(0, 0, kRenderWidth, kRenderHeight);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glUseProgram(program_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glBindVertexArray(vao_);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbos_[0]);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbos_[1]);
+    glBlitFramebuffer(0, 0, kRenderWidth, kRenderHeight, 0, 0, kRenderWidth, kRenderHeight,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindVertexArray(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glFinish();
+  }
+
+  /// Mean seconds of one Draw over a few dozen, measured once per process.
+  static double MeanSeconds() {
+    static const double seconds = [] {
+      FullscreenQuad quad;
+      quad.Draw();
+      constexpr int kDraws = 40;
+      const auto start = std::chrono::steady_clock::now();
+      for (int i = 0; i < kDraws; ++i) quad.Draw();
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+             kDraws;
+    }();
+    return seconds;
+  }
+
+ private:
+  GLuint program_ = 0, texture_ = 0, resolved_ = 0, vao_ = 0, vbo_ = 0;
+  GLuint buffers_[2] = {0, 0}, fbos_[2] = {0, 0};
+};
+
+void BM_FullscreenQuadBaseline(benchmark::State& state) {
+  if (!GlWindow()) {
+    state.SkipWithError("no display for an OpenGL context");
+    return;
+  }
+  FullscreenQuad quad;
+  for (auto _ : state) quad.Draw();
+  state.counters["draw_calls"] = 2;  // the quad and the resolve
+}
+BENCHMARK(BM_FullscreenQuadBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_RenderFrame(benchmark::State& state) {
+  if (!GlWindow()) {
+    state.SkipWithError("no display for an OpenGL context");
+    return;
+  }
+  UseScratchDataFolder();
+  const int side = static_cast<int>(state.range(0));
+  auto game = std::make_unique<RenderedLevel>();
+  if (!game->Start("bench-render-" + std::to_string(side), BlockPicture(side))) {
+    state.SkipWithError("the level could not be started");
+    return;
+  }
+  platform::gl::Renderer renderer;
+  std::string error;
+  if (!renderer.Init(error)) {
+    state.SkipWithError(("renderer: " + error).c_str());
+    return;
+  }
+  for (int i = 0; i < 30; ++i) game->Frame();  // the camera settles, the printers rise
+  const glm::ivec2 size{kRenderWidth, kRenderHeight};
+  renderer.Render(game->world, size, size);
+  glFinish();
+  const double floorSeconds = FullscreenQuad::MeanSeconds();
+  double renderSeconds = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    game->Frame();
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    renderer.Render(game->world, size, size);
+    glFinish();
+    renderSeconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  if (state.iterations() > 0 && floorSeconds > 0.0)
+    state.counters["x_quad_floor"] = renderSeconds / double(state.iterations()) / floorSeconds;
+  state.counters["draw_calls"] = renderer.lastFrame().drawCalls;
+  state.counters["triangles"] = renderer.lastFrame().triangles;
+  if (const char* folder = std::getenv("TESSERA_RENDER_SHOTS"))
+    platform::SavePngFile(std::string(folder) + "/level-" + std::to_string(side) + ".png",
+                          renderer.Screenshot());
+}
+BENCHMARK(BM_RenderFrame)->Arg(32)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
+
+}  // namespace

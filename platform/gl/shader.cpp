@@ -1,0 +1,75 @@
+// Shader compilation and linking, with the driver's log on failure.
+#include "platform/gl/shader.h"
+
+#include <vector>
+
+namespace platform::gl {
+namespace {
+
+GLuint CompileStage(GLenum stage, const char* source, std::string& error) {
+  const GLuint shader = glCreateShader(stage);
+  const char* parts[2] = {kGlslHeader, source};
+  glShaderSource(shader, 2, parts, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> log(size_t(length > 1 ? length : 1));
+    glGetShaderInfoLog(shader, GLsizei(log.size()), nullptr, log.data());
+    error =
+        std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " stage: " + log.data();
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+}  // namespace
+
+ShaderProgram::~ShaderProgram() {
+  if (program_) glDeleteProgram(program_);
+}
+
+bool ShaderProgram::Build(const std::string& name, const char* vertex, const char* fragment,
+                          std::string& error) {
+  const GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex, error);
+  if (!vs) {
+    error = name + " " + error;
+    return false;
+  }
+  const GLuint fs = CompileStage(GL_FRAGMENT_SHADER, fragment, error);
+  if (!fs) {
+    glDeleteShader(vs);
+    error = name + " " + error;
+    return false;
+  }
+  program_ = glCreateProgram();
+  glAttachShader(program_, vs);
+  glAttachShader(program_, fs);
+  glLinkProgram(program_);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    GLint length = 0;
+    glGetProgramiv(program_, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> log(size_t(length > 1 ? length : 1));
+    glGetProgramInfoLog(program_, GLsizei(log.size()), nullptr, log.data());
+    error = name + " link: " + log.data();
+    return false;
+  }
+  return true;
+}
+
+GLint ShaderProgram::Uniform(const char* name) {
+  auto it = uniforms_.find(name);
+  if (it != uniforms_.end()) return it->second;
+  const GLint location = glGetUniformLocation(program_, name);
+  uniforms_.emplace(name, location);
+  return location;
+}
+
+}  // namespace platform::gl

@@ -1,0 +1,40 @@
+// A linked GLSL program with its uniforms looked up by name once.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include <glm/glm.hpp>
+
+#include "platform/gl/gl.h"
+
+namespace platform::gl {
+
+class ShaderProgram {
+ public:
+  ShaderProgram() = default;
+  ~ShaderProgram();
+  ShaderProgram(const ShaderProgram&) = delete;
+  ShaderProgram& operator=(const ShaderProgram&) = delete;
+
+  /// Compiles both stages (kGlslHeader is put in front of each) and links them with the
+  /// attribute locations given in the sources. False with the compiler's log in `error`.
+  bool Build(const std::string& name, const char* vertex, const char* fragment, std::string& error);
+  void Use() const { glUseProgram(program_); }
+  GLint Uniform(const char* name);
+
+  void Set(const char* name, int value) { glUniform1i(Uniform(name), value); }
+  void Set(const char* name, float value) { glUniform1f(Uniform(name), value); }
+  void Set(const char* name, const glm::vec2& v) { glUniform2f(Uniform(name), v.x, v.y); }
+  void Set(const char* name, const glm::vec3& v) { glUniform3f(Uniform(name), v.x, v.y, v.z); }
+  void Set(const char* name, const glm::vec4& v) { glUniform4f(Uniform(name), v.x, v.y, v.z, v.w); }
+  void Set(const char* name, const glm::mat4& m) {
+    glUniformMatrix4fv(Uniform(name), 1, GL_FALSE, &m[0][0]);
+  }
+
+ private:
+  GLuint program_ = 0;
+  std::unordered_map<std::string, GLint> uniforms_;
+};
+
+}  // namespace platform::gl
