@@ -1,10 +1,14 @@
 // Haptics: the device's vibration presets and emphasis, its global on/off switch, release and
-// re-initialisation, with a record of every call for tests and tools.
+// re-initialisation, with a record of every call for tests and tools; and the rumble patterns
+// that stand for them on a gamepad.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -31,6 +35,51 @@ class HapticOutput {
   virtual void PlayEmphasis(float intensity, float sharpness) = 0;
   virtual void Release() {}
   virtual void Initialize() {}
+  /// Once a frame: play on what was started (patterns of several steps), follow devices.
+  virtual void Update() {}
+};
+
+/// One stretch of a gamepad rumble: each motor's strength (0..1) for a number of milliseconds.
+/// A step with both motors at 0 is a pause.
+struct RumbleStep {
+  float low = 0.0f;   ///< the heavy, low-frequency motor: a deep buzz
+  float high = 0.0f;  ///< the light, high-frequency motor: a crisp tick
+  int milliseconds = 0;
+};
+
+/// What a haptic call feels like on a gamepad: steps played one after another.
+///   LightImpact  one short light tap;
+///   Success      two taps, the second a little stronger;
+///   Failure      one longer, low buzz;
+///   emphasis     one tap as strong as its intensity; the sharper, the shorter and the more of
+///                it on the high-frequency motor. Intensity 0 is no pattern at all.
+struct RumblePattern {
+  std::vector<RumbleStep> steps;
+
+  static RumblePattern ForPreset(HapticPreset preset);
+  /// Intensity and sharpness are clamped to 0..1.
+  static RumblePattern ForEmphasis(float intensity, float sharpness);
+  int milliseconds() const;
+};
+
+/// Plays one pattern at a time against a millisecond clock, for motors that take one command
+/// (strength and duration) at a time: each step is handed out once, when it begins, with the
+/// time left of it, so the motors stop on time even when frames come late.
+class RumbleSequencer {
+ public:
+  /// Replaces whatever was playing.
+  void Start(RumblePattern pattern, std::uint64_t nowMs);
+  /// The step to send now, if one began since the last call; a step that passed entirely
+  /// between two calls is skipped.
+  std::optional<RumbleStep> Advance(std::uint64_t nowMs);
+  /// Whether the pattern still has time to run at `nowMs`.
+  bool Playing(std::uint64_t nowMs) const;
+  void Clear() { pattern_.steps.clear(); }
+
+ private:
+  RumblePattern pattern_;
+  std::uint64_t startMs_ = 0;
+  int sent_ = -1;
 };
 
 /// The process-wide haptic facility. It starts initialised and switched on. While switched off
@@ -50,6 +99,9 @@ class Haptics {
   static void Release();
   static void Initialize();
   static bool IsInitialized();
+  /// Once a frame, from the host's loop: lets the output play on multi-step presets and follow
+  /// devices that come and go.
+  static void Update();
 
   /// Replaces the output; null makes the facility silent (still recorded).
   static void SetOutput(std::unique_ptr<HapticOutput> output);

@@ -24,6 +24,9 @@ using platform::AudioSource;
 using platform::HapticEvent;
 using platform::HapticPreset;
 using platform::Haptics;
+using platform::RumblePattern;
+using platform::RumbleSequencer;
+using platform::RumbleStep;
 
 // Sign changes per second between two times: the fundamental of a clean tone.
 float CrossingRate(const AudioClip& clip, float from, float to) {
@@ -356,6 +359,133 @@ TEST_F(HapticsTest, SwitchAndReleaseDecideWhatIsFeltAndEverythingIsRecorded) {
   EXPECT_EQ(*played, 2);  // only what was felt reached the device
   EXPECT_TRUE(Haptics::HapticsEnabled());
   EXPECT_TRUE(Haptics::IsInitialized());
+}
+
+TEST_F(HapticsTest, FrameUpdateReachesTheOutput) {
+  struct CountingHaptics : platform::HapticOutput {
+    explicit CountingHaptics(std::shared_ptr<int> updates) : updates(std::move(updates)) {}
+    void PlayPreset(HapticPreset) override {}
+    void PlayEmphasis(float, float) override {}
+    void Update() override { ++*updates; }
+    std::shared_ptr<int> updates;
+  };
+  Haptics::Update();  // no output yet: nothing to do, nothing breaks
+  auto updates = std::make_shared<int>(0);
+  Haptics::SetOutput(std::make_unique<CountingHaptics>(updates));
+  Haptics::Update();
+  Haptics::Update();
+  EXPECT_EQ(*updates, 2);
+}
+
+// ---- Gamepad rumble -------------------------------------------------------------------------
+
+// Milliseconds with a motor running, and the number of separate taps.
+struct Felt {
+  int buzzing = 0;
+  int taps = 0;
+};
+Felt Feel(const RumblePattern& pattern) {
+  Felt felt;
+  bool wasOn = false;
+  for (const RumbleStep& step : pattern.steps) {
+    const bool on = step.low > 0.0f || step.high > 0.0f;
+    if (on) felt.buzzing += step.milliseconds;
+    if (on && !wasOn) ++felt.taps;
+    wasOn = on;
+  }
+  return felt;
+}
+
+TEST(RumblePatterns, PresetsAreATapTwoTapsAndALongLowBuzz) {
+  const RumblePattern light = RumblePattern::ForPreset(HapticPreset::LightImpact);
+  const RumblePattern success = RumblePattern::ForPreset(HapticPreset::Success);
+  const RumblePattern failure = RumblePattern::ForPreset(HapticPreset::Failure);
+  for (const RumblePattern* pattern : {&light, &success, &failure}) {
+    for (const RumbleStep& step : pattern->steps) {
+      EXPECT_GE(step.low, 0.0f);
+      EXPECT_LE(step.low, 1.0f);
+      EXPECT_GE(step.high, 0.0f);
+      EXPECT_LE(step.high, 1.0f);
+      EXPECT_GT(step.milliseconds, 0);
+    }
+    EXPECT_LE(pattern->milliseconds(), 400) << "feedback, not an alarm";
+  }
+  EXPECT_EQ(Feel(light).taps, 1);
+  EXPECT_LE(Feel(light).buzzing, 60);
+  EXPECT_EQ(Feel(success).taps, 2);
+  EXPECT_EQ(Feel(failure).taps, 1);
+  EXPECT_GT(Feel(failure).buzzing, 2 * Feel(light).buzzing);
+  EXPECT_GT(failure.steps[0].low, failure.steps[0].high) << "a low buzz";
+}
+
+TEST(RumblePatterns, EmphasisFollowsIntensityAndSharpness) {
+  const RumblePattern dull = RumblePattern::ForEmphasis(1.0f, 0.0f);
+  const RumblePattern sharp = RumblePattern::ForEmphasis(1.0f, 1.0f);
+  const RumblePattern soft = RumblePattern::ForEmphasis(0.3f, 0.0f);
+  ASSERT_EQ(dull.steps.size(), 1u);
+  ASSERT_EQ(sharp.steps.size(), 1u);
+  ASSERT_EQ(soft.steps.size(), 1u);
+  EXPECT_GT(dull.steps[0].low, dull.steps[0].high) << "a dull tap is on the heavy motor";
+  EXPECT_GT(sharp.steps[0].high, sharp.steps[0].low) << "a sharp one on the light motor";
+  EXPECT_LT(sharp.milliseconds(), dull.milliseconds());
+  EXPECT_NEAR(soft.steps[0].low, 0.3f * dull.steps[0].low, 1e-5f);
+  EXPECT_NEAR(soft.steps[0].high, 0.3f * dull.steps[0].high, 1e-5f);
+  EXPECT_TRUE(RumblePattern::ForEmphasis(0.0f, 0.5f).steps.empty());
+  const RumblePattern over = RumblePattern::ForEmphasis(5.0f, -2.0f);  // clamped to 1, 0
+  EXPECT_FLOAT_EQ(over.steps[0].low, dull.steps[0].low);
+  EXPECT_FLOAT_EQ(over.steps[0].high, dull.steps[0].high);
+}
+
+TEST(RumbleSequencerTest, HandsOutEachStepOnceWithTheTimeLeftOfIt) {
+  const RumblePattern pattern{{{0.2f, 0.8f, 40}, {0.0f, 0.0f, 60}, {0.5f, 1.0f, 50}}};
+  RumbleSequencer sequencer;
+  EXPECT_FALSE(sequencer.Advance(0).has_value()) << "nothing started";
+  sequencer.Start(pattern, 1000);
+
+  struct Tick {
+    std::uint64_t now;
+    int step;  // -1: nothing to send
+    int milliseconds;
+  };
+  const Tick ticks[] = {
+      {1000, 0, 40}, {1016, -1, 0}, {1033, -1, 0}, {1049, 1, 51},  // the pause, 9 ms late
+      {1066, -1, 0}, {1100, 2, 50}, {1140, -1, 0}, {1150, -1, 0},  // the end
+  };
+  for (const Tick& tick : ticks) {
+    const std::optional<RumbleStep> sent = sequencer.Advance(tick.now);
+    if (tick.step < 0) {
+      EXPECT_FALSE(sent.has_value()) << "at " << tick.now;
+      continue;
+    }
+    ASSERT_TRUE(sent.has_value()) << "at " << tick.now;
+    EXPECT_FLOAT_EQ(sent->low, pattern.steps[static_cast<size_t>(tick.step)].low);
+    EXPECT_FLOAT_EQ(sent->high, pattern.steps[static_cast<size_t>(tick.step)].high);
+    EXPECT_EQ(sent->milliseconds, tick.milliseconds) << "at " << tick.now;
+  }
+  EXPECT_TRUE(sequencer.Playing(1149));
+  EXPECT_FALSE(sequencer.Playing(1150));
+}
+
+TEST(RumbleSequencerTest, LateFramesSkipPassedStepsAndStartReplaces) {
+  const RumblePattern pattern{{{0.2f, 0.8f, 40}, {0.0f, 0.0f, 60}, {0.5f, 1.0f, 50}}};
+  RumbleSequencer sequencer;
+  sequencer.Start(pattern, 0);
+  ASSERT_TRUE(sequencer.Advance(0).has_value());
+  const auto afterHitch = sequencer.Advance(120);  // the pause went by unseen
+  ASSERT_TRUE(afterHitch.has_value());
+  EXPECT_FLOAT_EQ(afterHitch->high, 1.0f);
+  EXPECT_EQ(afterHitch->milliseconds, 30);
+  EXPECT_FALSE(sequencer.Advance(500).has_value()) << "long over";
+
+  sequencer.Start(pattern, 600);
+  sequencer.Advance(600);
+  sequencer.Start(RumblePattern::ForPreset(HapticPreset::Failure), 610);
+  const auto replaced = sequencer.Advance(610);
+  ASSERT_TRUE(replaced.has_value());
+  EXPECT_GT(replaced->low, replaced->high) << "the new pattern plays from its first step";
+  sequencer.Clear();
+  EXPECT_FALSE(sequencer.Playing(611));
+  EXPECT_FALSE(sequencer.Advance(620).has_value());
 }
 
 }  // namespace

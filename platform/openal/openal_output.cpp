@@ -17,21 +17,21 @@ namespace platform::openal {
 namespace {
 
 // OpenAL Soft's name for its null output: it plays nothing but keeps time like a sound card.
-constexpr const char* kNullDeviceName = "No Output";
+constexpr const char* kAlNullDeviceName = "No Output";
 
 // Pitches beyond this are clamped: an octave and a half above what the game ever asks.
-constexpr float kMaxPitch = 8.0f;
+constexpr float kAlMaxPitch = 8.0f;
 
-ALCdevice* AsDevice(void* device) {
+ALCdevice* AlDevice(void* device) {
   return static_cast<ALCdevice*>(device);
 }
-ALCcontext* AsContext(void* context) {
+ALCcontext* AlContext(void* context) {
   return static_cast<ALCcontext*>(context);
 }
 
 // Length, rate and 64 samples spread over the clip, mixed FNV-1a style: cheap enough for every
 // play, and different for any other clip the game makes.
-std::uint64_t Fingerprint(const AudioClip& clip) {
+std::uint64_t ClipFingerprint(const AudioClip& clip) {
   std::uint64_t hash = 1469598103934665603ull;
   auto mix = [&hash](std::uint64_t value) {
     hash ^= value;
@@ -51,7 +51,7 @@ std::uint64_t Fingerprint(const AudioClip& clip) {
 }
 
 template <typename Function>
-Function LoopbackFunction(const char* name) {
+Function AlLoopbackFunction(const char* name) {
   return reinterpret_cast<Function>(alcGetProcAddress(nullptr, name));
 }
 
@@ -59,7 +59,7 @@ Function LoopbackFunction(const char* name) {
 
 OpenAlOutput::OpenAlOutput() {
   ALCdevice* device = alcOpenDevice(nullptr);
-  if (!device) device = alcOpenDevice(kNullDeviceName);
+  if (!device) device = alcOpenDevice(kAlNullDeviceName);
   if (!device) return;
   device_ = device;
   const ALCchar* name = alcGetString(device, ALC_ALL_DEVICES_SPECIFIER);
@@ -70,9 +70,9 @@ OpenAlOutput::OpenAlOutput() {
 
 OpenAlOutput::OpenAlOutput(LoopbackTag, int sampleRate, int sourceCount) : loopback_(true) {
   if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return;
-  auto open = LoopbackFunction<LPALCLOOPBACKOPENDEVICESOFT>("alcLoopbackOpenDeviceSOFT");
+  auto open = AlLoopbackFunction<LPALCLOOPBACKOPENDEVICESOFT>("alcLoopbackOpenDeviceSOFT");
   auto supported =
-      LoopbackFunction<LPALCISRENDERFORMATSUPPORTEDSOFT>("alcIsRenderFormatSupportedSOFT");
+      AlLoopbackFunction<LPALCISRENDERFORMATSUPPORTEDSOFT>("alcIsRenderFormatSupportedSOFT");
   if (!open || !supported) return;
   ALCdevice* device = open(nullptr);
   if (!device) return;
@@ -99,7 +99,7 @@ OpenAlOutput::~OpenAlOutput() {
 }
 
 bool OpenAlOutput::MakeContext(const int* attributes, int sourceCount) {
-  ALCcontext* context = alcCreateContext(AsDevice(device_), attributes);
+  ALCcontext* context = alcCreateContext(AlDevice(device_), attributes);
   if (!context) return false;
   context_ = context;
   alcMakeContextCurrent(context);
@@ -123,14 +123,14 @@ bool OpenAlOutput::MakeContext(const int* attributes, int sourceCount) {
 
 void OpenAlOutput::Close() {
   if (context_) {
-    alcMakeContextCurrent(AsContext(context_));
+    alcMakeContextCurrent(AlContext(context_));
     for (ALuint source : sources_) alSourceStop(source);
     if (!sources_.empty()) alDeleteSources(static_cast<ALsizei>(sources_.size()), sources_.data());
     for (const auto& entry : buffers_) alDeleteBuffers(1, &entry.second.id);
     alcMakeContextCurrent(nullptr);
-    alcDestroyContext(AsContext(context_));
+    alcDestroyContext(AlContext(context_));
   }
-  if (device_) alcCloseDevice(AsDevice(device_));
+  if (device_) alcCloseDevice(AlDevice(device_));
   sources_.clear();
   buffers_.clear();
   context_ = nullptr;
@@ -141,7 +141,7 @@ void OpenAlOutput::Close() {
 // Another output (a test's loopback device beside the game's) may have made its own context
 // current since the last call.
 void OpenAlOutput::MakeCurrent() const {
-  if (alcGetCurrentContext() != AsContext(context_)) alcMakeContextCurrent(AsContext(context_));
+  if (alcGetCurrentContext() != AlContext(context_)) alcMakeContextCurrent(AlContext(context_));
 }
 
 bool OpenAlOutput::SourceBusy(int slot) const {
@@ -158,7 +158,7 @@ void OpenAlOutput::ApplyListenerVolume() {
 }
 
 unsigned OpenAlOutput::BufferFor(const AudioClip& clip) {
-  const std::uint64_t fingerprint = Fingerprint(clip);
+  const std::uint64_t fingerprint = ClipFingerprint(clip);
   auto found = buffers_.find(&clip);
   if (found != buffers_.end()) {
     if (found->second.fingerprint == fingerprint) return found->second.id;
@@ -208,7 +208,7 @@ void OpenAlOutput::Play(const AudioClip& clip, const PlayedSound& sound) {
   const ALuint source = sources_[static_cast<size_t>(slot)];
   alSourceStop(source);
   alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
-  alSourcef(source, AL_PITCH, std::min(pitch, kMaxPitch));
+  alSourcef(source, AL_PITCH, std::min(pitch, kAlMaxPitch));
   alSourcef(source, AL_GAIN, std::clamp(sound.volume, 0.0f, 1.0f));
   alSourcei(source, AL_LOOPING, sound.loop ? AL_TRUE : AL_FALSE);
   alSourcePlay(source);
@@ -232,11 +232,11 @@ void OpenAlOutput::Update() {
 
 std::vector<float> OpenAlOutput::Render(int frames) {
   if (!isOpen() || !loopback_ || frames <= 0) return {};
-  static const auto render = LoopbackFunction<LPALCRENDERSAMPLESSOFT>("alcRenderSamplesSOFT");
+  static const auto render = AlLoopbackFunction<LPALCRENDERSAMPLESSOFT>("alcRenderSamplesSOFT");
   if (!render) return {};
   MakeCurrent();
   std::vector<float> stereo(static_cast<size_t>(frames) * 2);
-  render(AsDevice(device_), stereo.data(), frames);
+  render(AlDevice(device_), stereo.data(), frames);
   std::vector<float> mono(static_cast<size_t>(frames));
   for (size_t i = 0; i < mono.size(); ++i) mono[i] = 0.5f * (stereo[2 * i] + stereo[2 * i + 1]);
   return mono;
@@ -258,7 +258,7 @@ bool InstallOutput() {
     AudioDevice::Instance().SetOutput(nullptr);
     return false;
   }
-  const bool real = output->deviceName() != kNullDeviceName;
+  const bool real = output->deviceName() != kAlNullDeviceName;
   LogInfo(real ? "sound plays on \"" + output->deviceName() + "\""
                : std::string("no sound card: sounds go to the null output"));
   AudioDevice::Instance().SetOutput(std::move(output));
