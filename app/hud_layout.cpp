@@ -99,8 +99,9 @@ void BuildHud(World& world, GameObject& hud, UIManager& uiManager) {
   GameObject& arrows = ui::Stretch(world, hud, "Arrows");
   uiManager.ColorDirectionParent = arrows;
 
-  GameObject& strip = ui::Rect(world, hud, "BackpackColors", ui::kTop, {0.5f, 1.0f},
-                               {0.0f, kStripTop}, {720.0f, kCounterBadge}, true);
+  GameObject& strip =
+      ui::Rect(world, hud, "BackpackColors", ui::kTop, {0.5f, 1.0f}, {0.0f, kStripTop},
+               {720.0f - 2.0f * ui::kSafeMargin, kCounterBadge}, true);
   strip.AddComponent<UIRowLayout>().cellWidth = kCounterSpacing;
   uiManager.BackpackColorUIParent = strip;
 

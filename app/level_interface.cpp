@@ -21,7 +21,7 @@ namespace app {
 namespace {
 
 constexpr float kTopButton = 96.0f;
-constexpr float kZoomButton = 112.0f;
+constexpr float kTopGap = 20.0f;
 // Seconds of the camera's move back from the whole-picture view.
 constexpr float kLeaveBigviewSeconds = 1.0f;
 constexpr glm::vec2 kSettingsCard{560.0f, 480.0f};
@@ -61,21 +61,22 @@ void BuildTopBar(World& world, GameObject& ingame, UIManager& uiManager) {
   // Hidden for a new player's first picture; UIManager shows it once a picture is completed.
   uiManager.ReturnMapButton =
       ui::RoundButton(world, bar, "ReturnMap", "Map", ui::kTopRight,
-                      {right - kTopButton - 20.0f, -ui::kSafeMargin}, kTopButton, false,
+                      {right - kTopButton - kTopGap, -ui::kSafeMargin}, kTopButton, false,
                       [self] {
                         if (self) self->ReturnToMap();
                       })
           .gameObject();
 }
 
-// Enter and leave the whole-picture view: one place on the right, one button shown at a time.
+// Enter and leave the whole-picture view: one place in the top bar, left of the map button, one
+// button shown at a time.
 void BuildBigviewButtons(World& world, GameObject& ingame, UIManager& uiManager) {
-  const glm::vec2 place{-ui::kSafeMargin, -ui::kSafeMargin - kTopButton - 28.0f};
+  const glm::vec2 place{-ui::kSafeMargin - 2.0f * (kTopButton + kTopGap), -ui::kSafeMargin};
   auto& zoom = ui::RoundButton(world, ingame, "Bigview", "ZoomOut", ui::kTopRight, place,
-                               kZoomButton, false, SwitchBigview);
+                               kTopButton, false, SwitchBigview);
   uiManager.Bigview = zoom.gameObject();
   // The way back stands out: a green button with a white arrow.
-  auto& back = ui::RoundButton(world, ingame, "Return", "Back", ui::kTopRight, place, kZoomButton,
+  auto& back = ui::RoundButton(world, ingame, "Return", "Back", ui::kTopRight, place, kTopButton,
                                false, SwitchBigview, ui::kRewardGreen, ui::kCard);
   uiManager.Return = back.gameObject();
 }
@@ -124,9 +125,12 @@ void BuildSettingsPanel(World& world, GameObject& root) {
   ui::RoundButton(world, card, "Close", "Close", ui::kTopRight, {28.0f, 28.0f}, 96.0f, true,
                   ToggleSettings, ui::kSlate, ui::kCard);
 
-  // The long-lived scene's settings take this panel; a level built alone brings its own.
+  // The level brings settings of its own: they remove themselves while live settings of a
+  // long-lived scene hold the instance (those take this panel), and claim it otherwise (the
+  // scene that had them is being replaced by this one).
+  root.AddComponent<Settings>();
   Settings* settings = Settings::instance.get();
-  if (!settings) settings = &menu.transform().parent()->gameObject().AddComponent<Settings>();
+  if (!settings) return;
   settings->Green = kTrackOn;
   settings->Greyed = kTrackOff;
   settings->AttachPanel(haptic, sound, menu);
@@ -156,7 +160,7 @@ void BuildLevelInterface(World& world) {
                                            {ui::kSafeMargin + 60.0f, 0.0f}, {120.0f, 400.0f});
   uiManager.ActivePowerupHolder =
       ui::Rect(world, ingame, "ActivePowerupHolder", ui::kTopLeft,
-               {ui::kSafeMargin, -ui::kSafeMargin - kTopButton - 28.0f}, {120.0f, 300.0f});
+               {ui::kSafeMargin, -ui::kSafeMargin - kTopButton - kTopGap}, {120.0f, 300.0f});
 
   layout::BuildJoystick(world, root);
   layout::BuildColorBanner(world, root, uiManager);

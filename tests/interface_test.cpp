@@ -1,0 +1,457 @@
+// The level's interface as the scene builds it: everything on screen inside the safe margin on
+// short and tall phones, the money counter following the money, the whole-picture buttons, the
+// settings panel and its switches, the counters row, the drawn joystick, the end-of-level
+// screen's reward, decline and single exit, and the simulated client's ad card.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/ui_widgets.h"
+#include "game/game_manager.h"
+#include "level/pixel_art.h"
+#include "map/map_manager.h"
+#include "map/paint_complete.h"
+#include "map/ui_manager.h"
+#include "platform/audio.h"
+#include "platform/haptics.h"
+#include "platform/joystick.h"
+#include "platform/storage.h"
+#include "platform/ui.h"
+#include "platform/ui_rect.h"
+#include "platform/world.h"
+#include "player/backpack.h"
+#include "player/backpack_color_ui.h"
+#include "player/player_controller.h"
+#include "publisher/remote_config.h"
+#include "publisher/scripted_ad_client.h"
+#include "publisher/simulated_ad_client.h"
+#include "services/kestav_ads_service.h"
+#include "stations/settings.h"
+#include "support/level_fixture.h"
+
+namespace {
+
+using platform::GameObject;
+
+// The first object named `name` under `root` (depth first), or null.
+GameObject* Descendant(GameObject& root, const std::string& name) {
+  for (platform::Transform* child : root.transform().children()) {
+    if (child->gameObject().name() == name) return &child->gameObject();
+    if (GameObject* found = Descendant(child->gameObject(), name)) return found;
+  }
+  return nullptr;
+}
+
+// The screen rectangle of an element, in render pixels from the bottom-left.
+struct ScreenBox {
+  glm::vec2 min, max;
+};
+ScreenBox BoxOf(const GameObject& object) {
+  glm::vec3 corners[4];
+  object.GetComponent<platform::RectTransform>()->GetWorldCorners(corners);
+  return {glm::vec2(corners[0]), glm::vec2(corners[2])};
+}
+
+class InterfaceTest : public ::testing::Test {
+ protected:
+  InterfaceTest() {
+    platform::AudioDevice::Instance().ResetForTesting();
+    platform::Haptics::ResetForTesting();
+    ui = UIManager::instance.get();
+  }
+  ~InterfaceTest() override {
+    PaintComplete::onLevelFinished = nullptr;
+    KestavAdvertisementManager::Install(nullptr);
+    platform::AudioDevice::Instance().ResetForTesting();
+    platform::Haptics::ResetForTesting();
+  }
+
+  platform::World& world() { return fixture.world; }
+  void Step(int frames = 1) { fixture.driver.Step(frames); }
+  GameObject& Find(const std::string& name) {
+    GameObject* found = Descendant(ui->gameObject(), name);
+    EXPECT_NE(found, nullptr) << name;
+    return *found;
+  }
+  platform::UIButton& ButtonOf(const std::string& name) {
+    return *Find(name).GetComponent<platform::UIButton>();
+  }
+  // The screen size the host gives the canvas before each frame.
+  void Screen(glm::vec2 size) {
+    ui->gameObject().GetComponent<platform::CanvasScaler>()->Apply(size);
+  }
+
+  // The ads service takes its client when the map's objects come up.
+  ScriptedAdClient* ads = nullptr;
+  LevelFixture fixture{[this] { ads = &ScriptedAdClient::InstallNew(); }};
+  UIManager* ui = nullptr;
+};
+
+// ---- Layout ---------------------------------------------------------------------------------
+
+struct ScreenCase {
+  const char* name;
+  glm::vec2 size;  // render pixels (720 wide, the height from the phone's aspect)
+};
+const ScreenCase kScreens[] = {
+    {"reference 9:16", {720.0f, 1280.0f}},
+    {"tall 9:19.5", {720.0f, 1560.0f}},
+    {"short 3:4", {720.0f, 960.0f}},
+};
+
+// The top bar, the whole-picture buttons, the end-screen card and the settings card stay within
+// the 24 px margin of every phone, and the gauge and counters stay out of the thumb's half.
+TEST_F(InterfaceTest, ControlsStayInsideTheSafeMarginOnEveryScreen) {
+  const char* kInside[] = {
+      "Money", "SettingsButton", "ReturnMap", "Bigview",        "Return",
+      "Card",  "RewardedButton", "Nothanks",  "BackpackColors", "BackpackIdenticator"};
+  const char* kAboveThumbs[] = {"Money", "SettingsButton", "Bigview", "BackpackColors",
+                                "BackpackIdenticator"};
+  for (const ScreenCase& screen : kScreens) {
+    SCOPED_TRACE(screen.name);
+    Screen(screen.size);
+    for (const char* name : kInside) {
+      SCOPED_TRACE(name);
+      const ScreenBox box = BoxOf(Find(name));
+      EXPECT_GE(box.min.x, 24.0f - 0.01f);
+      EXPECT_GE(box.min.y, 24.0f - 0.01f);
+      EXPECT_LE(box.max.x, screen.size.x - 24.0f + 0.01f);
+      EXPECT_LE(box.max.y, screen.size.y - 24.0f + 0.01f);
+    }
+    for (const char* name : kAboveThumbs) {
+      SCOPED_TRACE(name);
+      EXPECT_GT(BoxOf(Find(name)).min.y, screen.size.y * 0.5f);
+    }
+  }
+}
+
+// Buttons of the top row and the whole-picture place do not cover one another.
+TEST_F(InterfaceTest, TopControlsDoNotOverlap) {
+  const char* kControls[] = {"Money", "ReturnMap", "SettingsButton", "Bigview", "BackpackColors"};
+  for (size_t i = 0; i < std::size(kControls); ++i)
+    for (size_t j = i + 1; j < std::size(kControls); ++j) {
+      const ScreenBox a = BoxOf(Find(kControls[i]));
+      const ScreenBox b = BoxOf(Find(kControls[j]));
+      const bool apart =
+          a.max.x <= b.min.x || b.max.x <= a.min.x || a.max.y <= b.min.y || b.max.y <= a.min.y;
+      EXPECT_TRUE(apart) << kControls[i] << " overlaps " << kControls[j];
+    }
+}
+
+// ---- Money counter --------------------------------------------------------------------------
+
+TEST_F(InterfaceTest, TheMoneyCounterShowsTheMoneyAsItChanges) {
+  const platform::UIText& amount = *Find("Amount").GetComponent<platform::UIText>();
+  for (int money : {0, 7, 1234, 1000000}) {
+    MapManager::instance->TotalCurrency = money;
+    Step();
+    EXPECT_EQ(amount.text, std::to_string(money));
+  }
+}
+
+// ---- Whole-picture view ---------------------------------------------------------------------
+
+TEST_F(InterfaceTest, TheZoomButtonEntersTheWholePictureViewAndTheReturnButtonLeavesIt) {
+  fixture.Start("heart");
+  GameManager& gm = *GameManager::instance;
+  gm.CanMove = true;
+  ui->Bigview->SetActive(true);  // as an unlocked zoom leaves it
+  Step();
+  ASSERT_TRUE(ButtonOf("Bigview").Press());
+  EXPECT_TRUE(gm.InBigView);
+  EXPECT_FALSE(gm.CanMove);
+  EXPECT_FALSE(ui->Bigview->activeSelf());
+  EXPECT_TRUE(ui->Return->activeSelf());
+  Step(90);
+  ASSERT_TRUE(ButtonOf("Return").Press());
+  EXPECT_FALSE(gm.InBigView);
+  EXPECT_TRUE(gm.CanMove);
+  EXPECT_TRUE(ui->Bigview->activeSelf());
+  EXPECT_FALSE(ui->Return->activeSelf());
+}
+
+// ---- Settings panel -------------------------------------------------------------------------
+
+TEST_F(InterfaceTest, TheGearOpensTheSettingsAndCloseClosesThem) {
+  GameObject& menu = Find("SettingsMenu");
+  ASSERT_EQ(Settings::instance->SettingsMenu.get(), &menu);
+  EXPECT_FALSE(menu.activeSelf());
+  ButtonOf("SettingsButton").Press();
+  EXPECT_TRUE(Settings::instance->IsMenuOpen());
+  Step();
+  ButtonOf("Close").Press();
+  EXPECT_FALSE(Settings::instance->IsMenuOpen());
+}
+
+struct SwitchCase {
+  const char* row;
+  const char* storedAfterOnePress;
+  bool soundOn;
+  bool hapticOn;
+};
+const SwitchCase kSwitches[] = {
+    {"SoundRow", R"({"haptic":true,"sound":false})", false, true},
+    {"HapticRow", R"({"haptic":false,"sound":true})", true, false},
+};
+
+// A switch's press flips its setting, stores the record, greys the track and slides the knob
+// to the left; a second press puts everything back and stores again.
+TEST_F(InterfaceTest, EachSwitchWritesTheSettingsRecordAndShowsItsPosition) {
+  for (const SwitchCase& c : kSwitches) {
+    SCOPED_TRACE(c.row);
+    platform::Store().DeleteAll();
+    Settings::instance->settings = Settings::Setting{};
+    Settings::instance->LoadSettings();
+    ButtonOf("SettingsButton").Press();
+    Step();
+    GameObject& toggle = *Descendant(Find(c.row), "Switch");
+    const auto& slider = *toggle.GetComponent<platform::UISlider>();
+    const auto& track = *toggle.GetComponent<platform::UIImage>();
+    const auto& knob = *Descendant(toggle, "Knob")->GetComponent<platform::RectTransform>();
+    EXPECT_EQ(slider.value, 1.0f);
+    EXPECT_GT(knob.anchoredPosition().x, 0.0f);
+    const platform::Color on = track.color;
+
+    ASSERT_TRUE(toggle.GetComponent<platform::UIButton>()->Press());
+    Step();
+    EXPECT_EQ(platform::Store().GetString(Settings::kKey, ""), c.storedAfterOnePress);
+    EXPECT_EQ(Settings::instance->settings.sound, c.soundOn);
+    EXPECT_EQ(Settings::instance->settings.haptic, c.hapticOn);
+    EXPECT_EQ(slider.value, 0.0f);
+    EXPECT_LT(knob.anchoredPosition().x, 0.0f);
+    EXPECT_NE(track.color, on);
+
+    toggle.GetComponent<platform::UIButton>()->Press();
+    Step();
+    EXPECT_EQ(platform::Store().GetString(Settings::kKey, ""), R"({"haptic":true,"sound":true})");
+    EXPECT_GT(knob.anchoredPosition().x, 0.0f);
+    EXPECT_EQ(track.color, on);
+    ButtonOf("Close").Press();
+  }
+}
+
+// ---- Counters row and joystick --------------------------------------------------------------
+
+TEST_F(InterfaceTest, CountersLineUpCentredAndAHiddenOneTakesNoRoom) {
+  PixelArt& art = fixture.Start("apple");
+  Backpack& pack = *GameManager::instance->PlayerController->Backpack;
+  for (int i = 0; i < 3; ++i) pack.AddBackpackColor(art.ColorClasses[i].get());
+  Step();
+  std::vector<float> xs;
+  std::vector<GameObject*> counters;
+  for (platform::Transform* child : ui->BackpackColorUIParent->transform().children()) {
+    if (!child->gameObject().activeSelf()) continue;
+    counters.push_back(&child->gameObject());
+    xs.push_back(child->gameObject().GetComponent<platform::RectTransform>()->anchoredPosition().x);
+  }
+  ASSERT_EQ(xs.size(), 3u);
+  EXPECT_FLOAT_EQ(xs[0], -xs[2]);
+  EXPECT_FLOAT_EQ(xs[1], 0.0f);
+  EXPECT_GT(xs[1] - xs[0], 104.0f);  // badges do not touch
+
+  counters[1]->SetActive(false);
+  Step();
+  const float left = counters[0]->GetComponent<platform::RectTransform>()->anchoredPosition().x;
+  const float right = counters[2]->GetComponent<platform::RectTransform>()->anchoredPosition().x;
+  EXPECT_FLOAT_EQ(left, -right);
+  EXPECT_LT(right - left, xs[2] - xs[0]);
+}
+
+TEST_F(InterfaceTest, TheDrawnStickFollowsTheThumbAndHidesWhenReleased) {
+  GameObject& stickObject = Find("Joystick");
+  auto& stick = *stickObject.GetComponent<platform::Joystick>();
+  GameObject& base = *Descendant(stickObject, "Base");
+  GameObject& knob = *Descendant(stickObject, "Knob");
+  Step();
+  EXPECT_FALSE(base.activeSelf());
+  EXPECT_FALSE(knob.activeSelf());
+
+  stick.Steer({1.0f, 0.0f});
+  Step();
+  ASSERT_TRUE(base.activeSelf());
+  ASSERT_TRUE(knob.activeSelf());
+  EXPECT_NEAR(base.transform().position().x, stick.Origin().x, 1e-3f);
+  EXPECT_NEAR(base.transform().position().y, stick.Origin().y, 1e-3f);
+  EXPECT_NEAR(knob.transform().position().x, stick.HandlePosition().x, 1e-3f);
+  EXPECT_GT(knob.transform().position().x, base.transform().position().x);
+
+  stick.Release();
+  Step();
+  EXPECT_FALSE(base.activeSelf());
+  EXPECT_FALSE(knob.activeSelf());
+}
+
+// ---- End-of-level screen --------------------------------------------------------------------
+
+class EndScreenTest : public InterfaceTest {
+ protected:
+  EndScreenTest() {
+    fixture.Start("heart");
+    fixture.level.TotalEarningInLevel = 12;
+    MapManager::instance->TotalCurrency = 40;
+    PaintComplete::onLevelFinished = [this] { ++finished; };
+    screen = ui->PaintComplete.get();
+  }
+  void Open() {
+    screen->gameObject().SetActive(true);
+    Step();
+  }
+  platform::UIText& TextOf(const char* name) {
+    return *Find(name).GetComponent<platform::UIText>();
+  }
+
+  PaintComplete* screen = nullptr;
+  int finished = 0;
+};
+
+TEST_F(EndScreenTest, OpeningShowsTheNameTheEarningsAndTheTripledBonus) {
+  Open();
+  EXPECT_EQ(TextOf("PaintingName").text, fixture.level.PixelArt->ArtName);
+  EXPECT_EQ(TextOf("EarnedInRound").text, "12");
+  EXPECT_EQ(TextOf("doubledmoney").text, "36");
+  EXPECT_FALSE(screen->Nothanks->gameObject().activeSelf());
+  Step(static_cast<int>(2.0f / LevelFixture::kStep) + 2);
+  EXPECT_TRUE(screen->Nothanks->gameObject().activeSelf());
+}
+
+// Pressing decline twice, or decline and the bonus together, leaves the level once.
+TEST_F(EndScreenTest, TheLevelIsLeftOnceWhateverIsPressed) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> presses;
+  };
+  const Case kCases[] = {
+      {"decline twice", {"Nothanks", "Nothanks"}},
+      {"decline then bonus", {"Nothanks", "RewardedButton"}},
+  };
+  ads->rewardedAvailable = true;
+  ads->rewardedOutcomeNow = KestavRewardedAdResult::Finished;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    finished = 0;
+    ui->gameObject().SetActive(true);
+    screen->gameObject().SetActive(false);
+    Open();
+    screen->EnableNoThanks();
+    // A button of a screen already left takes no press; one that still did must not leave twice.
+    for (const char* button : c.presses) ButtonOf(button).Press();
+    Step();
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(ui->gameObject().activeSelf());
+  }
+}
+
+TEST_F(EndScreenTest, AWatchedVideoAddsThreeTimesTheEarningsOnTopAndLeaves) {
+  ads->rewardedAvailable = true;
+  Open();
+  ASSERT_TRUE(ButtonOf("RewardedButton").Press());
+  EXPECT_FALSE(screen->RewardedButton->interactable);
+  Step(200);  // the pending decline timer was cancelled: no way out while the video runs
+  EXPECT_FALSE(screen->Nothanks->gameObject().activeSelf());
+  EXPECT_EQ(finished, 0);
+  ads->Complete(KestavRewardedAdResult::Finished);
+  EXPECT_EQ(MapManager::instance->TotalCurrency, 40 + 36);
+  EXPECT_EQ(finished, 1);
+  // Saved before leaving, with the bonus.
+  EXPECT_NE(platform::Store().GetString(GameManager::kSaveKey, "").find("\"Money\":76"),
+            std::string::npos);
+}
+
+TEST_F(EndScreenTest, AFailedVideoGrantsNothingAndOffersTheDeclineSooner) {
+  ads->rewardedAvailable = false;  // answered false before ShowRewarded returns
+  Open();
+  ButtonOf("RewardedButton").Press();
+  EXPECT_TRUE(screen->RewardedButton->interactable);
+  EXPECT_EQ(MapManager::instance->TotalCurrency, 40);
+  EXPECT_EQ(finished, 0);
+  Step(static_cast<int>(1.0f / LevelFixture::kStep) + 2);
+  EXPECT_TRUE(screen->Nothanks->gameObject().activeSelf());
+}
+
+// ---- Ad card --------------------------------------------------------------------------------
+
+class AdCardTest : public ::testing::Test {
+ protected:
+  AdCardTest() {
+    RemoteConfig::GetInstance().ClearForTesting();
+    client = &SimulatedAdClient::InstallNew(world, {0.1f, 1.0f, 2.0f, 3.0f});
+    client->init("0a1b2c3d4");
+    Run(0.2f);
+    client->rewardedAdResultCallback = [this](KestavRewardedAdResult result) {
+      results.push_back(result);
+    };
+  }
+  ~AdCardTest() override { KestavAdvertisementManager::Install(nullptr); }
+
+  void Run(float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60.0f + 0.5f); ++i) world.RunFrame(1.0f / 60.0f);
+  }
+  GameObject& Card() { return *client->Card(); }
+  platform::UIButton& Close() {
+    return *Descendant(Card(), "Close")->GetComponent<platform::UIButton>();
+  }
+  const std::string& Countdown() {
+    return Descendant(Card(), "Countdown")
+        ->transform()
+        .children()
+        .front()
+        ->gameObject()
+        .GetComponent<platform::UIText>()
+        ->text;
+  }
+
+  platform::World world;
+  SimulatedAdClient* client = nullptr;
+  std::vector<KestavRewardedAdResult> results;
+};
+
+TEST_F(AdCardTest, TheCardShowsWhileAnAdRunsAboveEveryOtherInterfaceWithItsLabel) {
+  ASSERT_NE(client->Card(), nullptr);
+  EXPECT_FALSE(Card().activeSelf());
+  EXPECT_GE(Card().GetComponent<platform::Canvas>()->sortingOrder, 1000);
+  EXPECT_EQ(Descendant(Card(), "AdLabel")
+                ->transform()
+                .children()
+                .front()
+                ->gameObject()
+                .GetComponent<platform::UIText>()
+                ->text,
+            "Ad");
+  client->showInterstitial();
+  Run(0.1f);
+  EXPECT_TRUE(Card().activeSelf());
+  Run(2.0f);
+  EXPECT_FALSE(Card().activeSelf());
+}
+
+TEST_F(AdCardTest, ClosingARewardedVideoEarlyIsASkipAndItsEndIsAFinish) {
+  client->showRewardedVideo();
+  Run(0.5f);
+  EXPECT_EQ(Countdown(), "3");
+  ASSERT_TRUE(Close().Press());
+  EXPECT_EQ(results, std::vector<KestavRewardedAdResult>{KestavRewardedAdResult::Skipped});
+  Run(0.1f);
+  EXPECT_FALSE(Card().activeSelf());
+
+  results.clear();
+  client->showRewardedVideo();
+  Run(1.5f);
+  EXPECT_EQ(Countdown(), "2");
+  Run(1.6f);
+  EXPECT_EQ(results, std::vector<KestavRewardedAdResult>{KestavRewardedAdResult::Finished});
+  EXPECT_FALSE(Card().activeSelf());
+}
+
+TEST(AdCardCountdown, ShowsWholeSecondsRoundedUp) {
+  struct Case {
+    float seconds;
+    const char* text;
+  };
+  const Case kCases[] = {{3.0f, "3"}, {2.2f, "3"}, {0.01f, "1"}, {0.0f, "0"}, {-0.5f, "0"}};
+  for (const Case& c : kCases)
+    EXPECT_EQ(SimulatedAdClient::CountdownText(c.seconds), c.text) << c.seconds;
+}
+
+}  // namespace
