@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "platform/camera.h"
@@ -79,6 +80,16 @@ bool Window::Open(const WindowOptions& options, std::string& error) {
     return false;
   }
   sdlStarted_ = true;
+  // With no display SDL falls back to drawing off screen, which shows a player nothing.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const bool noScreen =
+      driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (noScreen && !options.offscreenOk && !(asked && *asked)) {
+    error = "no display found (DISPLAY and WAYLAND_DISPLAY are not set)";
+    Close();
+    return false;
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -27,6 +27,9 @@ struct WindowOptions {
   std::string title = "Tessera";
   bool hidden = false;  ///< never shown: tools that only render and read back
   bool vsync = true;
+  /// Whether a display-less video driver (SDL's offscreen one) will do when none was asked for
+  /// in SDL_VIDEODRIVER: yes for tools that only read frames back, no for a player's window.
+  bool offscreenOk = false;
 };
 
 /// One window and its renderer. Per frame: PumpEvents, PrepareFrame, World::RunFrame, Present
