@@ -4,7 +4,13 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+// The web's OpenAL has no extension header and no loopback device; everything else is shared.
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#define TESSERA_AL_LOOPBACK 1
+#else
+#define TESSERA_AL_LOOPBACK 0
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +25,7 @@ namespace {
 // OpenAL Soft's name for its null output: it plays nothing but keeps time like a sound card.
 constexpr const char* kAlNullDeviceName = "No Output";
 
-// Pitches beyond this are clamped: an octave and a half above what the game ever asks.
+// Pitches beyond this are clamped: three octaves up, far above anything the game asks for.
 constexpr float kAlMaxPitch = 8.0f;
 
 ALCdevice* AlDevice(void* device) {
@@ -50,10 +56,12 @@ std::uint64_t ClipFingerprint(const AudioClip& clip) {
   return hash;
 }
 
+#if TESSERA_AL_LOOPBACK
 template <typename Function>
 Function AlLoopbackFunction(const char* name) {
   return reinterpret_cast<Function>(alcGetProcAddress(nullptr, name));
 }
+#endif
 
 }  // namespace
 
@@ -69,6 +77,7 @@ OpenAlOutput::OpenAlOutput() {
 }
 
 OpenAlOutput::OpenAlOutput(LoopbackTag, int sampleRate, int sourceCount) : loopback_(true) {
+#if TESSERA_AL_LOOPBACK
   if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return;
   auto open = AlLoopbackFunction<LPALCLOOPBACKOPENDEVICESOFT>("alcLoopbackOpenDeviceSOFT");
   auto supported =
@@ -86,6 +95,10 @@ OpenAlOutput::OpenAlOutput(LoopbackTag, int sampleRate, int sourceCount) : loopb
       ALC_FREQUENCY,  sampleRate, ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
       ALC_FLOAT_SOFT, 0};
   if (!MakeContext(attributes, sourceCount)) Close();
+#else
+  (void)sampleRate;
+  (void)sourceCount;
+#endif
 }
 
 std::unique_ptr<OpenAlOutput> OpenAlOutput::OpenLoopback(int sampleRate, int sourceCount) {
@@ -231,6 +244,7 @@ void OpenAlOutput::Update() {
 }
 
 std::vector<float> OpenAlOutput::Render(int frames) {
+#if TESSERA_AL_LOOPBACK
   if (!isOpen() || !loopback_ || frames <= 0) return {};
   static const auto render = AlLoopbackFunction<LPALCRENDERSAMPLESSOFT>("alcRenderSamplesSOFT");
   if (!render) return {};
@@ -240,6 +254,11 @@ std::vector<float> OpenAlOutput::Render(int frames) {
   std::vector<float> mono(static_cast<size_t>(frames));
   for (size_t i = 0; i < mono.size(); ++i) mono[i] = 0.5f * (stereo[2 * i] + stereo[2 * i + 1]);
   return mono;
+#else
+  (void)frames;
+  (void)loopback_;
+  return {};
+#endif
 }
 
 int OpenAlOutput::playingCount() const {
