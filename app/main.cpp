@@ -1,77 +1,232 @@
-// Tessera's entry point. Until the window backend lands, the game runs headless: it boots the
-// map's long-lived objects and a level scene, builds the chosen picture's level, runs it for a
-// while and reports what it built.
+// Tessera's entry point: opens the window and plays the built-in pictures one after another
+// (the first by default), with the autopilot at the controls in demo mode; --headless runs a
+// level for a while without a window and reports what it built.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
-#include "app/level_scene.h"
+#include "app/game_session.h"
 #include "game/game_manager.h"
-#include "level/art_database.h"
 #include "level/pixel_art.h"
 #include "level/pixel_art_image.h"
+#include "map/paint_complete.h"
+#include "map/ui_manager.h"
+#include "platform/audio.h"
 #include "platform/frame.h"
-#include "platform/scene.h"
+#include "platform/haptics.h"
+#include "platform/log.h"
+#include "platform/openal/openal_output.h"
+#include "platform/sdl/gamepad_haptics.h"
+#include "platform/sdl/window.h"
+#include "platform/ui.h"
+#include "platform/ui_pointer.h"
 #include "platform/world.h"
+#include "player/autopilot.h"
 #include "publisher/simulated_ad_client.h"
+#include "services/kestav_ads_service.h"
+#include "services/sdk_manager.h"
 
 namespace {
 
-void Usage() {
-  std::printf(
-      "usage: tessera [--picture ID] [--seconds S]\n"
-      "  --picture ID  the picture to build (default: the first picture of the map)\n"
-      "  --seconds S   how long to run the level headless (default: 1)\n");
+struct Options {
+  std::string picture;
+  bool list = false;
+  bool demo = false;
+  bool headless = false;
+  float seconds = 1.0f;
+  int width = 540;
+  int height = 960;
+};
+
+void Usage(FILE* out) {
+  std::fprintf(out,
+               "usage: tessera [--picture ID] [--demo] [--size WxH]\n"
+               "       tessera --list\n"
+               "       tessera --headless [--picture ID] [--seconds S]\n"
+               "  --picture ID  the picture to play first (default: the first built-in one);\n"
+               "                after its end screen the next picture of the list starts\n"
+               "  --list        print the built-in pictures' ids and names\n"
+               "  --demo        the autopilot plays in the window, picture after picture\n"
+               "  --size WxH    the window's size in points (default 540x960)\n"
+               "  --headless    no window: build the level, run it S seconds (default 1) at a\n"
+               "                fixed 1/60 s step and print what was built\n"
+               "Steer with the mouse or a finger held on the floor, or with the arrows/WASD.\n");
+}
+
+bool ParseSize(const char* text, int& width, int& height) {
+  char* end = nullptr;
+  const long w = std::strtol(text, &end, 10);
+  if (!end || *end != 'x') return false;
+  const long h = std::strtol(end + 1, &end, 10);
+  if (!end || *end != '\0' || w < 100 || h < 100 || w > 10000 || h > 10000) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
+// 0 parsed, 1 help shown, 2 usage error.
+int ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    char* end = nullptr;
+    if (std::strcmp(arg, "--picture") == 0 && hasValue) {
+      options.picture = argv[++i];
+    } else if (std::strcmp(arg, "--seconds") == 0 && hasValue) {
+      options.seconds = std::strtof(argv[++i], &end);
+      if (!end || *end != '\0' || !(options.seconds >= 0.0f)) return 2;
+    } else if (std::strcmp(arg, "--size") == 0 && hasValue) {
+      if (!ParseSize(argv[++i], options.width, options.height)) return 2;
+    } else if (std::strcmp(arg, "--list") == 0) {
+      options.list = true;
+    } else if (std::strcmp(arg, "--demo") == 0) {
+      options.demo = true;
+    } else if (std::strcmp(arg, "--headless") == 0) {
+      options.headless = true;
+    } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+      return 1;
+    } else {
+      std::fprintf(stderr, "error: unknown or incomplete option '%s'\n", arg);
+      return 2;
+    }
+  }
+  return 0;
+}
+
+int ListPictures() {
+  platform::World world;
+  app::GameSession::Boot(world);
+  const auto pictures = app::GameSession::Pictures();
+  if (pictures.empty()) {
+    std::fprintf(stderr, "error: no pictures could be loaded\n");
+    return 1;
+  }
+  for (const auto& p : pictures) std::printf("%s\t%s\n", p.id.c_str(), p.name.c_str());
+  return 0;
+}
+
+int RunHeadless(const Options& options) {
+  platform::World world;
+  SimulatedAdClient::InstallNew(world);
+  app::GameSession::Boot(world);
+  world.RunFrame(platform::Time::kFixedStep);
+  app::GameSession session;
+  std::string error;
+  if (!session.Start(options.picture, error)) {
+    std::fprintf(stderr, "error: %s\n", error.c_str());
+    return 2;
+  }
+  platform::FixedStepDriver(world).RunFor(options.seconds);
+
+  const GameManager::Level& level = *session.level();
+  const PixelArt& art = *level.CurrentPixelart;
+  int painted = 0;
+  for (const Tile& tile : art.tiles()) painted += tile.Wrapped ? 1 : 0;
+  std::printf("Level '%s' (%s): %dx%d, %zu cells (%d painted), %zu colours.\n",
+              level.PixelArt->ArtName.c_str(), session.pictureId().c_str(), art.width(),
+              art.height(), art.tiles().size(), painted, art.ColorClasses.size());
+  return 0;
+}
+
+// The screen size the services size themselves from (ads' banner ratio, the render resolution).
+void TellDisplaySize(const platform::sdl::Window& window) {
+  const glm::vec2 pixels(window.view().drawablePixels);
+  if (SDKManager* sdk = SDKManager::instance.get()) {
+    sdk->displayPixels = pixels;
+    // The window already draws at the rule's resolution (720 wide, the window's aspect).
+    sdk->applyResolution = [](const SDKManager::ScreenResolution& r) {
+      platform::LogInfo("Render resolution " + std::to_string(r.width) + "x" +
+                        std::to_string(r.height));
+    };
+  }
+  if (KestavAdsService* ads = KestavAdsService::instance.get()) ads->displayPixels = pixels;
+}
+
+// Demo mode's hand on the end screen: once its decline button shows, take it.
+void DemoLeavesEndScreen() {
+  UIManager* ui = UIManager::instance.get();
+  PaintComplete* screen = ui ? ui->PaintComplete.get() : nullptr;
+  if (!screen || !screen->gameObject().activeInHierarchy()) return;
+  if (platform::UIButton* decline = screen->Nothanks.get();
+      decline && decline->gameObject().activeInHierarchy())
+    decline->Press();
+}
+
+int RunWindow(const Options& options) {
+  platform::sdl::Window window;
+  platform::sdl::WindowOptions windowOptions;
+  windowOptions.width = options.width;
+  windowOptions.height = options.height;
+  windowOptions.title = options.demo ? "Tessera (demo)" : "Tessera";
+  std::string error;
+  if (!window.Open(windowOptions, error)) {
+    std::fprintf(stderr, "error: cannot open a window: %s. Run with --headless, or under Xvfb.\n",
+                 error.c_str());
+    return 1;
+  }
+
+  platform::World world;
+  platform::openal::InstallOutput();
+  platform::sdl::InstallGamepadHaptics();
+  SimulatedAdClient::InstallNew(world);
+  platform::UIPointer::Install(world);
+  app::GameSession::Boot(world);
+  TellDisplaySize(window);
+  auto frame = [&] {
+    window.PrepareFrame(world);
+    world.RunFrame(platform::Time::kFixedStep);
+    window.Present(world);
+  };
+  frame();
+  app::GameSession session;
+  if (!session.Start(options.picture, error)) {
+    std::fprintf(stderr, "error: %s\n", error.c_str());
+    return 2;
+  }
+  std::printf("Tessera %s: playing '%s'.\n", TESSERA_VERSION, session.pictureId().c_str());
+  if (options.demo) {
+    platform::GameObject& pilot = world.CreateObject("Autopilot");
+    world.DontDestroyOnLoad(pilot);
+    pilot.AddComponent<Autopilot>();
+  }
+
+  // The end screen's button saves and hands over here; the next picture starts between frames.
+  bool finished = false;
+  PaintComplete::onLevelFinished = [&finished] { finished = true; };
+  int status = 0;
+  window.RunLoop(world, [&] {
+    platform::AudioDevice::Instance().Update();
+    platform::Haptics::Update();
+    if (options.demo) DemoLeavesEndScreen();
+    if (!finished) return true;
+    finished = false;
+    const std::string next =
+        app::GameSession::NextPicture(app::GameSession::Pictures(), session.pictureId());
+    if (!session.Restart(world, next, frame, error)) {
+      std::fprintf(stderr, "error: %s\n", error.c_str());
+      status = 2;
+      return false;
+    }
+    std::printf("Playing '%s'.\n", session.pictureId().c_str());
+    std::fflush(stdout);
+    return true;
+  });
+  PaintComplete::onLevelFinished = nullptr;
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string picture;
-  float seconds = 1.0f;
-  for (int i = 1; i < argc; ++i) {
-    const bool hasValue = i + 1 < argc;
-    if (std::strcmp(argv[i], "--picture") == 0 && hasValue) {
-      picture = argv[++i];
-    } else if (std::strcmp(argv[i], "--seconds") == 0 && hasValue) {
-      seconds = std::strtof(argv[++i], nullptr);
-    } else {
-      Usage();
-      return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
-    }
+  Options options;
+  const int parsed = ParseOptions(argc, argv, options);
+  if (parsed != 0) {
+    Usage(parsed == 1 ? stdout : stderr);
+    return parsed == 1 ? 0 : 2;
   }
-
-  std::printf("Tessera %s: no window yet, running the game headless.\n", TESSERA_VERSION);
-  platform::World world;
-  SimulatedAdClient::InstallNew(world);
-  app::RegisterScenes(world);
-  world.scenes().Load(app::kMapScene);
-  world.scenes().Load(app::kLevelScene);
-  world.RunFrame(platform::Time::kFixedStep);
-
-  ArtDatabase* database = ArtDatabase::instance.get();
-  if (!database || database->PixelArtImages.empty()) {
-    std::fprintf(stderr, "error: no pictures could be loaded\n");
-    return 1;
-  }
-  if (picture.empty()) picture = database->PixelArtImages.front()->ArtId;
-  GameManager::Level level;
-  level.PixelArtSerilizedId = picture;
-  level.PixelArt = database->GetPixelArtObject(picture);
-  if (!level.PixelArt) {
-    std::fprintf(stderr, "error: no picture with id '%s'\n", picture.c_str());
-    return 2;
-  }
-  GameManager::instance->InitializeLevel(level);
-  GameManager::instance->CanMove = true;  // as the map does when it hands a level to the player
-  platform::FixedStepDriver(world).RunFor(seconds);
-
-  const PixelArt& art = *level.CurrentPixelart;
-  int painted = 0;
-  for (const Tile& tile : art.tiles()) painted += tile.Wrapped ? 1 : 0;
-  std::printf("Level '%s' (%s): %dx%d, %zu cells (%d painted), %zu colours.\n",
-              level.PixelArt->ArtName.c_str(), picture.c_str(), art.width(), art.height(),
-              art.tiles().size(), painted, art.ColorClasses.size());
-  return 0;
+  if (options.list) return ListPictures();
+  if (options.headless) return RunHeadless(options);
+  return RunWindow(options);
 }
