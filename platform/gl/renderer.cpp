@@ -93,6 +93,7 @@ struct Renderer::Impl {
   std::vector<MeshInstance> instances;
   FloorTexels texels;
   bool ready = false;
+  bool debugLines = false;
 
   bool Init(std::string& error);
   void EnsureTarget(glm::ivec2 size);
@@ -363,11 +364,13 @@ void Renderer::Impl::DrawFloors(const glm::mat4& viewProjection) {
   if (drawList.floors().empty()) return;
   floorShader.Use();
   floorShader.Set("uViewProjection", viewProjection);
-  glActiveTexture(GL_TEXTURE3);
-  glBindTexture(GL_TEXTURE_2D, atlasTexture);
   glBindVertexArray(floorVao);
   for (const FloorLayer& layer : drawList.floors()) {
+    // Uploads bind on the active unit, so they come before the units are set for drawing.
+    glActiveTexture(GL_TEXTURE0);
     GpuFloor& gpu = FloorTextures(*layer.floor);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, atlasTexture);
     for (int i = 0; i < 3; ++i) {
       glActiveTexture(GLenum(GL_TEXTURE0 + i));
       glBindTexture(GL_TEXTURE_2D, gpu.textures[i]);
@@ -515,7 +518,7 @@ void Renderer::Impl::Render(World& world, glm::ivec2 renderSize, glm::ivec2 wind
     glDepthMask(GL_FALSE);
     quadShader.Use();
     DrawQuads(overlayAt, screenAt - overlayAt, atlasTexture);
-    if (!drawList.lines().empty()) {
+    if (debugLines && !drawList.lines().empty()) {
       lineShader.Use();
       lineShader.Set("uViewProjection", viewProjection);
       glBindVertexArray(lineVao);
@@ -579,6 +582,10 @@ bool Renderer::Init(std::string& error) {
 
 void Renderer::Render(World& world, glm::ivec2 renderSize, glm::ivec2 windowSize) {
   impl_->Render(world, renderSize, windowSize);
+}
+
+void Renderer::SetDrawDebugLines(bool value) {
+  impl_->debugLines = value;
 }
 
 const FrameStats& Renderer::lastFrame() const {

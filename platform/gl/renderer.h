@@ -41,6 +41,8 @@ class Renderer {
   Image Screenshot() const;
   /// Uploads a picture for UIRawImage::textureId; returns the handle (never 0).
   int AddTexture(const Image& image);
+  /// Debug lines are a drawing aid, off unless asked for.
+  void SetDrawDebugLines(bool value);
 
  private:
   struct Impl;

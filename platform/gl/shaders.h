@@ -137,8 +137,9 @@ float Digits(int number, vec2 p, float pixel) {
     }
     penX += uDigitAdvance[d] * em;
   }
-  float w = max(uFieldSlope / em * pixel * 0.75, 0.01);
-  return smoothstep(0.5 - w, 0.5 + w, best);
+  float w = clamp(uFieldSlope / em * pixel * 0.75, 0.01, 0.3);
+  // Where a cell is only a few pixels the digits would blur into a smudge: they fade instead.
+  return smoothstep(0.5 - w, 0.5 + w, best) * (1.0 - smoothstep(0.12, 0.25, pixel));
 }
 
 void main() {
