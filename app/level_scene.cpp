@@ -139,48 +139,51 @@ GameObject& BuildPrinter(World& world, Transform* parent, const glm::vec3& camer
   printer.PrinterExit = exit;
   // The floating interface: UI grows while the player is inside (at scale 1 it is the resting
   // size); its canvas holds the radial fill and the markers, the labels float in front.
+  // The floating interface, low over the printer's front so it does not hide the character
+  // standing behind it: UI grows while the player is inside (scale 1 is the resting size); its
+  // canvas holds the radial fill and the markers, the labels float just in front.
   GameObject& ui = Child(world, root, "UI");
-  ui.transform().SetLocalPosition({0.0f, 2.6f, 0.0f});
+  ui.transform().SetLocalPosition({0.0f, 1.8f, 0.7f});
   printer.UI = ui;
   GameObject& canvas = WorldCanvas(world, ui, FacingFollowCamera(cameraOffset));
-  CanvasImage(world, canvas, "Disc", "Circle", {150.0f, 150.0f}, {1.0f, 1.0f, 1.0f, 0.94f});
-  CanvasImage(world, canvas, "Track", "Ring", {172.0f, 172.0f}, {0.0f, 0.0f, 0.0f, 0.12f});
-  auto& fillImage =
-      CanvasImage(world, canvas, "Clockwise", "Ring", {172.0f, 172.0f}, platform::kWhite);
-  fillImage.fillMethod = platform::UIImage::FillMethod::Radial360;
-  fillImage.fillAmount = 0.0f;
-  printer.Clockwise = fillImage;
-  // Completed: a green badge with a tick; Locked: a padlock badge; Unlocked: a small open one.
-  GameObject& completed = Child(world, canvas, "Completed", false);
-  completed.AddComponent<platform::RectTransform>().SetSizeDelta({200.0f, 200.0f});
-  CanvasImage(world, completed, "Badge", "Circle", {76.0f, 76.0f}, {0.22f, 0.75f, 0.38f, 1.0f},
-              {-66.0f, 66.0f});
-  CanvasImage(world, completed, "Check", "Check", {50.0f, 50.0f}, platform::kWhite,
-              {-66.0f, 66.0f});
-  printer.Completed = completed;
   GameObject& unlocked = Child(world, canvas, "Unlocked");
   unlocked.AddComponent<platform::RectTransform>().SetSizeDelta({200.0f, 200.0f});
-  CanvasImage(world, unlocked, "Open", "Unlock", {40.0f, 40.0f}, {0.16f, 0.17f, 0.22f, 0.35f},
-              {-70.0f, -66.0f});
+  CanvasImage(world, unlocked, "Disc", "Circle", {104.0f, 104.0f}, {1.0f, 1.0f, 1.0f, 0.9f});
   printer.Unlocked = unlocked;
   GameObject& locked = Child(world, canvas, "Locked", false);
   locked.AddComponent<platform::RectTransform>().SetSizeDelta({200.0f, 200.0f});
-  CanvasImage(world, locked, "Dim", "Circle", {150.0f, 150.0f}, {0.16f, 0.17f, 0.22f, 0.55f});
-  CanvasImage(world, locked, "Badge", "Circle", {76.0f, 76.0f}, {0.16f, 0.17f, 0.22f, 1.0f},
-              {-66.0f, -66.0f});
-  CanvasImage(world, locked, "Lock", "Lock", {46.0f, 46.0f}, platform::kWhite, {-66.0f, -66.0f});
+  CanvasImage(world, locked, "Dim", "Circle", {104.0f, 104.0f}, {0.55f, 0.57f, 0.62f, 0.92f});
   printer.Locked = locked;
+  CanvasImage(world, canvas, "Track", "Ring", {122.0f, 122.0f}, {0.0f, 0.0f, 0.0f, 0.12f});
+  auto& fillImage =
+      CanvasImage(world, canvas, "Clockwise", "Ring", {122.0f, 122.0f}, platform::kWhite);
+  fillImage.fillMethod = platform::UIImage::FillMethod::Radial360;
+  fillImage.fillAmount = 0.0f;
+  printer.Clockwise = fillImage;
+  // Badges on the ring's upper left: a green tick once complete, a padlock while locked.
+  GameObject& completed = Child(world, canvas, "Completed", false);
+  completed.AddComponent<platform::RectTransform>().SetSizeDelta({200.0f, 200.0f});
+  CanvasImage(world, completed, "Badge", "Circle", {50.0f, 50.0f}, {0.22f, 0.75f, 0.38f, 1.0f},
+              {-46.0f, 46.0f});
+  CanvasImage(world, completed, "Check", "Check", {32.0f, 32.0f}, platform::kWhite,
+              {-46.0f, 46.0f});
+  printer.Completed = completed;
+  GameObject& lockBadge = Child(world, locked, "LockBadge");
+  lockBadge.AddComponent<platform::RectTransform>().SetSizeDelta({200.0f, 200.0f});
+  CanvasImage(world, lockBadge, "Badge", "Circle", {50.0f, 50.0f}, {0.16f, 0.17f, 0.22f, 1.0f},
+              {-46.0f, 46.0f});
+  CanvasImage(world, lockBadge, "Lock", "Lock", {30.0f, 30.0f}, platform::kWhite, {-46.0f, 46.0f});
   GameObject& id = Child(world, ui, "Id");
-  id.transform().SetLocalPosition(TowardCamera(cameraOffset, 0.2f));
+  id.transform().SetLocalPosition(glm::vec3(0.0f, 0.13f, 0.0f) + TowardCamera(cameraOffset, 0.15f));
   auto& idText = id.AddComponent<platform::TextLabel>();
-  idText.fontSize = 0.95f;
+  idText.fontSize = 0.66f;
   idText.color = kLabelInk;
   printer.Id = idText;
   GameObject& percent = Child(world, ui, "Percentage");
-  percent.transform().SetLocalPosition(glm::vec3(0.0f, -1.05f, 0.0f) +
+  percent.transform().SetLocalPosition(glm::vec3(0.0f, -0.4f, 0.0f) +
                                        TowardCamera(cameraOffset, 0.2f));
   auto& percentText = percent.AddComponent<platform::TextLabel>();
-  percentText.fontSize = 0.42f;
+  percentText.fontSize = 0.26f;
   percentText.color = kLabelInk;
   printer.PercantageText = percentText;
   BlobShadow::AddTo(world, root, 2.6f);
@@ -251,7 +254,7 @@ GameObject& BuildRecycler(World& world, GameObject& parent, const char* name,
   bin.AddComponent<platform::MeshRenderer>().meshName = "Recycler";
   // A floating trash icon on a disc, growing while the player is inside (UI's scale).
   GameObject& ui = Child(world, root, "UI");
-  ui.transform().SetLocalPosition({0.0f, 2.3f, 0.0f});
+  ui.transform().SetLocalPosition({0.0f, 2.1f, 0.3f});
   recycler.UI = ui;
   GameObject& canvas = WorldCanvas(world, ui, FacingFollowCamera(cameraOffset));
   CanvasImage(world, canvas, "Disc", "Circle", {120.0f, 120.0f}, {1.0f, 1.0f, 1.0f, 0.94f});
