@@ -158,7 +158,8 @@ AudioClip MakeTrash() {
     if (t >= kThudAt) {
       const float dt = t - kThudAt;
       const float hz = 55.0f + 65.0f * std::exp(-dt / 0.02f);
-      s += 0.55f * (thud.Step(hz) + 0.5f * thudNoise.Step(n, 350.0f)) * Envelope(dt, 0.002f, 0.035f);
+      s +=
+          0.55f * (thud.Step(hz) + 0.5f * thudNoise.Step(n, 350.0f)) * Envelope(dt, 0.002f, 0.035f);
     }
     return s;
   });
