@@ -1,5 +1,6 @@
-// tessera-sim: plays one picture headless with the autopilot at a fixed 1/60 s step, from the
-// data folder it is given, and prints a one-line JSON summary of the run as its last line.
+// tessera-sim: plays one picture with the autopilot at a fixed 1/60 s step, headless or drawn
+// in a hidden window with screenshots, and prints a one-line JSON summary as its last line.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -7,8 +8,10 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/level_scene.h"
+#include "app/sim_options.h"
 #include "game/game_manager.h"
 #include "level/art_database.h"
 #include "level/paper_tile.h"
@@ -17,9 +20,12 @@
 #include "map/map_manager.h"
 #include "map/paint_complete.h"
 #include "map/ui_manager.h"
+#include "platform/gl/renderer.h"
+#include "platform/image.h"
 #include "platform/json.h"
 #include "platform/random.h"
 #include "platform/scene.h"
+#include "platform/sdl/window.h"
 #include "platform/storage.h"
 #include "platform/time.h"
 #include "platform/world.h"
@@ -34,19 +40,12 @@ constexpr float kStep = platform::Time::kFixedStep;
 // waits 3 s); the run goes on this long past the end-of-level screen so the record is final.
 constexpr float kSettleSeconds = 3.5f;
 
-struct Options {
-  std::string picture;
-  std::string dataDir;
-  std::uint64_t seed = 1;
-  double maxSeconds = 3600.0;
-  bool list = false;
-  bool verbose = false;
-};
-
 void Usage(FILE* out) {
   std::fprintf(out,
                "usage: tessera-sim [--picture ID] [--data-dir DIR] [--seed N] [--max-seconds S]\n"
                "                   [--verbose]\n"
+               "       tessera-sim --render [--picture ID] [--frames N] [--screenshot-dir DIR]\n"
+               "                   [--screenshot-at F1,F2,...] [--data-dir DIR] [--seed N]\n"
                "       tessera-sim --list\n"
                "  --picture ID     the picture to play (default: the first built-in picture)\n"
                "  --data-dir DIR   the data folder (store, caches); default: a new empty one\n"
@@ -54,34 +53,16 @@ void Usage(FILE* out) {
                "  --max-seconds S  simulated seconds before giving up (default 3600)\n"
                "  --verbose        log the autopilot's phases\n"
                "  --list           print the built-in pictures' ids, one a line\n"
+               "  --render         draw every frame in a hidden window and run exactly --frames\n"
+               "                   frames (default 600); the summary adds draw_calls_max,\n"
+               "                   frame_ms_median (a whole frame, logic and drawing) and the\n"
+               "                   screenshots written\n"
+               "  --screenshot-dir DIR  write frame-<n>.png there at the --screenshot-at frames\n"
+               "                   (default: the last frame)\n"
                "The last line printed is the run's summary as JSON. Exit status: 0 when the\n"
-               "level was completed, 1 when the time ran out, 2 on a usage or data error.\n");
-}
-
-bool ParseOptions(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    const bool hasValue = i + 1 < argc;
-    char* end = nullptr;
-    if (std::strcmp(arg, "--picture") == 0 && hasValue) {
-      options.picture = argv[++i];
-    } else if (std::strcmp(arg, "--data-dir") == 0 && hasValue) {
-      options.dataDir = argv[++i];
-    } else if (std::strcmp(arg, "--seed") == 0 && hasValue) {
-      options.seed = std::strtoull(argv[++i], &end, 10);
-      if (!end || *end != '\0') return false;
-    } else if (std::strcmp(arg, "--max-seconds") == 0 && hasValue) {
-      options.maxSeconds = std::strtod(argv[++i], &end);
-      if (!end || *end != '\0' || !(options.maxSeconds > 0.0)) return false;
-    } else if (std::strcmp(arg, "--list") == 0) {
-      options.list = true;
-    } else if (std::strcmp(arg, "--verbose") == 0) {
-      options.verbose = true;
-    } else {
-      return false;
-    }
-  }
-  return true;
+               "level was completed (with --render: when every frame ran and every screenshot\n"
+               "was written), 1 when the time ran out, 2 on a usage or data error, 3 when no\n"
+               "window could be opened for --render.\n");
 }
 
 // A fresh folder under the system's temporary folder, for runs that name none.
@@ -126,6 +107,23 @@ void CountPapers(const platform::World& world, long long& printed, long long& re
   }
 }
 
+// Frame times and draw calls of a rendered run.
+struct RenderStats {
+  std::vector<double> frameMs;
+  int drawCallsMax = 0;
+  void Add(double ms, int drawCalls) {
+    frameMs.push_back(ms);
+    drawCallsMax = std::max(drawCallsMax, drawCalls);
+  }
+  double MedianMs() const {
+    if (frameMs.empty()) return 0.0;
+    std::vector<double> sorted = frameMs;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2),
+                     sorted.end());
+    return sorted[sorted.size() / 2];
+  }
+};
+
 int StoredSize(const std::string& key) {
   return platform::Store().HasKey(key) ? static_cast<int>(platform::Store().GetString(key).size())
                                        : 0;
@@ -134,11 +132,16 @@ int StoredSize(const std::string& key) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
-  if (!ParseOptions(argc, argv, options)) {
-    const bool help = argc > 1 && std::strcmp(argv[argc - 1], "--help") == 0;
-    Usage(help ? stdout : stderr);
-    return help ? 0 : 2;
+  app::SimOptions options;
+  std::string parseError;
+  if (!options.Parse(argc, argv, parseError)) {
+    std::fprintf(stderr, "error: %s\n", parseError.c_str());
+    Usage(stderr);
+    return 2;
+  }
+  if (options.help) {
+    Usage(stdout);
+    return 0;
   }
   std::string dataDir = options.dataDir.empty() ? NewDataFolder() : options.dataDir;
   if (dataDir.empty()) {
@@ -150,13 +153,45 @@ int main(int argc, char** argv) {
   platform::SetDataFolder(dataDir);
   platform::random::Seed(options.seed);
 
+  // Rendering runs every frame through a hidden window; it opens before the world so the
+  // world's objects are gone before the renderer and its context.
+  platform::sdl::Window window;
+  if (options.render) {
+    platform::sdl::WindowOptions windowOptions;
+    windowOptions.hidden = true;
+    windowOptions.vsync = false;
+    windowOptions.offscreenOk = true;
+    std::string windowError;
+    if (!window.Open(windowOptions, windowError)) {
+      std::fprintf(stderr,
+                   "error: --render cannot open a window: %s. Run under Xvfb (xvfb-run -a) or "
+                   "with SDL_VIDEODRIVER=offscreen.\n",
+                   windowError.c_str());
+      return 3;
+    }
+  }
+  RenderStats stats;
   // Boot as the game does: the map's long-lived objects, then the level scene on top.
   platform::World world;
+  auto step = [&] {
+    if (!options.render) {
+      world.RunFrame(kStep);
+      return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    window.PumpEvents(world);
+    window.PrepareFrame(world);
+    world.RunFrame(kStep);
+    window.Present(world);
+    stats.Add(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+        window.renderer().lastFrame().drawCalls);
+  };
   SimulatedAdClient::InstallNew(world);
   app::RegisterScenes(world);
   world.scenes().Load(app::kMapScene);
   world.scenes().Load(app::kLevelScene);
-  world.RunFrame(kStep);
+  step();
 
   ArtDatabase* database = ArtDatabase::instance.get();
   if (!database || database->PixelArtImages.empty()) {
@@ -193,15 +228,43 @@ int main(int argc, char** argv) {
   CoinCounter coins;
   long long frames = 0;
   bool completed = EndScreenShown();
-  while (!completed && frames < frameLimit) {
-    world.RunFrame(kStep);
+  std::vector<std::string> screenshots;
+  bool shotsFailed = false;
+  if (options.render) {
+    // Exactly the frames asked for, the end screen included when the level ends before.
+    std::error_code made;
+    if (!options.screenshotDir.empty())
+      std::filesystem::create_directories(options.screenshotDir, made);
+    size_t nextShot = 0;
+    while (frames < options.frames) {
+      step();
+      ++frames;
+      coins.Sample();
+      completed = completed || EndScreenShown();
+      if (options.screenshotDir.empty() || nextShot >= options.screenshotAt.size() ||
+          options.screenshotAt[nextShot] != frames)
+        continue;
+      ++nextShot;
+      const std::string path = (std::filesystem::path(options.screenshotDir) /
+                                ("frame-" + std::to_string(frames) + ".png"))
+                                   .string();
+      if (platform::SavePngFile(path, window.renderer().Screenshot())) {
+        screenshots.push_back(path);
+      } else {
+        std::fprintf(stderr, "error: could not write %s\n", path.c_str());
+        shotsFailed = true;
+      }
+    }
+  }
+  while (!options.render && !completed && frames < frameLimit) {
+    step();
     ++frames;
     coins.Sample();
     completed = EndScreenShown();
   }
   const double wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  if (completed) {
+  if (completed && !options.render) {
     for (int i = 0; i < static_cast<int>(kSettleSeconds / kStep); ++i) {
       world.RunFrame(kStep);
       coins.Sample();
@@ -228,6 +291,13 @@ int main(int argc, char** argv) {
   summary["papers_recycled"] = recycled;
   summary["save_v2_bytes"] = StoredSize(GameManager::kSaveKey);
   summary["art_bytes"] = StoredSize(PixelArt::SaveKey(options.picture));
+  if (options.render) {
+    summary["draw_calls_max"] = stats.drawCallsMax;
+    summary["frame_ms_median"] = stats.MedianMs();
+    summary["render_size"] = {window.renderSize().x, window.renderSize().y};
+    summary["screenshots"] = screenshots;
+  }
   std::printf("%s\n", summary.dump().c_str());
+  if (options.render) return shotsFailed ? 2 : 0;
   return completed ? 0 : 1;
 }

@@ -1,0 +1,106 @@
+// tessera-sim's command line.
+#include "app/sim_options.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace app {
+
+namespace {
+
+bool WholeNumber(const char* text, long long& out) {
+  if (!text || !*text || *text == '-' || *text == '+') return false;
+  char* end = nullptr;
+  errno = 0;
+  const long long value = std::strtoll(text, &end, 10);
+  if (errno != 0 || !end || *end != '\0') return false;
+  out = value;
+  return true;
+}
+
+}  // namespace
+
+bool SimOptions::ParseFrameList(const std::string& text, std::vector<long long>& out) {
+  out.clear();
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t comma = text.find(',', start);
+    const std::string item =
+        text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    long long frame = 0;
+    if (!WholeNumber(item.c_str(), frame) || frame < 1) return false;
+    out.push_back(frame);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return !out.empty();
+}
+
+bool SimOptions::Parse(int argc, const char* const* argv, std::string& error) {
+  bool framesGiven = false;
+  bool shotsGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    auto needs = [&](bool ok) {
+      if (!ok) error = std::string("bad or missing value for ") + arg;
+      return ok;
+    };
+    char* end = nullptr;
+    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+      help = true;
+    } else if (std::strcmp(arg, "--list") == 0) {
+      list = true;
+    } else if (std::strcmp(arg, "--verbose") == 0) {
+      verbose = true;
+    } else if (std::strcmp(arg, "--render") == 0) {
+      render = true;
+    } else if (std::strcmp(arg, "--picture") == 0) {
+      if (!needs(value != nullptr)) return false;
+      picture = argv[++i];
+    } else if (std::strcmp(arg, "--data-dir") == 0) {
+      if (!needs(value != nullptr)) return false;
+      dataDir = argv[++i];
+    } else if (std::strcmp(arg, "--screenshot-dir") == 0) {
+      if (!needs(value != nullptr && *value)) return false;
+      screenshotDir = argv[++i];
+    } else if (std::strcmp(arg, "--seed") == 0) {
+      long long n = 0;
+      if (!needs(WholeNumber(value, n))) return false;
+      seed = static_cast<std::uint64_t>(n);
+      ++i;
+    } else if (std::strcmp(arg, "--max-seconds") == 0) {
+      if (!needs(value != nullptr)) return false;
+      maxSeconds = std::strtod(value, &end);
+      if (!needs(end && *end == '\0' && maxSeconds > 0.0)) return false;
+      ++i;
+    } else if (std::strcmp(arg, "--frames") == 0) {
+      if (!needs(WholeNumber(value, frames) && frames >= 1)) return false;
+      framesGiven = true;
+      ++i;
+    } else if (std::strcmp(arg, "--screenshot-at") == 0) {
+      if (!needs(value && ParseFrameList(value, screenshotAt))) return false;
+      shotsGiven = true;
+      ++i;
+    } else {
+      error = std::string("unknown option ") + arg;
+      return false;
+    }
+  }
+  if (!render && (framesGiven || shotsGiven || !screenshotDir.empty())) {
+    error = "--frames, --screenshot-dir and --screenshot-at need --render";
+    return false;
+  }
+  if (render && screenshotAt.empty()) screenshotAt.push_back(frames);  // the last frame
+  if (render && !screenshotAt.empty() && screenshotAt.back() > frames) {
+    error = "--screenshot-at asks for a frame after the last of --frames";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace app

@@ -1,0 +1,31 @@
+// SimOptions: the command line of tessera-sim, parsed without side effects.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct SimOptions {
+  std::string picture;
+  std::string dataDir;
+  std::uint64_t seed = 1;
+  double maxSeconds = 3600.0;
+  bool list = false;
+  bool verbose = false;
+  bool help = false;
+  // Rendering: a hidden window, exactly `frames` frames, PNGs at the chosen frames.
+  bool render = false;
+  long long frames = 600;
+  std::string screenshotDir;
+  std::vector<long long> screenshotAt;  ///< ascending, unique, each in 1..frames
+
+  /// Parses argv; false with a message in `error` for an unknown option, a missing or bad
+  /// value, or rendering options without --render.
+  bool Parse(int argc, const char* const* argv, std::string& error);
+  /// "60,300,600" to ascending unique frame numbers (each at least 1); false on anything else.
+  static bool ParseFrameList(const std::string& text, std::vector<long long>& out);
+};
+
+}  // namespace app
