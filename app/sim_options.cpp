@@ -82,6 +82,10 @@ bool SimOptions::Parse(int argc, const char* const* argv, std::string& error) {
       if (!needs(WholeNumber(value, frames) && frames >= 1)) return false;
       framesGiven = true;
       ++i;
+    } else if (std::strcmp(arg, "--draw-every") == 0) {
+      if (!needs(WholeNumber(value, drawEvery) && drawEvery >= 1)) return false;
+      framesGiven = true;
+      ++i;
     } else if (std::strcmp(arg, "--screenshot-at") == 0) {
       if (!needs(value && ParseFrameList(value, screenshotAt))) return false;
       shotsGiven = true;
@@ -92,7 +96,7 @@ bool SimOptions::Parse(int argc, const char* const* argv, std::string& error) {
     }
   }
   if (!render && (framesGiven || shotsGiven || !screenshotDir.empty())) {
-    error = "--frames, --screenshot-dir and --screenshot-at need --render";
+    error = "--frames, --draw-every, --screenshot-dir and --screenshot-at need --render";
     return false;
   }
   if (render && screenshotAt.empty()) screenshotAt.push_back(frames);  // the last frame

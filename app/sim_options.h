@@ -20,6 +20,8 @@ struct SimOptions {
   long long frames = 600;
   std::string screenshotDir;
   std::vector<long long> screenshotAt;  ///< ascending, unique, each in 1..frames
+  /// Draws one frame in this many (and every screenshot frame); the others run the logic only.
+  long long drawEvery = 1;
 
   /// Parses argv; false with a message in `error` for an unknown option, a missing or bad
   /// value, or rendering options without --render.

@@ -44,8 +44,9 @@ void Usage(FILE* out) {
   std::fprintf(out,
                "usage: tessera-sim [--picture ID] [--data-dir DIR] [--seed N] [--max-seconds S]\n"
                "                   [--verbose]\n"
-               "       tessera-sim --render [--picture ID] [--frames N] [--screenshot-dir DIR]\n"
-               "                   [--screenshot-at F1,F2,...] [--data-dir DIR] [--seed N]\n"
+               "       tessera-sim --render [--picture ID] [--frames N] [--draw-every K]\n"
+               "                   [--screenshot-dir DIR] [--screenshot-at F1,F2,...]\n"
+               "                   [--data-dir DIR] [--seed N]\n"
                "       tessera-sim --list\n"
                "  --picture ID     the picture to play (default: the first built-in picture)\n"
                "  --data-dir DIR   the data folder (store, caches); default: a new empty one\n"
@@ -57,6 +58,8 @@ void Usage(FILE* out) {
                "                   frames (default 600); the summary adds draw_calls_max,\n"
                "                   frame_ms_median (a whole frame, logic and drawing) and the\n"
                "                   screenshots written\n"
+               "  --draw-every K   draw one frame in K (and the screenshot frames); the others\n"
+               "                   run the game only (default 1: every frame)\n"
                "  --screenshot-dir DIR  write frame-<n>.png there at the --screenshot-at frames\n"
                "                   (default: the last frame)\n"
                "The last line printed is the run's summary as JSON. Exit status: 0 when the\n"
@@ -173,8 +176,8 @@ int main(int argc, char** argv) {
   RenderStats stats;
   // Boot as the game does: the map's long-lived objects, then the level scene on top.
   platform::World world;
-  auto step = [&] {
-    if (!options.render) {
+  auto step = [&](bool draw) {
+    if (!draw) {
       world.RunFrame(kStep);
       return;
     }
@@ -191,7 +194,7 @@ int main(int argc, char** argv) {
   app::RegisterScenes(world);
   world.scenes().Load(app::kMapScene);
   world.scenes().Load(app::kLevelScene);
-  step();
+  step(options.render);
 
   ArtDatabase* database = ArtDatabase::instance.get();
   if (!database || database->PixelArtImages.empty()) {
@@ -237,7 +240,10 @@ int main(int argc, char** argv) {
       std::filesystem::create_directories(options.screenshotDir, made);
     size_t nextShot = 0;
     while (frames < options.frames) {
-      step();
+      const long long frame = frames + 1;
+      const bool shot =
+          nextShot < options.screenshotAt.size() && options.screenshotAt[nextShot] == frame;
+      step(shot || frame % options.drawEvery == 0 || frame == 1);
       ++frames;
       coins.Sample();
       completed = completed || EndScreenShown();
@@ -257,7 +263,7 @@ int main(int argc, char** argv) {
     }
   }
   while (!options.render && !completed && frames < frameLimit) {
-    step();
+    step(false);
     ++frames;
     coins.Sample();
     completed = EndScreenShown();
@@ -294,6 +300,7 @@ int main(int argc, char** argv) {
   if (options.render) {
     summary["draw_calls_max"] = stats.drawCallsMax;
     summary["frame_ms_median"] = stats.MedianMs();
+    summary["frames_drawn"] = stats.frameMs.size();
     summary["render_size"] = {window.renderSize().x, window.renderSize().y};
     summary["screenshots"] = screenshots;
   }

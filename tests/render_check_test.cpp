@@ -1,0 +1,114 @@
+// The render check's parts: the screenshot variety test (blank, flat, one colour over nearly
+// all, a real frame) and tessera-sim's command line (rendering options, frame lists, errors).
+#include <gtest/gtest.h>
+
+#include "app/screenshot_check.h"
+#include "app/sim_options.h"
+#include "platform/image.h"
+
+namespace app {
+namespace {
+
+using platform::Image;
+using platform::Rgba8;
+
+// A frame-like image: a gradient background with a block of another colour.
+Image Scene(int width, int height) {
+  Image image(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      image.SetPixel(x, y,
+                     Rgba8{static_cast<std::uint8_t>(x * 255 / width),
+                           static_cast<std::uint8_t>(y * 255 / height), 90, 255});
+  return image;
+}
+
+TEST(ScreenshotCheckTest, TellsFramesFromBlankAndFlatImages) {
+  Image noisy(100, 100, Rgba8{40, 40, 40, 255});
+  for (int i = 0; i < 100; ++i) noisy.SetPixel(i, i, Rgba8{41, 41, 41, 255});  // 1-bit noise
+  Image almostFlat(100, 100, Rgba8{200, 220, 240, 255});
+  for (int y = 0; y < 2; ++y)  // 2% of rows in 20 colours: still too flat
+    for (int x = 0; x < 100; ++x)
+      almostFlat.SetPixel(x, y, Rgba8{static_cast<std::uint8_t>(x / 5 * 12), 0, 0, 255});
+  Image mostlySky = Scene(100, 100);
+  for (int y = 0; y < 90; ++y)  // 90% one colour, the rest a frame's variety: passes
+    for (int x = 0; x < 100; ++x) mostlySky.SetPixel(x, y, Rgba8{200, 220, 240, 255});
+
+  struct Case {
+    const char* what;
+    Image image;
+    bool passes;
+  } cases[] = {
+      {"empty", Image(), false},
+      {"transparent black", Image(64, 64), false},
+      {"one colour", Image(64, 64, Rgba8{255, 0, 0, 255}), false},
+      {"one colour with one-bit noise", noisy, false},
+      {"98% one colour", almostFlat, false},
+      {"90% one colour", mostlySky, true},
+      {"a gradient scene", Scene(120, 200), true},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    EXPECT_EQ(ScreenshotCheck::Of(c.image).Passes(why), c.passes) << c.what << ": " << why;
+    if (!c.passes) EXPECT_FALSE(why.empty()) << c.what;
+  }
+}
+
+bool Parse(std::vector<const char*> args, SimOptions& options, std::string& error) {
+  args.insert(args.begin(), "tessera-sim");
+  return options.Parse(static_cast<int>(args.size()), args.data(), error);
+}
+
+TEST(SimOptionsTest, RenderingOptions) {
+  SimOptions options;
+  std::string error;
+  ASSERT_TRUE(Parse({"--picture", "heart", "--render", "--frames", "600", "--screenshot-dir", "d",
+                     "--screenshot-at", "600,60,300,60", "--draw-every", "5"},
+                    options, error))
+      << error;
+  EXPECT_TRUE(options.render);
+  EXPECT_EQ(options.picture, "heart");
+  EXPECT_EQ(options.frames, 600);
+  EXPECT_EQ(options.drawEvery, 5);
+  EXPECT_EQ(options.screenshotDir, "d");
+  EXPECT_EQ(options.screenshotAt, (std::vector<long long>{60, 300, 600}));
+
+  SimOptions lastFrame;
+  ASSERT_TRUE(Parse({"--render", "--frames", "90", "--screenshot-dir", "d"}, lastFrame, error));
+  EXPECT_EQ(lastFrame.screenshotAt, std::vector<long long>{90});
+
+  SimOptions plain;
+  ASSERT_TRUE(Parse({"--seed", "7", "--max-seconds", "20", "--verbose"}, plain, error));
+  EXPECT_FALSE(plain.render);
+  EXPECT_EQ(plain.seed, 7u);
+  EXPECT_DOUBLE_EQ(plain.maxSeconds, 20.0);
+}
+
+TEST(SimOptionsTest, BadCommandLinesAreRefusedWithAReason) {
+  const std::vector<std::vector<const char*>> bad = {
+      {"--frames", "10"},  // rendering option without --render
+      {"--screenshot-dir", "d"},
+      {"--render", "--frames", "0"},
+      {"--render", "--frames", "-5"},
+      {"--render", "--frames", "12x"},
+      {"--render", "--frames"},                                      // missing value
+      {"--render", "--frames", "100", "--screenshot-at", "50,200"},  // after the last frame
+      {"--render", "--screenshot-at", "0"},
+      {"--render", "--screenshot-at", "5,,6"},
+      {"--render", "--screenshot-at", ""},
+      {"--render", "--draw-every", "0"},
+      {"--seed", "abc"},
+      {"--max-seconds", "-1"},
+      {"--picture"},
+      {"--bogus"},
+  };
+  for (const auto& args : bad) {
+    SimOptions options;
+    std::string error;
+    EXPECT_FALSE(Parse(args, options, error)) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+}  // namespace
+}  // namespace app
