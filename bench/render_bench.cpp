@@ -227,7 +227,7 @@ void BM_FullscreenQuadBaseline(benchmark::State& state) {
   for (auto _ : state) quad.Draw();
   state.counters["draw_calls"] = 2;  // the quad and the resolve
 }
-BENCHMARK(BM_FullscreenQuadBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullscreenQuadBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RenderFrame(benchmark::State& state) {
   if (!GlWindow()) {
@@ -271,6 +271,12 @@ void BM_RenderFrame(benchmark::State& state) {
     platform::SavePngFile(std::string(folder) + "/level-" + std::to_string(side) + ".png",
                           renderer.Screenshot());
 }
-BENCHMARK(BM_RenderFrame)->Arg(32)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
+// Real time: the software rasterizer draws on threads of its own.
+BENCHMARK(BM_RenderFrame)
+    ->Arg(32)
+    ->Arg(128)
+    ->Arg(256)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -292,7 +292,11 @@ void DrawList::AddSprite(const SpriteRenderer& sprite, std::vector<QuadVertex>& 
                        glm::vec4(0, 0, 0, 1)};
   Emitter e{out, toWorld * flat};
   const glm::vec2 half = sprite.size * 0.5f;
-  EmitSliced(e, *atlas_, frame, -half, half, half.x, sprite.color);
+  // In the world a sprite stretches whole; only rounded ends (a border of half the height) are
+  // kept round, since their border needs no interface unit to be measured in.
+  SpriteFrame whole = frame;
+  if (whole.borderUnits >= 0.0f) whole.borderPixels = 0;
+  EmitSliced(e, *atlas_, whole, -half, half, half.x, sprite.color);
 }
 
 void DrawList::AddLabel(const TextLabel& label, const Camera* camera) {

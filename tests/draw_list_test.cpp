@@ -165,6 +165,17 @@ TEST_F(DrawListTest, SpritesLieFlatSortedByOrderAndSplitAroundTheFloor) {
   EXPECT_NEAR(list.groundOver()[0].position.x, 2.0f, 1e-4f);
 }
 
+TEST_F(DrawListTest, WorldSpritesStretchWholeButKeepRoundEnds) {
+  GameObject& panel = world.CreateObject("panel");
+  panel.AddComponent<SpriteRenderer>().sprite = "Panel";  // a corner of 28 units would swallow it
+  panel.GetComponent<SpriteRenderer>()->size = {2, 1};
+  GameObject& pill = world.CreateObject("pill");
+  pill.AddComponent<SpriteRenderer>().sprite = "Pill";
+  pill.GetComponent<SpriteRenderer>()->size = {3, 1};
+  Build();
+  EXPECT_EQ(list.groundOver().size(), 6u + 6u * 6u);
+}
+
 TEST_F(DrawListTest, CanvasesDrawInSortingThenHierarchyOrderSkippingInactiveParts) {
   GameObject& top = ScreenCanvas(5);
   GameObject& bottom = ScreenCanvas(0);

@@ -95,6 +95,7 @@ struct Renderer::Impl {
   bool ready = false;
   bool debugLines = false;
 
+  ~Impl();
   bool Init(std::string& error);
   void EnsureTarget(glm::ivec2 size);
   GpuMesh& Upload(const std::shared_ptr<const Mesh>& mesh);
@@ -106,6 +107,34 @@ struct Renderer::Impl {
   void Render(World& world, glm::ivec2 renderSize, glm::ivec2 windowSize);
   void ReleaseUnused();
 };
+
+// GL objects go with the renderer; the context must still be current (without one, Mesa
+// ignores the calls).
+Renderer::Impl::~Impl() {
+  if (!ready) return;
+  for (auto& [mesh, gpu] : meshes) {
+    glDeleteVertexArrays(1, &gpu.vao);
+    glDeleteBuffers(1, &gpu.vbo);
+    glDeleteBuffers(1, &gpu.ibo);
+  }
+  for (auto& [floor, gpu] : floors) glDeleteTextures(3, gpu.textures);
+  for (auto& [id, texture] : textures) glDeleteTextures(1, &texture);
+  const GLuint buffers[] = {streamVbo, lineVbo, instanceVbo, floorVbo};
+  glDeleteBuffers(4, buffers);
+  const GLuint arrays[] = {streamVao, lineVao, floorVao};
+  glDeleteVertexArrays(3, arrays);
+  glDeleteTextures(1, &atlasTexture);
+  if (target.fbo) {
+    glDeleteFramebuffers(1, &target.fbo);
+    glDeleteTextures(1, &target.color);
+    glDeleteRenderbuffers(1, &target.depth);
+  }
+  if (target.msFbo) {
+    glDeleteFramebuffers(1, &target.msFbo);
+    glDeleteRenderbuffers(1, &target.msColor);
+    glDeleteRenderbuffers(1, &target.msDepth);
+  }
+}
 
 bool Renderer::Impl::Init(std::string& error) {
   if (!meshShader.Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error) ||
@@ -231,7 +260,9 @@ void Renderer::Impl::EnsureTarget(glm::ivec2 size) {
       target.samples = samples;
     } else {
       glDeleteFramebuffers(1, &target.msFbo);
-      target.msFbo = 0;
+      glDeleteRenderbuffers(1, &target.msColor);
+      glDeleteRenderbuffers(1, &target.msDepth);
+      target.msFbo = target.msColor = target.msDepth = 0;
     }
   }
 }
