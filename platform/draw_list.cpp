@@ -418,6 +418,17 @@ void DrawList::AddCanvas(GameObject& root, bool screenSpace) {
 
 void DrawList::Build(World& world, const Camera* camera, const AtlasLayout& atlas) {
   atlas_ = &atlas;
+  // Batches unused last frame go, so a mesh nobody draws any more is not held here.
+  if (std::any_of(batches_.begin(), batches_.end(),
+                  [](const MeshBatch& b) { return b.instances.empty(); })) {
+    batches_.erase(std::remove_if(batches_.begin(), batches_.end(),
+                                  [](const MeshBatch& b) { return b.instances.empty(); }),
+                   batches_.end());
+    batchIndex_.clear();
+    for (size_t i = 0; i < batches_.size(); ++i)
+      batchIndex_.emplace(BatchKey{batches_[i].mesh.get(), batches_[i].subMesh, batches_[i].shader},
+                          i);
+  }
   for (MeshBatch& b : batches_) b.instances.clear();
   sprites_.clear();
   groundUnder_.clear();

@@ -107,6 +107,19 @@ TEST_F(DrawListTest, GroupsInstancesByMeshSubMeshAndShader) {
   EXPECT_EQ(list.meshBatches()[0]->instances.size(), 3u);
 }
 
+TEST_F(DrawListTest, LetsGoOfMeshesNoLongerDrawn) {
+  auto mesh = TwoPartMesh();
+  MeshRenderer& renderer = AddRenderer("once", mesh);
+  Build();
+  EXPECT_GT(mesh.use_count(), 2);
+  renderer.mesh = nullptr;  // now the built-in cube
+  Build();
+  Build();
+  EXPECT_EQ(mesh.use_count(), 1);
+  ASSERT_EQ(list.meshBatches().size(), 1u);
+  EXPECT_EQ(list.meshBatches()[0]->mesh, DrawList::BuiltIn("Cube"));
+}
+
 TEST_F(DrawListTest, LeavesOutHiddenRenderersAndInactiveObjects) {
   auto cube = DrawList::BuiltIn("Cube");
   AddRenderer("shown", cube);
