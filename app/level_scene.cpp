@@ -400,7 +400,8 @@ void BuildLevelScene(World& world, const LevelLayout& layout) {
   steps.LeftSource = figure.AddComponent<platform::AudioSource>();
   steps.RightSOurce = figure.AddComponent<platform::AudioSource>();
   steps.Left = platform::AudioClip::Synthesize("step");
-  steps.Right = platform::AudioClip::Synthesize("step");
+  steps.Right =
+      platform::AudioClip::Synthesize("step2");  // the right foot sounds a little brighter
   BuildFigure(world, figure, *controller.Animator);
   // The stack stands on the backpack's shelf behind the character, its sheets at a little over
   // half size so the stack reads as a pile carried on the back.
