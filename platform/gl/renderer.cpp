@@ -615,6 +615,24 @@ void Renderer::Render(World& world, glm::ivec2 renderSize, glm::ivec2 windowSize
   impl_->Render(world, renderSize, windowSize);
 }
 
+bool Renderer::UpdateTexture(int textureId, const Image& image) {
+  auto it = impl_->textures.find(textureId);
+  if (it == impl_->textures.end() || image.Empty()) return false;
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, it->second);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.Width(), image.Height(), 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, image.Bytes());
+  return true;
+}
+
+void Renderer::RemoveTexture(int textureId) {
+  auto it = impl_->textures.find(textureId);
+  if (it == impl_->textures.end()) return;
+  glDeleteTextures(1, &it->second);
+  impl_->textures.erase(it);
+}
+
 void Renderer::SetDrawDebugLines(bool value) {
   impl_->debugLines = value;
 }
@@ -635,9 +653,12 @@ Image Renderer::Screenshot() const {
 }
 
 int Renderer::AddTexture(const Image& image) {
-  if (image.Empty()) return 0;
+  // An empty picture still gets a handle: one transparent pixel, replaceable later.
+  const Image blank(1, 1);
+  const Image& shown = image.Empty() ? blank : image;
+  glActiveTexture(GL_TEXTURE0);
   const int id = impl_->nextTexture++;
-  impl_->textures[id] = MakeTexture(image.Width(), image.Height(), image.Bytes(), GL_NEAREST);
+  impl_->textures[id] = MakeTexture(shown.Width(), shown.Height(), shown.Bytes(), GL_NEAREST);
   return id;
 }
 

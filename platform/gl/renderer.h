@@ -41,6 +41,10 @@ class Renderer {
   Image Screenshot() const;
   /// Uploads a picture for UIRawImage::textureId; returns the handle (never 0).
   int AddTexture(const Image& image);
+  /// Replaces the picture of a handle from AddTexture (any size); false for an unknown handle.
+  bool UpdateTexture(int textureId, const Image& image);
+  /// Frees a handle's picture; images that still name it draw nothing.
+  void RemoveTexture(int textureId);
   /// Debug lines are a drawing aid, off unless asked for.
   void SetDrawDebugLines(bool value);
 
