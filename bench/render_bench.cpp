@@ -16,6 +16,7 @@
 #include "level/art_database.h"
 #include "level/pixel_art.h"
 #include "platform/camera.h"
+#include "platform/draw_list.h"
 #include "platform/gl/gl.h"
 #include "platform/gl/renderer.h"
 #include "platform/image.h"
@@ -278,5 +279,43 @@ BENCHMARK(BM_RenderFrame)
     ->Arg(256)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+}  // namespace
+
+namespace {
+
+// The CPU side alone: gathering a level's frame into batches, no GPU needed.
+void BM_DrawListBuild(benchmark::State& state) {
+  UseScratchDataFolder();
+  const int side = static_cast<int>(state.range(0));
+  auto game = std::make_unique<RenderedLevel>();
+  if (!game->Start("bench-draw-list-" + std::to_string(side), BlockPicture(side))) {
+    state.SkipWithError("the level could not be started");
+    return;
+  }
+  for (int i = 0; i < 30; ++i) game->Frame();
+  static const platform::SpriteAtlas sprites;
+  static const platform::GlyphAtlas glyphs = [] {
+    platform::GlyphAtlas g;
+    std::string error;
+    g.Load(platform::GlyphAtlas::DefaultFontPath(), error);
+    return g;
+  }();
+  const platform::AtlasLayout layout = platform::AtlasLayout::Stack(sprites, glyphs);
+  platform::DrawList list;
+  platform::Camera* camera = platform::Camera::Main(game->world);
+  size_t instances = 0;
+  for (auto _ : state) {
+    list.Build(game->world, camera, layout);
+    instances = 0;
+    for (const platform::MeshBatch* batch : list.meshBatches())
+      instances += batch->instances.size();
+    benchmark::DoNotOptimize(instances);
+  }
+  state.counters["objects"] = double(game->world.objects().size());
+  state.counters["mesh_instances"] = double(instances);
+  state.counters["batches"] = double(list.meshBatches().size());
+}
+BENCHMARK(BM_DrawListBuild)->Arg(32)->Arg(128)->Arg(256)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
