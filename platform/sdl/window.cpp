@@ -244,12 +244,18 @@ void Window::PrepareFrame(World& world) {
   UpdateView();
   const glm::ivec2 size = view_.renderSize;
   world.input().SetScreenSize(glm::vec2(size));
-  for (Camera* camera : world.FindObjectsOfType<Camera>(true)) {
-    camera->pixelWidth = size.x;
-    camera->pixelHeight = size.y;
+  // One pass over every object, inactive ones included, so a camera or canvas that wakes up
+  // mid-frame already has the right size.
+  for (const auto& object : world.objects()) {
+    for (const auto& component : object->components()) {
+      if (auto* camera = dynamic_cast<Camera*>(component.get())) {
+        camera->pixelWidth = size.x;
+        camera->pixelHeight = size.y;
+      } else if (auto* scaler = dynamic_cast<CanvasScaler*>(component.get())) {
+        scaler->Apply(glm::vec2(size));
+      }
+    }
   }
-  for (CanvasScaler* scaler : world.FindObjectsOfType<CanvasScaler>(true))
-    scaler->Apply(glm::vec2(size));
 }
 
 void Window::Present(World& world) {
