@@ -16,8 +16,8 @@ namespace {
 constexpr glm::vec2 kBannerSize{600.0f, 116.0f};
 // Below the counters strip and the gauge: the middle of the screen stays on the character.
 constexpr float kBannerY = -430.0f;
-constexpr platform::Color kBackdrop{0.07f, 0.08f, 0.13f, 0.45f};
-constexpr glm::vec2 kEndCardSize{640.0f, 660.0f};
+constexpr platform::Color kBackdrop{0.07f, 0.08f, 0.13f, 0.30f};
+constexpr glm::vec2 kEndCardSize{640.0f, 520.0f};
 constexpr glm::vec2 kRewardedSize{540.0f, 136.0f};
 
 // A row of three gold stars crowning the card.
@@ -67,28 +67,28 @@ void BuildEndScreen(World& world, GameObject& root, UIManager& uiManager) {
 
   // The card sits low: the finished picture stays in view above it.
   GameObject& card =
-      ui::Rect(world, end, "Card", ui::kBottom, {0.5f, 0.0f}, {0.0f, 150.0f}, kEndCardSize, true);
+      ui::Rect(world, end, "Card", ui::kBottom, {0.5f, 0.0f}, {0.0f, 40.0f}, kEndCardSize, true);
   ui::SolidImage(card, "Panel", ui::kCard);
   ui::Shadow(card, ui::kSoftShadow, {0.0f, -10.0f});
   Stars(world, card);
 
   GameObject& name =
-      ui::Rect(world, card, "PaintingName", ui::kTop, {0.0f, -110.0f}, {580.0f, 72.0f});
+      ui::Rect(world, card, "PaintingName", ui::kTop, {0.0f, -100.0f}, {580.0f, 72.0f});
   paintComplete.PaintingName = ui::Text(name, "", 60.0f, ui::kSlate);
 
   // Coins earned: the coin and the number, centred together.
-  GameObject& earned = ui::Rect(world, card, "Earned", ui::kTop, {0.0f, -220.0f}, {400.0f, 84.0f});
-  GameObject& coin = ui::Rect(world, earned, "Coin", ui::kCentre, {-70.0f, 0.0f}, glm::vec2(76.0f));
+  GameObject& earned = ui::Rect(world, card, "Earned", ui::kTop, {0.0f, -180.0f}, {400.0f, 84.0f});
+  GameObject& coin = ui::Rect(world, earned, "Coin", ui::kCentre, {-80.0f, 0.0f}, glm::vec2(76.0f));
   ui::Image(coin, "Coin", platform::kWhite);
   ui::Shadow(coin, {0.0f, 0.0f, 0.0f, 0.2f}, {0.0f, -4.0f});
   GameObject& earnedText =
-      ui::Rect(world, earned, "EarnedInRound", ui::kCentre, {50.0f, 0.0f}, {180.0f, 84.0f});
+      ui::Rect(world, earned, "EarnedInRound", ui::kCentre, {70.0f, 0.0f}, {180.0f, 84.0f});
   paintComplete.EarnedInRound =
       ui::Text(earnedText, "0", 64.0f, ui::kSlate, platform::UIText::Align::Left);
 
   // The rewarded button: the video icon, then the tripled reward with its coin.
   GameObject& rewarded =
-      ui::Rect(world, card, "RewardedButton", ui::kTop, {0.0f, -370.0f}, kRewardedSize);
+      ui::Rect(world, card, "RewardedButton", ui::kTop, {0.0f, -290.0f}, kRewardedSize);
   ui::SolidImage(rewarded, "Pill", ui::kRewardGreen);
   ui::Shadow(rewarded, {0.10f, 0.38f, 0.16f, 0.9f}, {0.0f, -8.0f});
   auto& rewardedButton = rewarded.AddComponent<platform::UIButton>();
@@ -96,16 +96,16 @@ void BuildEndScreen(World& world, GameObject& root, UIManager& uiManager) {
                               glm::vec2(80.0f), true);
   ui::Image(film, "Film", ui::kCard);
   GameObject& bonus =
-      ui::Rect(world, rewarded, "doubledmoney", ui::kCentre, {30.0f, 0.0f}, {220.0f, 96.0f});
+      ui::Rect(world, rewarded, "doubledmoney", ui::kCentre, {10.0f, 0.0f}, {240.0f, 96.0f});
   paintComplete.doubledmoney =
       ui::Text(bonus, "0", 64.0f, ui::kCard, platform::UIText::Align::Right);
   ui::Shadow(bonus, {0.0f, 0.0f, 0.0f, 0.25f}, {0.0f, -4.0f});
   GameObject& bonusCoin = ui::Rect(world, rewarded, "Coin", ui::kRight, {0.5f, 0.5f},
-                                   {-100.0f, 0.0f}, glm::vec2(72.0f), true);
+                                   {-90.0f, 0.0f}, glm::vec2(72.0f), true);
   ui::Image(bonusCoin, "Coin", platform::kWhite);
   paintComplete.RewardedButton = rewardedButton;
 
-  GameObject& decline = ui::Rect(world, card, "Nothanks", ui::kBottom, {0.5f, 0.0f}, {0.0f, 36.0f},
+  GameObject& decline = ui::Rect(world, card, "Nothanks", ui::kBottom, {0.5f, 0.0f}, {0.0f, 20.0f},
                                  {320.0f, 80.0f}, false);
   // A faint hit area: the text is the button.
   ui::SolidImage(decline, "Pill", {1.0f, 1.0f, 1.0f, 0.0f});

@@ -4,8 +4,16 @@
 #include <string>
 
 #include "map/map_manager.h"
+#include "platform/input.h"
+#include "platform/world.h"
 
 namespace app {
+namespace {
+
+// Where a scripted stick is drawn, as fractions of the screen: low in the middle.
+constexpr glm::vec2 kScriptedThumbRest{0.5f, 0.2f};
+
+}  // namespace
 
 std::string MoneyCounter::Format(int money) {
   return std::to_string(money);
@@ -24,8 +32,14 @@ void JoystickVisual::LateUpdate() {
   if (base && base->activeSelf() != held) base->SetActive(held);
   if (knob && knob->activeSelf() != held) knob->SetActive(held);
   if (!held) return;
-  const glm::vec2 origin = stick->Origin();
-  const glm::vec2 handle = stick->HandlePosition();
+  glm::vec2 origin = stick->Origin();
+  glm::vec2 handle = stick->HandlePosition();
+  if (stick->IsSteered()) {
+    // A scripted thumb (the autopilot's demo) pressed nowhere: show it where a thumb rests.
+    const glm::vec2 rest = world().input().screenSize() * kScriptedThumbRest;
+    handle += rest - origin;
+    origin = rest;
+  }
   if (base) base->transform().SetPosition({origin.x, origin.y, 0.0f});
   if (knob) knob->transform().SetPosition({handle.x, handle.y, 0.0f});
 }

@@ -21,7 +21,8 @@ class MoneyCounter : public platform::Component {
 };
 
 /// Draws the floating joystick: a base ring under the press and a knob under the thumb, shown
-/// only while a thumb holds the stick. Screen-space canvas: world units are screen pixels.
+/// only while a thumb holds the stick. Screen-space canvas: world units are screen pixels. A
+/// scripted thumb (Joystick::Steer) has no press point: it is drawn low in the screen's middle.
 class JoystickVisual : public platform::Component {
  public:
   platform::Ref<platform::Joystick> stick;

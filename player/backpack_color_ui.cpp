@@ -7,10 +7,25 @@
 
 #include "game/game_manager.h"
 
+bool BackpackColorUI::IsLight(const platform::Color& color) {
+  // Rec. 709 weights on the stored values: enough to tell a pastel from a saturated colour.
+  const float luminance = 0.2126f * color.r + 0.7152f * color.g + 0.0722f * color.b;
+  return luminance > 0.62f;
+}
+
 void BackpackColorUI::OnEnable() {
   if (!ConnectedClass) return;
   if (ColorNumber) ColorNumber->text = std::to_string(ConnectedClass->id);
   if (Background) Background->color = ConnectedClass->Color;
+  // The template's own ink is remembered once, so a copy re-enabled for another colour keeps it.
+  if (!templateInkKnown_) {
+    templateInkKnown_ = true;
+    if (ColorNumber) numberInk_ = ColorNumber->color;
+    if (ColorPercentageClock) ringInk_ = ColorPercentageClock->color;
+  }
+  const bool light = IsLight(ConnectedClass->Color);
+  if (ColorNumber) ColorNumber->color = light ? InkOnLight : numberInk_;
+  if (ColorPercentageClock) ColorPercentageClock->color = light ? InkOnLight : ringInk_;
 }
 
 void BackpackColorUI::Update() {

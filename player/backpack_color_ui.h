@@ -15,8 +15,20 @@ class BackpackColorUI : public platform::Behaviour {
   platform::Ref<platform::UIImage> ColorPercentageClock;  ///< radial fill, 0..1
   platform::Ref<platform::UIImage> Background;
 
-  /// Shows the colour's number and tints the background with the colour.
+  /// Ink of the number and the ring over a light colour (a pale pink, a yellow), where the
+  /// template's white would not read.
+  platform::Color InkOnLight{0.16f, 0.17f, 0.22f, 1.0f};
+
+  /// Shows the colour's number and tints the background with the colour; over a light colour
+  /// the number and the ring take InkOnLight.
   void OnEnable() override;
+  /// Whether a colour is light enough that white on it does not read (relative luminance).
+  static bool IsLight(const platform::Color& color);
   /// Fill and "%N" label from the colour's Percantage.
   void Update() override;
+
+ private:
+  bool templateInkKnown_ = false;
+  platform::Color numberInk_{1.0f};
+  platform::Color ringInk_{1.0f};
 };

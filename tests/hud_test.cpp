@@ -285,6 +285,35 @@ TEST_F(HudTest, CounterShowsTheColourAndItsPaintedShare) {
   }
 }
 
+// White reads on a saturated colour; a pale one takes the dark ink, and a counter enabled again
+// for a saturated colour goes back to the template's white.
+TEST_F(HudTest, CounterInkStaysReadableOnLightColours) {
+  struct Case {
+    const char* name;
+    platform::Color color;
+    bool dark;
+  };
+  const Case cases[] = {
+      {"red", {0.86f, 0.16f, 0.16f, 1.0f}, false},
+      {"blue", {0.16f, 0.24f, 0.86f, 1.0f}, false},
+      {"pale pink", {1.0f, 0.72f, 0.78f, 1.0f}, true},
+      {"yellow", {1.0f, 0.9f, 0.2f, 1.0f}, true},
+      {"white", {1.0f, 1.0f, 1.0f, 1.0f}, true},
+      {"red again", {0.86f, 0.16f, 0.16f, 1.0f}, false},
+  };
+  BackpackColorUI& counter = MakeCounter(world(), colorClass);
+  const platform::Color templateInk = platform::kWhite;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    counter.gameObject().SetActive(false);
+    colorClass.Color = c.color;
+    counter.gameObject().SetActive(true);
+    const platform::Color expected = c.dark ? counter.InkOnLight : templateInk;
+    EXPECT_EQ(counter.ColorNumber->color, expected);
+    EXPECT_EQ(counter.ColorPercentageClock->color, expected);
+  }
+}
+
 // ---- Backpack gauge -----------------------------------------------------------------------
 
 class GaugeTest : public HudTest {

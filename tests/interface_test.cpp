@@ -16,6 +16,7 @@
 #include "map/ui_manager.h"
 #include "platform/audio.h"
 #include "platform/haptics.h"
+#include "platform/input.h"
 #include "platform/joystick.h"
 #include "platform/storage.h"
 #include "platform/ui.h"
@@ -259,28 +260,60 @@ TEST_F(InterfaceTest, CountersLineUpCentredAndAHiddenOneTakesNoRoom) {
   EXPECT_LT(right - left, xs[2] - xs[0]);
 }
 
+// A finger's stick is drawn under the press with the knob under the finger; a scripted one
+// (the demo's autopilot) low in the middle of the screen. Both hide once let go.
 TEST_F(InterfaceTest, TheDrawnStickFollowsTheThumbAndHidesWhenReleased) {
   GameObject& stickObject = Find("Joystick");
   auto& stick = *stickObject.GetComponent<platform::Joystick>();
   GameObject& base = *Descendant(stickObject, "Base");
   GameObject& knob = *Descendant(stickObject, "Knob");
+  platform::Input& input = world().input();
   Step();
   EXPECT_FALSE(base.activeSelf());
   EXPECT_FALSE(knob.activeSelf());
 
-  stick.Steer({1.0f, 0.0f});
-  Step();
-  ASSERT_TRUE(base.activeSelf());
-  ASSERT_TRUE(knob.activeSelf());
-  EXPECT_NEAR(base.transform().position().x, stick.Origin().x, 1e-3f);
-  EXPECT_NEAR(base.transform().position().y, stick.Origin().y, 1e-3f);
-  EXPECT_NEAR(knob.transform().position().x, stick.HandlePosition().x, 1e-3f);
-  EXPECT_GT(knob.transform().position().x, base.transform().position().x);
-
-  stick.Release();
-  Step();
-  EXPECT_FALSE(base.activeSelf());
-  EXPECT_FALSE(knob.activeSelf());
+  struct Case {
+    const char* name;
+    std::function<void()> hold, moveRight, release;
+    glm::vec2 baseAt;
+  };
+  const Case kCases[] = {
+      {"finger",
+       [&] {
+         input.SetTouch(1, {200.0f, 300.0f});
+       },
+       [&] {
+         input.SetTouch(1, {260.0f, 300.0f});
+       },
+       [&] { input.ReleaseTouch(1); },
+       {200.0f, 300.0f}},
+      {"scripted",
+       [&] {
+         stick.Steer({0.0f, 0.0f});
+       },
+       [&] {
+         stick.Steer({0.6f, 0.0f});
+       },
+       [&] { stick.Release(); },
+       {360.0f, 256.0f}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    c.hold();
+    Step();
+    c.moveRight();
+    Step();
+    ASSERT_TRUE(base.activeSelf());
+    ASSERT_TRUE(knob.activeSelf());
+    EXPECT_NEAR(base.transform().position().x, c.baseAt.x, 1e-3f);
+    EXPECT_NEAR(base.transform().position().y, c.baseAt.y, 1e-3f);
+    EXPECT_GT(knob.transform().position().x, base.transform().position().x + 30.0f);
+    EXPECT_NEAR(knob.transform().position().y, base.transform().position().y, 1e-3f);
+    c.release();
+    Step(2);
+    EXPECT_FALSE(base.activeSelf());
+    EXPECT_FALSE(knob.activeSelf());
+  }
 }
 
 // ---- End-of-level screen --------------------------------------------------------------------
