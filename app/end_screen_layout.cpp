@@ -2,6 +2,7 @@
 // name, the coins earned, the big rewarded button with the tripled reward and "No thanks".
 #include "app/interface_layout.h"
 #include "app/ui_kit.h"
+#include "app/ui_widgets.h"
 #include "level/color_complete.h"
 #include "map/paint_complete.h"
 #include "map/ui_manager.h"
@@ -70,6 +71,10 @@ void BuildEndScreen(World& world, GameObject& root, UIManager& uiManager) {
       ui::Rect(world, end, "Card", ui::kBottom, {0.5f, 0.0f}, {0.0f, 40.0f}, kEndCardSize, true);
   ui::SolidImage(card, "Panel", ui::kCard);
   ui::Shadow(card, ui::kSoftShadow, {0.0f, -10.0f});
+  auto& fade = end.AddComponent<FadeIn>();
+  fade.group = end.AddComponent<platform::CanvasGroup>();
+  fade.pop = card;
+  fade.seconds = 0.3f;
   Stars(world, card);
 
   GameObject& name =

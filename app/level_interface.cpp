@@ -118,6 +118,10 @@ void BuildSettingsPanel(World& world, GameObject& root) {
   GameObject& card = ui::Rect(world, menu, "Card", ui::kCentre, {0.0f, 80.0f}, kSettingsCard);
   ui::SolidImage(card, "Panel", ui::kCard);
   ui::Shadow(card, ui::kSoftShadow, {0.0f, -10.0f});
+  auto& fade = menu.AddComponent<FadeIn>();
+  fade.group = menu.AddComponent<platform::CanvasGroup>();
+  fade.pop = card;
+  fade.seconds = 0.18f;
   GameObject& title = ui::Rect(world, card, "Title", ui::kTop, {0.0f, -80.0f}, {400.0f, 80.0f});
   ui::Text(title, "Settings", 56.0f, ui::kSlate);
   auto& sound = SwitchRow(world, card, "SoundRow", "Sound", -210.0f, &Settings::ChangeSound);

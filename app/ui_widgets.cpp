@@ -5,6 +5,7 @@
 
 #include "map/map_manager.h"
 #include "platform/input.h"
+#include "platform/tween.h"
 #include "platform/world.h"
 
 namespace app {
@@ -73,6 +74,24 @@ void SwitchKnob::LateUpdate() {
   const float t = range != 0.0f ? (slider->value - slider->minValue) / range : 0.0f;
   const glm::vec2 position(-travel + 2.0f * travel * t, knob->anchoredPosition().y);
   if (knob->anchoredPosition() != position) knob->SetAnchoredPosition(position);
+}
+
+void FadeIn::OnEnable() {
+  if (group) {
+    platform::Ref<platform::CanvasGroup> target = group;
+    group->alpha = 0.0f;
+    platform::DoFloatFromTo(
+        *group, 0.0f, 1.0f,
+        [target](float alpha) {
+          if (target) target->alpha = alpha;
+        },
+        seconds);
+  }
+  if (pop) {
+    platform::Transform& card = pop->transform();
+    card.SetLocalScale(glm::vec3(popFrom));
+    platform::DoScale(card, 1.0f, seconds).SetEase(platform::Ease::OutBack);
+  }
 }
 
 }  // namespace app

@@ -1,5 +1,6 @@
 // Small interface components of the level's layout: the money counter, the joystick's drawn
-// stick, a row that lays out its shown children, and the knob of a two-position switch.
+// stick, a row that lays out its shown children, the knob of a two-position switch and the
+// fade-in of a screen.
 #pragma once
 
 #include "platform/joystick.h"
@@ -53,6 +54,18 @@ class SwitchKnob : public platform::Component {
   float travel = 30.0f;
 
   void LateUpdate() override;
+};
+
+/// Fades a screen in each time it is shown: its CanvasGroup from transparent to opaque over
+/// `seconds`, and its `pop` rectangle (a card) growing from `popFrom` of its size to full.
+class FadeIn : public platform::Component {
+ public:
+  platform::Ref<platform::CanvasGroup> group;
+  platform::Ref<platform::GameObject> pop;
+  float seconds = 0.25f;
+  float popFrom = 0.9f;
+
+  void OnEnable() override;
 };
 
 }  // namespace app

@@ -345,6 +345,12 @@ TEST_F(EndScreenTest, OpeningShowsTheNameTheEarningsAndTheTripledBonus) {
   EXPECT_EQ(TextOf("EarnedInRound").text, "12");
   EXPECT_EQ(TextOf("doubledmoney").text, "36");
   EXPECT_FALSE(screen->Nothanks->gameObject().activeSelf());
+  // It fades in with its card growing, and is whole a moment later.
+  const auto& group = *screen->gameObject().GetComponent<platform::CanvasGroup>();
+  EXPECT_LT(group.alpha, 1.0f);
+  Step(30);
+  EXPECT_FLOAT_EQ(group.alpha, 1.0f);
+  EXPECT_FLOAT_EQ(Find("Card").transform().localScale().x, 1.0f);
   Step(static_cast<int>(2.0f / LevelFixture::kStep) + 2);
   EXPECT_TRUE(screen->Nothanks->gameObject().activeSelf());
 }
