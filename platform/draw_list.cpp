@@ -407,12 +407,33 @@ void DrawList::AddCanvasObject(GameObject& object, float alpha, bool screenSpace
     AddCanvasObject(child->gameObject(), alpha, screenSpace, out, runs);
 }
 
+// Atlas runs reach to the next run's start; empty ones (a canvas of nothing, the atlas after a
+// last raw image) go, and consecutive atlas runs merge into one draw.
+void DrawList::FinishRuns(std::vector<QuadRun>& runs, size_t end) {
+  for (size_t i = 0; i < runs.size(); ++i)
+    if (runs[i].textureId == 0)
+      runs[i].count = (i + 1 < runs.size() ? runs[i + 1].first : end) - runs[i].first;
+  runs.erase(
+      std::remove_if(runs.begin(), runs.end(), [](const QuadRun& r) { return r.count == 0; }),
+      runs.end());
+  std::vector<QuadRun> merged;
+  for (const QuadRun& r : runs) {
+    if (!merged.empty() && merged.back().textureId == r.textureId &&
+        merged.back().first + merged.back().count == r.first)
+      merged.back().count += r.count;
+    else
+      merged.push_back(r);
+  }
+  runs.swap(merged);
+}
+
 void DrawList::AddCanvas(GameObject& root, bool screenSpace) {
   if (screenSpace) {
     screenRuns_.push_back({0, screen_.size(), 0});
     AddCanvasObject(root, 1.0f, true, screen_, &screenRuns_);
   } else {
-    AddCanvasObject(root, 1.0f, false, overlay_, nullptr);
+    overlayRuns_.push_back({0, overlay_.size(), 0});
+    AddCanvasObject(root, 1.0f, false, overlay_, &overlayRuns_);
   }
 }
 
@@ -437,6 +458,7 @@ void DrawList::Build(World& world, const Camera* camera, const AtlasLayout& atla
   overlay_.clear();
   screen_.clear();
   screenRuns_.clear();
+  overlayRuns_.clear();
   outlines_.clear();
   lines_.clear();
 
@@ -496,26 +518,10 @@ void DrawList::Build(World& world, const Camera* camera, const AtlasLayout& atla
   });
   for (const CanvasRoot& root : canvases)
     AddCanvas(root.canvas->gameObject(), root.canvas->mode == Canvas::Mode::ScreenSpace);
+  overlayRuns_.push_back({0, overlay_.size(), 0});
   for (const TextLabel* label : labels) AddLabel(*label, camera);
-  // Atlas runs reach to the next run's start; empty ones (a canvas of nothing, the atlas after
-  // a last raw image) go, and consecutive atlas runs merge into one draw.
-  for (size_t i = 0; i < screenRuns_.size(); ++i)
-    if (screenRuns_[i].textureId == 0)
-      screenRuns_[i].count =
-          (i + 1 < screenRuns_.size() ? screenRuns_[i + 1].first : screen_.size()) -
-          screenRuns_[i].first;
-  screenRuns_.erase(std::remove_if(screenRuns_.begin(), screenRuns_.end(),
-                                   [](const QuadRun& r) { return r.count == 0; }),
-                    screenRuns_.end());
-  std::vector<QuadRun> merged;
-  for (const QuadRun& r : screenRuns_) {
-    if (!merged.empty() && merged.back().textureId == r.textureId &&
-        merged.back().first + merged.back().count == r.first)
-      merged.back().count += r.count;
-    else
-      merged.push_back(r);
-  }
-  screenRuns_.swap(merged);
+  FinishRuns(screenRuns_, screen_.size());
+  FinishRuns(overlayRuns_, overlay_.size());
 
   const double now = world.time().time;
   for (const DebugLine& line : world.debugLines().lines()) {

@@ -111,7 +111,9 @@ class DrawList {
   const std::vector<QuadVertex>& groundUnder() const { return groundUnder_; }
   const std::vector<FloorLayer>& floors() const { return floors_; }
   const std::vector<QuadVertex>& groundOver() const { return groundOver_; }
+  /// Labels and world-space canvases, drawn in the world after the meshes, in runs by texture.
   const std::vector<QuadVertex>& overlay() const { return overlay_; }
+  const std::vector<QuadRun>& overlayRuns() const { return overlayRuns_; }
   const std::vector<QuadVertex>& screen() const { return screen_; }
   const std::vector<QuadRun>& screenRuns() const { return screenRuns_; }
   const std::vector<OutlineDraw>& outlines() const { return outlines_; }
@@ -146,6 +148,7 @@ class DrawList {
   void AddLabel(const TextLabel& label, const Camera* camera);
   void AddOutline(const Outline& outline);
   void AddCanvas(GameObject& root, bool screenSpace);
+  static void FinishRuns(std::vector<QuadRun>& runs, size_t end);
   void AddCanvasObject(GameObject& object, float alpha, bool screenSpace,
                        std::vector<QuadVertex>& out, std::vector<QuadRun>* runs);
 
@@ -160,6 +163,7 @@ class DrawList {
   std::vector<QuadVertex> overlay_;
   std::vector<QuadVertex> screen_;
   std::vector<QuadRun> screenRuns_;
+  std::vector<QuadRun> overlayRuns_;
   std::vector<OutlineDraw> outlines_;
   std::vector<LineVertex> lines_;
 };

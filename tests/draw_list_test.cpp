@@ -359,10 +359,21 @@ TEST_F(DrawListTest, TextIsLaidOutInItsRectangleAndWorldCanvasesJoinTheOverlay) 
   world3d.AddComponent<UIImage>().sprite = "Circle";
   Build();
   ASSERT_EQ(list.overlay().size(), 6u);
+  ASSERT_EQ(list.overlayRuns().size(), 1u);
   const Bounds2 b = Extent(list.overlay(), 0, 6);
   EXPECT_NEAR(b.min.x, 4.0f, 1e-4f);
   EXPECT_NEAR(b.max.y, 3.0f, 1e-4f);
   EXPECT_FLOAT_EQ(list.overlay()[0].position.z, 3.0f);
+
+  // A preview picture on a world-space canvas (a map block) draws with its own texture.
+  GameObject& preview = world.CreateObject("preview", &world3d.transform());
+  preview.AddComponent<RectTransform>().SetSizeDelta({100, 100});
+  preview.AddComponent<UIRawImage>().textureId = 3;
+  Build();
+  ASSERT_EQ(list.overlayRuns().size(), 2u);
+  EXPECT_EQ(list.overlayRuns()[1].textureId, 3);
+  EXPECT_EQ(list.overlayRuns()[1].first, 6u);
+  EXPECT_EQ(list.overlayRuns()[1].count, 6u);
 }
 
 TEST_F(DrawListTest, LabelsFaceTheCameraCentredOnTheirObject) {

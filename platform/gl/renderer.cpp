@@ -101,6 +101,12 @@ struct Renderer::Impl {
   GpuMesh& Upload(const std::shared_ptr<const Mesh>& mesh);
   GpuFloor& FloorTextures(CellFloor& floor);
   void DrawQuads(size_t first, size_t count, GLuint texture);
+  // The atlas, a raw image's picture, or 0 for a handle that is gone.
+  GLuint RunTexture(const QuadRun& run) const {
+    if (run.textureId == 0) return atlasTexture;
+    auto it = textures.find(run.textureId);
+    return it == textures.end() ? 0 : it->second;
+  }
   void DrawMeshes(const std::vector<const MeshBatch*>& batches);
   void DrawFloors(const glm::mat4& viewProjection);
   void DrawOutlines(const glm::mat4& viewProjection, glm::ivec2 size);
@@ -548,7 +554,8 @@ void Renderer::Impl::Render(World& world, glm::ivec2 renderSize, glm::ivec2 wind
     // Labels and world-space canvases: depth tested against the meshes, not writing it.
     glDepthMask(GL_FALSE);
     quadShader.Use();
-    DrawQuads(overlayAt, screenAt - overlayAt, atlasTexture);
+    for (const QuadRun& run : drawList.overlayRuns())
+      if (GLuint texture = RunTexture(run)) DrawQuads(overlayAt + run.first, run.count, texture);
     if (debugLines && !drawList.lines().empty()) {
       lineShader.Use();
       lineShader.Set("uViewProjection", viewProjection);
@@ -568,15 +575,8 @@ void Renderer::Impl::Render(World& world, glm::ivec2 renderSize, glm::ivec2 wind
   quadShader.Use();
   quadShader.Set("uViewProjection",
                  glm::ortho(0.0f, float(size.x), 0.0f, float(size.y), -10000.0f, 10000.0f));
-  for (const QuadRun& run : drawList.screenRuns()) {
-    GLuint texture = atlasTexture;
-    if (run.textureId != 0) {
-      auto it = textures.find(run.textureId);
-      if (it == textures.end()) continue;
-      texture = it->second;
-    }
-    DrawQuads(screenAt + run.first, run.count, texture);
-  }
+  for (const QuadRun& run : drawList.screenRuns())
+    if (GLuint texture = RunTexture(run)) DrawQuads(screenAt + run.first, run.count, texture);
   glBindVertexArray(0);
 
   if (target.samples) {
