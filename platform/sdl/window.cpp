@@ -75,6 +75,12 @@ bool Window::Open(const WindowOptions& options, std::string& error) {
   // Touches arrive as finger events only; a mouse is never faked from them, nor they from it.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  // Tools on a machine without a display go straight to drawing off screen, without probing
+  // for a display server first.
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const bool displayNamed = SDL_getenv("DISPLAY") || SDL_getenv("WAYLAND_DISPLAY");
+  if (options.offscreenOk && !displayNamed && !(asked && *asked))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = SDL_GetError();
     return false;
@@ -82,7 +88,6 @@ bool Window::Open(const WindowOptions& options, std::string& error) {
   sdlStarted_ = true;
   // With no display SDL falls back to drawing off screen, which shows a player nothing.
   const char* driver = SDL_GetCurrentVideoDriver();
-  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   const bool noScreen =
       driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
   if (noScreen && !options.offscreenOk && !(asked && *asked)) {
