@@ -152,7 +152,7 @@ GameObject& BuildPrinter(World& world, Transform* parent, const glm::vec3& camer
   printer.Unlocked = unlocked;
   GameObject& locked = Child(world, canvas, "Locked", false);
   locked.AddComponent<platform::RectTransform>().SetSizeDelta({200.0f, 200.0f});
-  CanvasImage(world, locked, "Dim", "Circle", {104.0f, 104.0f}, {0.55f, 0.57f, 0.62f, 0.92f});
+  CanvasImage(world, locked, "Dim", "Circle", {104.0f, 104.0f}, {0.74f, 0.76f, 0.80f, 0.92f});
   printer.Locked = locked;
   CanvasImage(world, canvas, "Track", "Ring", {122.0f, 122.0f}, {0.0f, 0.0f, 0.0f, 0.12f});
   auto& fillImage =
@@ -412,7 +412,7 @@ void BuildLevelScene(World& world, const LevelLayout& layout) {
   app::BlobShadow::AddTo(world, player, 1.1f);
   // The follow camera looks a little ahead of the character, up the picture (−z).
   GameObject& lookAhead = Child(world, player, "CameraTarget");
-  lookAhead.transform().SetLocalPosition({0.0f, 0.0f, -3.0f});
+  lookAhead.transform().SetLocalPosition({0.0f, 0.0f, -1.5f});
   gm.PlayerController = controller;
   BuildTutorial(world, player, gm);
 

@@ -18,7 +18,7 @@ BlobShadow& BlobShadow::AddTo(platform::World& world, platform::GameObject& pare
   auto& shadow = object.AddComponent<BlobShadow>();
   shadow.diameter = diameter;
   shadow.sprite_ = sprite;
-  sprite.color = {0.0f, 0.0f, 0.0f, shadow.opacity};
+  sprite.color = {1.0f, 1.0f, 1.0f, shadow.opacity};  // the sprite is dark already
   return shadow;
 }
 
@@ -32,7 +32,7 @@ void BlobShadow::LateUpdate() {
   const float shrink = 1.0f / (1.0f + height / std::max(fadeHeight, 1e-3f));
   if (platform::SpriteRenderer* sprite = sprite_.get()) {
     sprite->size = glm::vec2(diameter * shrink);
-    sprite->color = {0.0f, 0.0f, 0.0f, opacity * shrink};
+    sprite->color = {1.0f, 1.0f, 1.0f, opacity * shrink};
   }
 }
 
