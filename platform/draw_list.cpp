@@ -26,7 +26,7 @@ enum class DrawList::Kind : unsigned char {
 
 namespace {
 
-constexpr float kTau = 6.28318530718f;
+constexpr float kFullTurn = 6.28318530718f;
 
 std::shared_ptr<Mesh> MakeCube() {
   auto mesh = std::make_shared<Mesh>();
@@ -62,7 +62,7 @@ std::shared_ptr<Mesh> MakeQuad() {
 
 // Writes quads and fans of a 2D element into triangles, through the element's local-to-world
 // matrix (for screen-space canvases "world" is render-target pixels).
-struct Emitter {
+struct AtlasEmitter {
   std::vector<QuadVertex>& out;
   glm::mat4 toWorld;
 
@@ -89,7 +89,7 @@ void FrameUv(const AtlasLayout& atlas, const SpriteFrame& f, glm::vec2& lo, glm:
 
 // An image in [lo, hi] (local units): nine-sliced when the sprite has a border, cut at
 // `cutX` (horizontal fill).
-void EmitSliced(Emitter& e, const AtlasLayout& atlas, const SpriteFrame& f, glm::vec2 lo,
+void EmitSliced(AtlasEmitter& e, const AtlasLayout& atlas, const SpriteFrame& f, glm::vec2 lo,
                 glm::vec2 hi, float cutX, const Color& color) {
   glm::vec2 uvLo, uvHi;
   FrameUv(atlas, f, uvLo, uvHi);
@@ -123,7 +123,7 @@ void EmitSliced(Emitter& e, const AtlasLayout& atlas, const SpriteFrame& f, glm:
 
 // A radial fill: the part of the rectangle swept from the top centre through `amount` of a
 // turn, clockwise or not, as a fan of triangles around the centre.
-void EmitRadial(Emitter& e, const AtlasLayout& atlas, const SpriteFrame& f, glm::vec2 lo,
+void EmitRadial(AtlasEmitter& e, const AtlasLayout& atlas, const SpriteFrame& f, glm::vec2 lo,
                 glm::vec2 hi, float amount, bool clockwise, const Color& color) {
   amount = std::clamp(amount, 0.0f, 1.0f);
   if (amount <= 0.0f) return;
@@ -141,8 +141,8 @@ void EmitRadial(Emitter& e, const AtlasLayout& atlas, const SpriteFrame& f, glm:
   auto uvOf = [&](glm::vec2 p) { return uvLo + (uvHi - uvLo) * ((p - lo) / (hi - lo)); };
   const float corner = std::atan2(half.x, half.y);
   std::vector<float> angles{0.0f};
-  const float end = amount * kTau;
-  for (float a : {corner, kTau * 0.5f - corner, kTau * 0.5f + corner, kTau - corner})
+  const float end = amount * kFullTurn;
+  for (float a : {corner, kFullTurn * 0.5f - corner, kFullTurn * 0.5f + corner, kFullTurn - corner})
     if (a < end) angles.push_back(a);
   angles.push_back(end);
   for (size_t i = 0; i + 1 < angles.size(); ++i) {
@@ -153,7 +153,7 @@ void EmitRadial(Emitter& e, const AtlasLayout& atlas, const SpriteFrame& f, glm:
   }
 }
 
-void EmitText(Emitter& e, const AtlasLayout& atlas, const std::string& text, float emSize,
+void EmitText(AtlasEmitter& e, const AtlasLayout& atlas, const std::string& text, float emSize,
               glm::vec2 lo, glm::vec2 hi, TextAlign align, glm::vec2 offset, const Color& color,
               float kind) {
   if (!atlas.glyphs || !atlas.glyphs->Loaded()) return;
@@ -290,7 +290,7 @@ void DrawList::AddSprite(const SpriteRenderer& sprite, std::vector<QuadVertex>& 
   glm::mat4 toWorld = sprite.transform().localToWorldMatrix();
   const glm::mat4 flat{glm::vec4(1, 0, 0, 0), glm::vec4(0, 0, 1, 0), glm::vec4(0, -1, 0, 0),
                        glm::vec4(0, 0, 0, 1)};
-  Emitter e{out, toWorld * flat};
+  AtlasEmitter e{out, toWorld * flat};
   const glm::vec2 half = sprite.size * 0.5f;
   // In the world a sprite stretches whole; only rounded ends (a border of half the height) are
   // kept round, since their border needs no interface unit to be measured in.
@@ -309,7 +309,7 @@ void DrawList::AddLabel(const TextLabel& label, const Camera* camera) {
   const glm::vec3 centre = label.transform().position();
   const glm::mat4 toWorld{glm::vec4(right, 0), glm::vec4(up, 0),
                           glm::vec4(glm::cross(right, up), 0), glm::vec4(centre, 1)};
-  Emitter e{overlay_, toWorld};
+  AtlasEmitter e{overlay_, toWorld};
   const float emSize = label.fontSize / atlas_->glyphs->lineHeight();
   EmitText(e, *atlas_, label.text, emSize, {0, 0}, {0, 0}, TextAlign::Center, {0, 0}, label.color,
            QuadVertex::kOutlinedText);
@@ -355,7 +355,7 @@ void DrawList::AddCanvasObject(GameObject& object, float alpha, bool screenSpace
   if (rect && alpha > 0.0f) {
     const Rect area = rect->rect();
     const glm::vec2 lo = area.min(), hi = area.max();
-    Emitter e{out, object.transform().localToWorldMatrix()};
+    AtlasEmitter e{out, object.transform().localToWorldMatrix()};
     Color tint = kWhite;
     if (button)
       tint = !button->interactable ? button->disabledColor

@@ -7,12 +7,14 @@
 #include <functional>
 
 namespace platform {
-namespace {
+// A named namespace rather than an unnamed one: library sources compile in batches, and these
+// short shape names must not meet another file's.
+namespace sprite_shapes {
 
 using glm::vec2;
 using glm::vec4;
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kShapePi = 3.14159265358979f;
 
 float SdCircle(vec2 p, vec2 c, float r) {
   return glm::length(p - c) - r;
@@ -68,7 +70,7 @@ float Ring(vec2 p, float r, float halfWidth) {
 float Star(vec2 p) {
   std::vector<vec2> v;
   for (int i = 0; i < 10; ++i) {
-    const float angle = kPi / 2.0f + float(i) * kPi / 5.0f;
+    const float angle = kShapePi / 2.0f + float(i) * kShapePi / 5.0f;
     const float r = i % 2 == 0 ? 0.95f : 0.42f;
     v.push_back({r * std::cos(angle), r * std::sin(angle) - 0.05f});
   }
@@ -78,7 +80,7 @@ float Star(vec2 p) {
 float Gear(vec2 p) {
   float d = SdCircle(p, {0, 0}, 0.62f);
   for (int i = 0; i < 8; ++i) {
-    const vec2 q = Rotate(p, float(i) * kPi / 4.0f);
+    const vec2 q = Rotate(p, float(i) * kShapePi / 4.0f);
     d = std::min(d, SdRoundBox(q, {0.0f, 0.78f}, {0.14f, 0.2f}, 0.05f));
   }
   return std::max(d, -SdCircle(p, {0, 0}, 0.26f));
@@ -119,8 +121,8 @@ float Back(vec2 p) {
   const vec2 q = p - c;
   float arc = Ring(q, 0.55f, 0.13f);
   const float angle = std::atan2(q.y, q.x);  // -pi..pi
-  if (angle < -kPi / 2.0f || angle > kPi * 0.75f) arc = std::max(arc, 0.05f);
-  const vec2 tip = c + vec2(std::cos(kPi * 0.75f), std::sin(kPi * 0.75f)) * 0.55f;
+  if (angle < -kShapePi / 2.0f || angle > kShapePi * 0.75f) arc = std::max(arc, 0.05f);
+  const vec2 tip = c + vec2(std::cos(kShapePi * 0.75f), std::sin(kShapePi * 0.75f)) * 0.55f;
   const float head = SdPolygon(
       p, {tip + vec2(-0.42f, -0.02f), tip + vec2(0.12f, 0.36f), tip + vec2(0.16f, -0.34f)});
   return std::min(arc, head - 0.03f);
@@ -285,19 +287,19 @@ const std::vector<SpriteRecipe>& Recipes() {
   return recipes;
 }
 
-}  // namespace
+}  // namespace sprite_shapes
 
 const std::vector<std::string>& SpriteAtlas::Names() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> out;
-    for (const SpriteRecipe& r : Recipes()) out.push_back(r.name);
+    for (const sprite_shapes::SpriteRecipe& r : sprite_shapes::Recipes()) out.push_back(r.name);
     return out;
   }();
   return names;
 }
 
 SpriteAtlas::SpriteAtlas() {
-  const auto& recipes = Recipes();
+  const auto& recipes = sprite_shapes::Recipes();
   const int slot = kSide + 2 * kPadding;
   const int rows = (int(recipes.size()) + kPerRow - 1) / kPerRow;
   image_ = Image(slot * kPerRow, slot * rows);
@@ -312,8 +314,8 @@ SpriteAtlas::SpriteAtlas() {
     const int grow = frame.name.empty() ? kPadding : 0;
     for (int y = -grow; y < kSide + grow; ++y)
       for (int x = -grow; x < kSide + grow; ++x) {
-        const vec2 p{(float(x) + 0.5f) / kSide * 2.0f - 1.0f,
-                     (float(y) + 0.5f) / kSide * 2.0f - 1.0f};
+        const glm::vec2 p{(float(x) + 0.5f) / kSide * 2.0f - 1.0f,
+                          (float(y) + 0.5f) / kSide * 2.0f - 1.0f};
         image_.SetPixelFloat(frame.origin.x + x, frame.origin.y + y, recipes[i].paint(p));
       }
     frames_.push_back(frame);

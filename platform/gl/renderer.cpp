@@ -20,17 +20,17 @@ namespace platform::gl {
 namespace {
 
 // Soft pastel sky behind everything, and the bars around a letterboxed frame.
-constexpr glm::vec4 kSkyColor{0.80f, 0.89f, 0.97f, 1.0f};
-constexpr glm::vec4 kBarColor{0.10f, 0.11f, 0.14f, 1.0f};
+constexpr glm::vec4 kRendererSkyColor{0.80f, 0.89f, 0.97f, 1.0f};
+constexpr glm::vec4 kRendererBarColor{0.10f, 0.11f, 0.14f, 1.0f};
 
-struct GpuMesh {
+struct GlMesh {
   std::shared_ptr<const Mesh> keep;  // holds the address so it cannot be reused meanwhile
   GLuint vao = 0, vbo = 0, ibo = 0;
   std::vector<int> subStart, subCount;  // index ranges per sub-mesh
   bool used = false;
 };
 
-struct GpuFloor {
+struct GlFloor {
   std::weak_ptr<Liveness> life;
   GLuint textures[3] = {0, 0, 0};  // tint, paper, info
   int columns = 0, rows = 0;
@@ -38,14 +38,14 @@ struct GpuFloor {
   bool used = false;
 };
 
-struct Target {
+struct RenderTarget {
   glm::ivec2 size{0};
   int samples = 0;
   GLuint msFbo = 0, msColor = 0, msDepth = 0;
   GLuint fbo = 0, color = 0, depth = 0;  // resolved (or drawn directly without multisampling)
 };
 
-GLuint MakeTexture(int width, int height, const void* pixels, GLint filter) {
+GLuint MakeGlTexture(int width, int height, const void* pixels, GLint filter) {
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
@@ -58,7 +58,7 @@ GLuint MakeTexture(int width, int height, const void* pixels, GLint filter) {
   return texture;
 }
 
-void InstanceAttributes(GLintptr offset) {
+void PointInstanceAttributes(GLintptr offset) {
   const GLsizei stride = sizeof(MeshInstance);
   for (unsigned i = 0; i < 4; ++i) {
     glEnableVertexAttribArray(shaders::kModel + i);
@@ -80,11 +80,11 @@ struct Renderer::Impl {
   GlyphAtlas glyphs;
   AtlasLayout layout;
   GLuint atlasTexture = 0;
-  Target target;
+  RenderTarget target;
   DrawList drawList;
   FrameStats stats;
-  std::unordered_map<const Mesh*, GpuMesh> meshes;
-  std::unordered_map<const CellFloor*, GpuFloor> floors;
+  std::unordered_map<const Mesh*, GlMesh> meshes;
+  std::unordered_map<const CellFloor*, GlFloor> floors;
   std::unordered_map<int, GLuint> textures;
   int nextTexture = 1;
   GLuint streamVao = 0, streamVbo = 0, lineVao = 0, lineVbo = 0, instanceVbo = 0;
@@ -98,8 +98,8 @@ struct Renderer::Impl {
   ~Impl();
   bool Init(std::string& error);
   void EnsureTarget(glm::ivec2 size);
-  GpuMesh& Upload(const std::shared_ptr<const Mesh>& mesh);
-  GpuFloor& FloorTextures(CellFloor& floor);
+  GlMesh& Upload(const std::shared_ptr<const Mesh>& mesh);
+  GlFloor& FloorTextures(CellFloor& floor);
   void DrawQuads(size_t first, size_t count, GLuint texture);
   // The atlas, a raw image's picture, or 0 for a handle that is gone.
   GLuint RunTexture(const QuadRun& run) const {
@@ -155,7 +155,7 @@ bool Renderer::Impl::Init(std::string& error) {
              (font.empty() ? std::string("no font package installed") : fontError));
   layout = AtlasLayout::Stack(sprites, glyphs);
   const Image combined = layout.Combine();
-  atlasTexture = MakeTexture(combined.Width(), combined.Height(), combined.Bytes(), GL_LINEAR);
+  atlasTexture = MakeGlTexture(combined.Width(), combined.Height(), combined.Bytes(), GL_LINEAR);
 
   glGenBuffers(1, &instanceVbo);
   glGenVertexArrays(1, &streamVao);
@@ -234,9 +234,9 @@ void Renderer::Impl::EnsureTarget(glm::ivec2 size) {
     glDeleteRenderbuffers(1, &target.msColor);
     glDeleteRenderbuffers(1, &target.msDepth);
   }
-  target = Target{};
+  target = RenderTarget{};
   target.size = size;
-  target.color = MakeTexture(size.x, size.y, nullptr, GL_LINEAR);
+  target.color = MakeGlTexture(size.x, size.y, nullptr, GL_LINEAR);
   glGenRenderbuffers(1, &target.depth);
   glBindRenderbuffer(GL_RENDERBUFFER, target.depth);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
@@ -273,16 +273,16 @@ void Renderer::Impl::EnsureTarget(glm::ivec2 size) {
   }
 }
 
-GpuMesh& Renderer::Impl::Upload(const std::shared_ptr<const Mesh>& mesh) {
+GlMesh& Renderer::Impl::Upload(const std::shared_ptr<const Mesh>& mesh) {
   auto [it, added] = meshes.try_emplace(mesh.get());
-  GpuMesh& gpu = it->second;
+  GlMesh& gpu = it->second;
   gpu.used = true;
   if (!added && gpu.keep == mesh) return gpu;
   if (!added) {  // the address came back with another mesh
     glDeleteVertexArrays(1, &gpu.vao);
     glDeleteBuffers(1, &gpu.vbo);
     glDeleteBuffers(1, &gpu.ibo);
-    gpu = GpuMesh{};
+    gpu = GlMesh{};
     gpu.used = true;
   }
   gpu.keep = mesh;
@@ -333,9 +333,9 @@ GpuMesh& Renderer::Impl::Upload(const std::shared_ptr<const Mesh>& mesh) {
   return gpu;
 }
 
-GpuFloor& Renderer::Impl::FloorTextures(CellFloor& floor) {
+GlFloor& Renderer::Impl::FloorTextures(CellFloor& floor) {
   auto [it, added] = floors.try_emplace(&floor);
-  GpuFloor& gpu = it->second;
+  GlFloor& gpu = it->second;
   gpu.used = true;
   const bool sameFloor = !added && !gpu.life.expired() && gpu.life.lock() == floor.life();
   const bool resized = !sameFloor || gpu.columns != floor.columns() || gpu.rows != floor.rows();
@@ -345,7 +345,7 @@ GpuFloor& Renderer::Impl::FloorTextures(CellFloor& floor) {
     gpu.columns = floor.columns();
     gpu.rows = floor.rows();
     gpu.version = ~0ull;
-    for (GLuint& t : gpu.textures) t = MakeTexture(gpu.columns, gpu.rows, nullptr, GL_NEAREST);
+    for (GLuint& t : gpu.textures) t = MakeGlTexture(gpu.columns, gpu.rows, nullptr, GL_NEAREST);
   }
   if (gpu.version == floor.version()) return gpu;
   int first = 0, last = floor.rows() - 1;
@@ -379,13 +379,13 @@ void Renderer::Impl::DrawQuads(size_t first, size_t count, GLuint texture) {
 void Renderer::Impl::DrawMeshes(const std::vector<const MeshBatch*>& batches) {
   size_t offset = 0;
   for (const MeshBatch* batch : batches) {
-    GpuMesh& gpu = Upload(batch->mesh);
+    GlMesh& gpu = Upload(batch->mesh);
     const int count = gpu.subCount[size_t(batch->subMesh)];
     if (count > 0) {
       meshShader.Set("uLit", batch->shader == "Unlit" ? 0 : 1);
       glBindVertexArray(gpu.vao);
       glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-      InstanceAttributes(GLintptr(offset * sizeof(MeshInstance)));
+      PointInstanceAttributes(GLintptr(offset * sizeof(MeshInstance)));
       glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT,
                               reinterpret_cast<const void*>(
                                   size_t(gpu.subStart[size_t(batch->subMesh)]) * sizeof(GLuint)),
@@ -405,7 +405,7 @@ void Renderer::Impl::DrawFloors(const glm::mat4& viewProjection) {
   for (const FloorLayer& layer : drawList.floors()) {
     // Uploads bind on the active unit, so they come before the units are set for drawing.
     glActiveTexture(GL_TEXTURE0);
-    GpuFloor& gpu = FloorTextures(*layer.floor);
+    GlFloor& gpu = FloorTextures(*layer.floor);
     glActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_2D, atlasTexture);
     for (int i = 0; i < 3; ++i) {
@@ -441,12 +441,12 @@ void Renderer::Impl::DrawOutlines(const glm::mat4& viewProjection, glm::ivec2 si
     glStencilOp(GL_KEEP, GL_KEEP, pass == 0 ? GL_REPLACE : GL_KEEP);
     for (size_t i = 0; i < outlines.size(); ++i) {
       const OutlineDraw& o = outlines[i];
-      GpuMesh& gpu = Upload(o.mesh);
+      GlMesh& gpu = Upload(o.mesh);
       meshShader.Set("uOutlinePixels", pass == 0 ? 0.0f : o.width);
       meshShader.Set("uFlatColor", glm::vec4(glm::vec3(o.color), std::max(o.color.a, 0.01f)));
       glBindVertexArray(gpu.vao);
       glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-      InstanceAttributes(GLintptr((offset + i) * sizeof(MeshInstance)));
+      PointInstanceAttributes(GLintptr((offset + i) * sizeof(MeshInstance)));
       const int total = gpu.subStart.back() + gpu.subCount.back();
       glDrawElementsInstanced(GL_TRIANGLES, total, GL_UNSIGNED_INT, nullptr, 1);
       ++stats.drawCalls;
@@ -517,7 +517,7 @@ void Renderer::Impl::Render(World& world, glm::ivec2 renderSize, glm::ivec2 wind
   glBindFramebuffer(GL_FRAMEBUFFER, target.samples ? target.msFbo : target.fbo);
   glViewport(0, 0, size.x, size.y);
   glDepthMask(GL_TRUE);
-  glClearColor(kSkyColor.r, kSkyColor.g, kSkyColor.b, kSkyColor.a);
+  glClearColor(kRendererSkyColor.r, kRendererSkyColor.g, kRendererSkyColor.b, kRendererSkyColor.a);
   glClearStencil(0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   glDisable(GL_CULL_FACE);
@@ -589,7 +589,7 @@ void Renderer::Impl::Render(World& world, glm::ivec2 renderSize, glm::ivec2 wind
   glBindFramebuffer(GL_READ_FRAMEBUFFER, target.fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glViewport(0, 0, std::max(windowSize.x, 1), std::max(windowSize.y, 1));
-  glClearColor(kBarColor.r, kBarColor.g, kBarColor.b, kBarColor.a);
+  glClearColor(kRendererBarColor.r, kRendererBarColor.g, kRendererBarColor.b, kRendererBarColor.a);
   glClear(GL_COLOR_BUFFER_BIT);
   if (windowSize.x > 0 && windowSize.y > 0) {
     const float scale =
@@ -642,7 +642,7 @@ const FrameStats& Renderer::lastFrame() const {
 }
 
 Image Renderer::Screenshot() const {
-  const Target& t = impl_->target;
+  const RenderTarget& t = impl_->target;
   if (!t.fbo) return Image();
   Image image(t.size.x, t.size.y);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, t.fbo);
@@ -658,7 +658,7 @@ int Renderer::AddTexture(const Image& image) {
   const Image& shown = image.Empty() ? blank : image;
   glActiveTexture(GL_TEXTURE0);
   const int id = impl_->nextTexture++;
-  impl_->textures[id] = MakeTexture(shown.Width(), shown.Height(), shown.Bytes(), GL_NEAREST);
+  impl_->textures[id] = MakeGlTexture(shown.Width(), shown.Height(), shown.Bytes(), GL_NEAREST);
   return id;
 }
 

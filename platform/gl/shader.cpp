@@ -6,7 +6,7 @@
 namespace platform::gl {
 namespace {
 
-GLuint CompileStage(GLenum stage, const char* source, std::string& error) {
+GLuint CompileShaderStage(GLenum stage, const char* source, std::string& error) {
   const GLuint shader = glCreateShader(stage);
   const char* parts[2] = {kGlslHeader, source};
   glShaderSource(shader, 2, parts, nullptr);
@@ -34,12 +34,12 @@ ShaderProgram::~ShaderProgram() {
 
 bool ShaderProgram::Build(const std::string& name, const char* vertex, const char* fragment,
                           std::string& error) {
-  const GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex, error);
+  const GLuint vs = CompileShaderStage(GL_VERTEX_SHADER, vertex, error);
   if (!vs) {
     error = name + " " + error;
     return false;
   }
-  const GLuint fs = CompileStage(GL_FRAGMENT_SHADER, fragment, error);
+  const GLuint fs = CompileShaderStage(GL_FRAGMENT_SHADER, fragment, error);
   if (!fs) {
     glDeleteShader(vs);
     error = name + " " + error;
