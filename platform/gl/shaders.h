@@ -125,6 +125,9 @@ float Digits(int number, vec2 p, float pixel) {
   em = min(em, 0.86 / max(width, 0.01));
   float penX = -0.5 * width * em;
   float baseline = -0.5 * uCapHeight * em;
+  // Most of a cell lies outside its number's box: no glyph lookups there.
+  float reach = 0.15 * em;
+  if (abs(p.x) > -penX + reach || abs(p.y) > -baseline + reach) return 0.0;
   float best = 0.0;
   for (int i = first; i < 3; ++i) {
     int d = digits[i];
@@ -169,7 +172,7 @@ void main() {
     cover = (1.0 - smoothstep(-pixel, pixel, box)) * tint.a;
     colour = vec4(tint.rgb, 1.0);
     int number = int(info.g * 255.0 + 0.5) + 256 * int(info.b * 255.0 + 0.5) - 1;
-    if (number >= 0) {
+    if (number >= 0 && pixel < 0.25) {
       float ink = Digits(number, p, pixel);
       colour.rgb = mix(colour.rgb, uNumberColor.rgb, ink * uNumberColor.a);
     }
