@@ -170,6 +170,10 @@ void BuildLevelInterface(World& world) {
   layout::BuildColorBanner(world, root, uiManager);
   layout::BuildEndScreen(world, root, uiManager);
   BuildSettingsPanel(world, root);
+  auto& onTop = root.AddComponent<KeepOnTop>();
+  for (const char* name : {"ColorComplete", "PaintComplete", "SettingsMenu"})
+    if (platform::Transform* screen = root.transform().Find(name))
+      onTop.screens.push_back(screen->gameObject());
 }
 
 }  // namespace app

@@ -76,6 +76,19 @@ void SwitchKnob::LateUpdate() {
   if (knob->anchoredPosition() != position) knob->SetAnchoredPosition(position);
 }
 
+void KeepOnTop::LateUpdate() {
+  const auto& children = transform().children();
+  const size_t first = children.size() >= screens.size() ? children.size() - screens.size() : 0;
+  bool inPlace = true;
+  for (size_t i = 0; i < screens.size() && inPlace; ++i)
+    inPlace = screens[i] && first + i < children.size() &&
+              children[first + i] == &screens[i]->transform();
+  if (inPlace) return;
+  for (const auto& screen : screens)
+    if (screen && screen->transform().parent() == &transform())
+      screen->transform().SetAsLastSibling();
+}
+
 void FadeIn::OnEnable() {
   if (group) {
     platform::Ref<platform::CanvasGroup> target = group;

@@ -3,6 +3,9 @@
 // fade-in of a screen.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/joystick.h"
 #include "platform/object.h"
 #include "platform/ui.h"
@@ -52,6 +55,16 @@ class SwitchKnob : public platform::Component {
   platform::Ref<platform::UISlider> slider;
   platform::Ref<platform::RectTransform> knob;
   float travel = 30.0f;
+
+  void LateUpdate() override;
+};
+
+/// Keeps screens that cover the others (a banner, a dialog) the last children of their
+/// canvas, in the listed order, so they draw on top of elements other code adds to the canvas
+/// later (the recyclers' arrows, for one).
+class KeepOnTop : public platform::Component {
+ public:
+  std::vector<platform::Ref<platform::GameObject>> screens;
 
   void LateUpdate() override;
 };

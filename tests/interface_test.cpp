@@ -141,6 +141,19 @@ TEST_F(InterfaceTest, TopControlsDoNotOverlap) {
     }
 }
 
+// Arrows the recyclers add to the canvas later still draw under the banner, the end screen and
+// the settings panel (a canvas draws its children in order).
+TEST_F(InterfaceTest, ScreensStayOnTopOfElementsAddedLater) {
+  world().templates().Instantiate(ui->ColorDirection, &ui->transform());
+  Step();
+  const auto& children = ui->transform().children();
+  ASSERT_GE(children.size(), 3u);
+  const size_t n = children.size();
+  EXPECT_EQ(children[n - 3]->gameObject().name(), "ColorComplete");
+  EXPECT_EQ(children[n - 2]->gameObject().name(), "PaintComplete");
+  EXPECT_EQ(children[n - 1]->gameObject().name(), "SettingsMenu");
+}
+
 // ---- Money counter --------------------------------------------------------------------------
 
 TEST_F(InterfaceTest, TheMoneyCounterShowsTheMoneyAsItChanges) {
