@@ -10,10 +10,19 @@
 
 namespace platform {
 
-VirtualCamera* CameraBrain::PickLive() const {
+VirtualCamera* CameraBrain::PickLive() {
+  if (known_.empty() || ++sinceScan_ >= rescanFrames) {
+    sinceScan_ = 0;
+    known_.clear();
+    for (VirtualCamera* found : world().FindObjectsOfType<VirtualCamera>(true))
+      known_.emplace_back(found);
+  }
   VirtualCamera* best = nullptr;
-  for (VirtualCamera* candidate : world().FindObjectsOfType<VirtualCamera>())
+  for (const Ref<VirtualCamera>& known : known_) {
+    VirtualCamera* candidate = known.get();
+    if (!candidate || !candidate->isActiveAndEnabled()) continue;
     if (!best || candidate->priority > best->priority) best = candidate;
+  }
   return best;
 }
 

@@ -2,6 +2,8 @@
 // an eased blend whenever the live camera changes.
 #pragma once
 
+#include <vector>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -33,8 +35,11 @@ class CameraBrain : public Component {
 
   /// The virtual camera in charge now (null when none is live).
   VirtualCamera* live() const { return live_.get(); }
-  /// The highest-priority live virtual camera in the world.
-  VirtualCamera* PickLive() const;
+  /// The highest-priority live virtual camera in the world. Virtual cameras are looked up in
+  /// the world once every rescanFrames frames (a level holds many objects); switching one of
+  /// those on or off counts at once, a newly created one within that many frames.
+  VirtualCamera* PickLive();
+  int rescanFrames = 30;
   bool blending() const { return blending_; }
 
   struct Pose {
@@ -46,6 +51,8 @@ class CameraBrain : public Component {
   static Pose PoseOf(const VirtualCamera& virtualCamera, const glm::vec3& target);
 
  private:
+  std::vector<Ref<VirtualCamera>> known_;
+  int sinceScan_ = 0;
   Ref<VirtualCamera> live_;
   glm::vec3 target_{0.0f};  // damped follow target of the live camera
   Pose from_;               // the camera's pose when the blend began

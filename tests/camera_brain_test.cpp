@@ -143,6 +143,18 @@ TEST_F(CameraBrainTest, AProjectionOverrideKeepsTheLensWhileThePoseStillFollows)
   (void)first;
 }
 
+TEST_F(CameraBrainTest, AVirtualCameraCreatedLaterIsFoundWithinTheRescanAndDestroyedOnesAreLetGo) {
+  Virtual("First", 10, {0, 0, 0});
+  driver.Step();
+  platform::VirtualCamera& later = Virtual("Later", 20, {6, 0, 0});
+  driver.Step(brain->rescanFrames);
+  EXPECT_EQ(brain->live(), &later);
+  world.Destroy(later.gameObject());
+  driver.Step(2);
+  ASSERT_NE(brain->live(), nullptr);
+  EXPECT_EQ(brain->live()->gameObject().name(), "First");
+}
+
 TEST_F(CameraBrainTest, NoLiveCameraLeavesTheCameraWhereItIs) {
   camera->transform().SetPosition({1.0f, 2.0f, 3.0f});
   platform::VirtualCamera& only = Virtual("Only", 10, {7, 7, 7});
