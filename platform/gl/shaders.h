@@ -170,7 +170,9 @@ void main() {
     vec4 tint = texelFetch(uTint, cell, 0);
     float box = RoundBox(p, vec2(0.47), 0.12);
     cover = (1.0 - smoothstep(-pixel, pixel, box)) * tint.a;
-    colour = vec4(tint.rgb, 1.0);
+    // Soft squares: a touch darker toward the rim, most of all along the bottom edge.
+    float rim = smoothstep(-0.09, 0.0, box);
+    colour = vec4(tint.rgb * (1.0 - 0.05 * rim - 0.05 * rim * smoothstep(0.0, -0.45, p.y)), 1.0);
     int number = int(info.g * 255.0 + 0.5) + 256 * int(info.b * 255.0 + 0.5) - 1;
     if (number >= 0 && pixel < 0.25) {
       float ink = Digits(number, p, pixel);
