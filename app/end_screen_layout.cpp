@@ -44,7 +44,7 @@ void BuildColorBanner(World& world, GameObject& root, UIManager& uiManager) {
   auto& colorComplete = banner.AddComponent<ColorComplete>();
   GameObject& panel = ui::Rect(world, banner, "Panel", ui::kTop, {0.5f, 0.5f}, {0.0f, kBannerY},
                                kBannerSize, false);
-  ui::Image(panel, "Panel", ui::kCard);
+  colorComplete.Card = ui::Image(panel, "Panel", ui::kCard);
   ui::Shadow(panel);
   GameObject& badge = ui::Rect(world, panel, "Badge", ui::kLeft, {0.5f, 0.5f}, {70.0f, 0.0f},
                                glm::vec2(84.0f), true);

@@ -6,6 +6,15 @@
 #include "platform/tween.h"
 #include "platform/world.h"
 
+namespace {
+
+// Pale colours (relative luminance, Rec. 709 weights) do not read on a white card.
+bool IsPale(const platform::Color& color) {
+  return 0.2126f * color.r + 0.7152f * color.g + 0.0722f * color.b > 0.62f;
+}
+
+}  // namespace
+
 void ColorComplete::Show(const PixelArt::ColorClass& colorClass) {
   platform::GameObject& panel = Panel ? *Panel : gameObject();
   // A banner still on screen restarts for the newer colour.
@@ -16,6 +25,7 @@ void ColorComplete::Show(const PixelArt::ColorClass& colorClass) {
     text->color = colorClass.Color;
   }
   if (Accent) Accent->color = colorClass.Color;
+  if (Card) Card->color = IsPale(colorClass.Color) ? DarkCard : LightCard;
   panel.SetActive(true);
 
   platform::Ref<platform::GameObject> ref(panel);

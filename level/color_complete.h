@@ -13,6 +13,11 @@ class ColorComplete : public platform::Behaviour {
   platform::Ref<platform::UIText> ColorText;
   /// Optional accent of the banner (a ribbon, a badge) tinted with the colour as well.
   platform::Ref<platform::UIImage> Accent;
+  /// Optional: the panel's image, given `LightCard` behind a saturated colour's text and
+  /// `DarkCard` behind a pale one, so that the text in the colour reads either way.
+  platform::Ref<platform::UIImage> Card;
+  platform::Color LightCard{1.0f, 1.0f, 1.0f, 1.0f};
+  platform::Color DarkCard{0.16f, 0.17f, 0.22f, 1.0f};
 
   /// Shows the banner for the colour: scale 0 -> 1 over 0.5 s, 1 s later back to 0 over 0.5 s,
   /// then the panel is hidden.

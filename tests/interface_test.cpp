@@ -10,6 +10,7 @@
 
 #include "app/ui_widgets.h"
 #include "game/game_manager.h"
+#include "level/color_complete.h"
 #include "level/pixel_art.h"
 #include "map/map_manager.h"
 #include "map/paint_complete.h"
@@ -152,6 +153,35 @@ TEST_F(InterfaceTest, ScreensStayOnTopOfElementsAddedLater) {
   EXPECT_EQ(children[n - 3]->gameObject().name(), "ColorComplete");
   EXPECT_EQ(children[n - 2]->gameObject().name(), "PaintComplete");
   EXPECT_EQ(children[n - 1]->gameObject().name(), "SettingsMenu");
+}
+
+// ---- Colour banner --------------------------------------------------------------------------
+
+// The text is the colour's own; the card behind it turns dark for a pale colour so it reads.
+TEST_F(InterfaceTest, TheBannerShowsTheColourOnACardItReadsOn) {
+  struct Case {
+    int id;
+    platform::Color color;
+    bool darkCard;
+  };
+  const Case kCases[] = {{3, {0.86f, 0.16f, 0.16f, 1.0f}, false},
+                         {4, {1.0f, 0.86f, 0.9f, 1.0f}, true}};
+  ColorComplete& banner = *ui->ColorComplete;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.id);
+    PixelArt::ColorClass colour;
+    colour.id = c.id;
+    colour.Color = c.color;
+    banner.Show(colour);
+    Step(40);
+    ASSERT_TRUE(banner.Panel->activeSelf());
+    EXPECT_EQ(banner.ColorText->text, "Color " + std::to_string(c.id) + " Completed");
+    EXPECT_EQ(banner.ColorText->color, c.color);
+    EXPECT_EQ(banner.Accent->color, c.color);
+    EXPECT_EQ(banner.Card->color, c.darkCard ? banner.DarkCard : banner.LightCard);
+    Step(120);
+    EXPECT_FALSE(banner.Panel->activeSelf());
+  }
 }
 
 // ---- Money counter --------------------------------------------------------------------------
