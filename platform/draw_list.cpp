@@ -217,6 +217,18 @@ void PackFloorRows(const CellFloor& floor, int first, int last, FloorTexels& out
   }
 }
 
+bool FloorRowsToUpload(CellFloor& floor, bool fresh, unsigned long long uploadedVersion, int& first,
+                       int& last) {
+  if (floor.rows() <= 0 || floor.columns() <= 0) return false;
+  if (!fresh && uploadedVersion == floor.version()) return false;
+  const bool taken = floor.TakeChangedRows(first, last);
+  if (fresh || !taken) {
+    first = 0;
+    last = floor.rows() - 1;
+  }
+  return true;
+}
+
 size_t DrawList::BatchKeyHash::operator()(const BatchKey& k) const {
   return std::hash<const void*>()(k.mesh) ^ (std::hash<std::string>()(k.shader) * 31u) ^
          (size_t(k.subMesh) * 0x9e3779b9u);

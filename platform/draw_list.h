@@ -98,6 +98,11 @@ struct FloorTexels {
   std::vector<Rgba8> info;
 };
 void PackFloorRows(const CellFloor& floor, int first, int last, FloorTexels& out);
+/// The rows a backend holding the floor at `uploadedVersion` must send now, as [first, last];
+/// false when it is current. `fresh` (new textures) asks for every row. Takes the floor's
+/// changed rows; when the version moved but another reader took them, every row is sent.
+bool FloorRowsToUpload(CellFloor& floor, bool fresh, unsigned long long uploadedVersion, int& first,
+                       int& last);
 
 class DrawList {
  public:

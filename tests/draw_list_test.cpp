@@ -447,6 +447,39 @@ TEST_F(DrawListTest, FloorTexelsCarryTintPaperPresenceAndNumber) {
   EXPECT_EQ(texels.info.size(), 6u);
 }
 
+TEST_F(DrawListTest, FloorUploadsOnlyTheRowsThatChanged) {
+  CellFloor& floor = world.CreateObject("floor").AddComponent<CellFloor>();
+  floor.Resize(4, 10);
+  int first = -1, last = -1;
+  ASSERT_TRUE(FloorRowsToUpload(floor, /*fresh=*/true, 0, first, last));
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(last, 9);
+  unsigned long long uploaded = floor.version();
+  EXPECT_FALSE(FloorRowsToUpload(floor, false, uploaded, first, last));  // nothing new
+
+  floor.SetTint(1, 6, {1, 0, 0, 1});
+  floor.SetPaper(3, 2, true, {0, 1, 0, 1});
+  ASSERT_TRUE(FloorRowsToUpload(floor, false, uploaded, first, last));
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(last, 6);
+  uploaded = floor.version();
+
+  // Someone else took the changes: the rows are unknown, so all of them go.
+  floor.SetTint(0, 4, {0, 0, 1, 1});
+  int a, b;
+  ASSERT_TRUE(floor.TakeChangedRows(a, b));
+  ASSERT_TRUE(FloorRowsToUpload(floor, false, uploaded, first, last));
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(last, 9);
+
+  // New textures for a floor with pending changes still get every row.
+  floor.SetTint(0, 8, {0, 0, 1, 1});
+  ASSERT_TRUE(FloorRowsToUpload(floor, true, floor.version(), first, last));
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(last, 9);
+  EXPECT_FALSE(floor.TakeChangedRows(a, b));  // and the pending rows were taken with them
+}
+
 TEST_F(DrawListTest, DebugLinesLastUntilTheirTime) {
   world.debugLines().Add({0, 0, 0}, {1, 0, 0}, kWhite, 10.0);
   world.debugLines().Add({0, 0, 0}, {0, 1, 0}, kWhite, -1.0);

@@ -347,13 +347,8 @@ GlFloor& Renderer::Impl::FloorTextures(CellFloor& floor) {
     gpu.version = ~0ull;
     for (GLuint& t : gpu.textures) t = MakeGlTexture(gpu.columns, gpu.rows, nullptr, GL_NEAREST);
   }
-  if (gpu.version == floor.version()) return gpu;
-  int first = 0, last = floor.rows() - 1;
-  const bool partial = floor.TakeChangedRows(first, last) && !resized;
-  if (!partial) {  // new textures, or the changes were taken elsewhere: send everything
-    first = 0;
-    last = floor.rows() - 1;
-  }
+  int first = 0, last = 0;
+  if (!FloorRowsToUpload(floor, resized, gpu.version, first, last)) return gpu;
   PackFloorRows(floor, first, last, texels);
   const std::vector<Rgba8>* planes[3] = {&texels.tint, &texels.paper, &texels.info};
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
