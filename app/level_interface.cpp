@@ -39,14 +39,14 @@ void ToggleSettings() {
 // The money counter: the coin (which pulses as coins land) and the amount, on a white pill.
 void BuildMoneyCounter(World& world, GameObject& bar, UIManager& uiManager) {
   GameObject& pill = ui::Rect(world, bar, "Money", ui::kTopLeft,
-                              {ui::kSafeMargin, -ui::kSafeMargin}, {236.0f, kTopButton});
+                              {ui::kSafeMargin, -ui::kSafeMargin}, {264.0f, kTopButton});
   ui::Image(pill, "Pill", ui::kCard);
   ui::Shadow(pill);
   GameObject& coin = ui::Rect(world, pill, "CurrencyCoin", ui::kLeft, {0.5f, 0.5f}, {48.0f, 0.0f},
                               glm::vec2(72.0f), true);
   uiManager.CurrenctCoin = ui::Image(coin, "Coin", platform::kWhite);
   GameObject& amount = ui::Rect(world, pill, "Amount", ui::kLeft, {0.0f, 0.5f}, {96.0f, 0.0f},
-                                {128.0f, kTopButton}, true);
+                                {156.0f, kTopButton}, true);
   auto& counter = pill.AddComponent<MoneyCounter>();
   counter.amount = ui::Text(amount, "0", 44.0f, ui::kSlate, platform::UIText::Align::Left);
 }

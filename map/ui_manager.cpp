@@ -2,6 +2,7 @@
 #include "map/ui_manager.h"
 
 #include "map/map_manager.h"
+#include "platform/log.h"
 #include "platform/tween.h"
 #include "platform/world.h"
 
@@ -36,7 +37,10 @@ void UIManager::Start() {
 }
 
 void UIManager::ReturnToMap() {
-  if (onReturnToMap) onReturnToMap();
+  if (onReturnToMap)
+    onReturnToMap();
+  else
+    platform::LogInfo("Return to map: no map to return to");
 }
 
 void UIManager::OnDestroy() {

@@ -19,6 +19,7 @@
 #include "platform/haptics.h"
 #include "platform/input.h"
 #include "platform/joystick.h"
+#include "platform/scene.h"
 #include "platform/storage.h"
 #include "platform/ui.h"
 #include "platform/ui_rect.h"
@@ -193,6 +194,21 @@ TEST_F(InterfaceTest, TheMoneyCounterShowsTheMoneyAsItChanges) {
     Step();
     EXPECT_EQ(amount.text, std::to_string(money));
   }
+}
+
+// ---- Return to the map ----------------------------------------------------------------------
+
+// A new player's first picture has no way back to the map; once a picture is completed the
+// next level's interface shows it.
+TEST_F(InterfaceTest, TheReturnToMapButtonShowsOnceAPictureIsCompleted) {
+  EXPECT_FALSE(ui->ReturnMapButton->activeSelf());
+  MapManager::instance->CompletedPixelArtIds.push_back("heart");
+  world().scenes().Load(app::kLevelScene);
+  Step(2);
+  UIManager* next = UIManager::instance.get();
+  ASSERT_NE(next, nullptr);
+  ASSERT_NE(next, ui);
+  EXPECT_TRUE(next->ReturnMapButton->activeSelf());
 }
 
 // ---- Whole-picture view ---------------------------------------------------------------------
