@@ -25,6 +25,15 @@ namespace {
 constexpr int kFirstCodepoint = 32;
 constexpr int kLastCodepoint = 126;
 
+// Printable ASCII first (found by index), then Latin-1's letters and signs and a few marks.
+std::vector<int> AtlasCodepoints() {
+  std::vector<int> out;
+  for (int cp = kFirstCodepoint; cp <= kLastCodepoint; ++cp) out.push_back(cp);
+  for (int cp = 0xA1; cp <= 0xFF; ++cp) out.push_back(cp);
+  for (int cp : {0x2022, 0x2026, 0x20AC}) out.push_back(cp);  // bullet, ellipsis, euro
+  return out;
+}
+
 struct GlyphBitmap {
   Glyph glyph;
   std::vector<unsigned char> pixels;  // top row first, as stb gives them
@@ -67,7 +76,9 @@ bool GlyphAtlas::Load(const std::string& fontPath, std::string& error) {
                                                                      : ascent_ * 0.8f;
 
   std::vector<GlyphBitmap> bitmaps;
-  for (int cp = kFirstCodepoint; cp <= kLastCodepoint; ++cp) {
+  for (int cp : AtlasCodepoints()) {
+    // Beyond ASCII, only what the font has: the rest shows as '?'.
+    if (cp > kLastCodepoint && stbtt_FindGlyphIndex(&font, cp) == 0) continue;
     GlyphBitmap b;
     b.glyph.codepoint = cp;
     int advance = 0, bearing = 0;
@@ -103,6 +114,7 @@ bool GlyphAtlas::Load(const std::string& fontPath, std::string& error) {
   const int height = (penY + shelf + 1 + 3) / 4 * 4;
   image_ = Image(kWidth, height, Rgba8{255, 255, 255, 0});
   glyphs_.clear();
+  beyondAscii_.clear();
   for (GlyphBitmap& b : bitmaps) {
     const Glyph& g = b.glyph;
     for (int y = 0; y < g.size.y; ++y)
@@ -110,6 +122,7 @@ bool GlyphAtlas::Load(const std::string& fontPath, std::string& error) {
         const unsigned char d = b.pixels[size_t(g.size.y - 1 - y) * size_t(g.size.x) + size_t(x)];
         image_.SetPixel(g.origin.x + x, g.origin.y + y, Rgba8{255, 255, 255, d});
       }
+    if (g.codepoint > kLastCodepoint) beyondAscii_[g.codepoint] = glyphs_.size();
     glyphs_.push_back(g);
   }
   return true;
@@ -117,14 +130,32 @@ bool GlyphAtlas::Load(const std::string& fontPath, std::string& error) {
 
 const Glyph* GlyphAtlas::Find(int codepoint) const {
   if (glyphs_.empty()) return nullptr;
+  if (codepoint > kLastCodepoint) {
+    auto it = beyondAscii_.find(codepoint);
+    if (it != beyondAscii_.end()) return &glyphs_[it->second];
+  }
   if (codepoint < kFirstCodepoint || codepoint > kLastCodepoint) codepoint = '?';
   return &glyphs_[size_t(codepoint - kFirstCodepoint)];
 }
 
+int GlyphAtlas::NextCodepoint(const std::string& text, size_t& i) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i++);
+  if (lead < 0x80) return lead;
+  const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+  if (extra < 0 || lead >= 0xF8) return '?';  // a stray continuation byte or no lead at all
+  int cp = lead & (0x3F >> extra);
+  for (int k = 0; k < extra; ++k) {
+    if (i >= text.size() || (byte(i) & 0xC0) != 0x80) return '?';  // cut short
+    cp = (cp << 6) | (byte(i++) & 0x3F);
+  }
+  return cp;
+}
+
 float GlyphAtlas::LineWidth(const std::string& line, float emSize) const {
   float width = 0.0f;
-  for (unsigned char c : line)
-    if (const Glyph* g = Find(c)) width += g->advance;
+  for (size_t i = 0; i < line.size();)
+    if (const Glyph* g = Find(NextCodepoint(line, i))) width += g->advance;
   return width * emSize;
 }
 
@@ -151,8 +182,8 @@ std::vector<PlacedGlyph> GlyphAtlas::Layout(const std::string& text, float emSiz
               : align == TextAlign::Right ? max.x - width
                                           : (min.x + max.x - width) * 0.5f;
     const float baseline = firstBaseline - step * float(i);
-    for (unsigned char c : lines[i]) {
-      const Glyph* g = Find(c);
+    for (size_t k = 0; k < lines[i].size();) {
+      const Glyph* g = Find(NextCodepoint(lines[i], k));
       if (g->size.x > 0) {
         const glm::vec2 lo{x + g->offset.x * emSize, baseline + g->offset.y * emSize};
         out.push_back({g, lo, lo + g->extent * emSize});

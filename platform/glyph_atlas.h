@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -41,7 +42,8 @@ class GlyphAtlas {
   /// Lato Black when installed, else DejaVu Sans Bold; empty when neither is there.
   static std::string DefaultFontPath();
 
-  /// Reads a TrueType file and rasterises printable ASCII (32..126). False with a reason
+  /// Reads a TrueType file and rasterises printable ASCII (32..126), and Latin-1's letters and
+  /// a few marks where the font has them. False with a reason
   /// in `error` when the file is missing or not a font.
   bool Load(const std::string& fontPath, std::string& error);
   bool Loaded() const { return !glyphs_.empty(); }
@@ -59,6 +61,8 @@ class GlyphAtlas {
   /// Distance (em units) between the field's value 0.5 (the edge) and 0 or 1.
   float spread() const { return float(kSpreadPixels) / float(kEmPixels); }
 
+  /// The codepoint of the UTF-8 sequence at `i`, moving `i` past it; '?' for a broken one.
+  static int NextCodepoint(const std::string& text, size_t& i);
   /// Width of one line of text at `emSize` (no line breaks considered).
   float LineWidth(const std::string& line, float emSize) const;
   /// Lays out `text` (lines split at '\n') at `emSize` inside the rectangle [min, max]: each
@@ -69,7 +73,8 @@ class GlyphAtlas {
 
  private:
   Image image_;
-  std::vector<Glyph> glyphs_;  // codepoints 32..126 in order
+  std::vector<Glyph> glyphs_;  // codepoints 32..126 in order, then the others
+  std::unordered_map<int, size_t> beyondAscii_;
   float ascent_ = 0.8f;
   float descent_ = -0.2f;
   float lineHeight_ = 1.2f;

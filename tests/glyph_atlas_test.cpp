@@ -58,7 +58,7 @@ TEST_F(GlyphAtlasTest, BlanksAndUnknownCharacters) {
   ASSERT_NE(space, nullptr);
   EXPECT_EQ(space->size.x, 0);
   EXPECT_GT(space->advance, 0.0f);
-  EXPECT_EQ(atlas_->Find(0x263A)->codepoint, '?');
+  EXPECT_EQ(atlas_->Find(0x263A)->codepoint, '?');  // not in the atlas
   EXPECT_EQ(atlas_->Find(7)->codepoint, '?');
   // Glyphs do not overlap and lie inside the picture.
   for (int a = 33; a <= 126; ++a) {
@@ -72,6 +72,40 @@ TEST_F(GlyphAtlasTest, BlanksAndUnknownCharacters) {
           g->origin.y + g->size.y <= h->origin.y || h->origin.y + h->size.y <= g->origin.y;
       ASSERT_TRUE(apart) << char(a) << " overlaps " << char(b);
     }
+  }
+}
+
+TEST_F(GlyphAtlasTest, ReadsUtf8AndDrawsLatinLettersBeyondAscii) {
+  EXPECT_EQ(atlas_->Find(0xE9)->codepoint, 0xE9);  // é
+  const auto placed = atlas_->Layout("Caf\xC3\xA9", 40.0f, {0, 0}, {400, 100}, TextAlign::Left);
+  ASSERT_EQ(placed.size(), 4u);  // four letters, not five bytes
+  EXPECT_EQ(placed[3].glyph->codepoint, 0xE9);
+}
+
+struct Utf8Case {
+  const char* text;
+  std::vector<int> codepoints;
+};
+
+TEST(GlyphAtlasUtf8Test, DecodesSequencesAndReplacesBrokenOnes) {
+  const Utf8Case cases[] = {
+      {"A1", {'A', '1'}},
+      {"\xC3\xA9", {0xE9}},
+      {"\xE2\x80\xA6", {0x2026}},
+      {"\xF0\x9F\x98\x80", {0x1F600}},
+      {"\x80"
+       "A",
+       {'?', 'A'}},  // a continuation byte with no lead
+      {"\xC3"
+       "A",
+       {'?', 'A'}},         // a lead cut short
+      {"\xE2\x80", {'?'}},  // cut at the end of the text
+  };
+  for (const Utf8Case& c : cases) {
+    std::vector<int> got;
+    const std::string text = c.text;
+    for (size_t i = 0; i < text.size();) got.push_back(GlyphAtlas::NextCodepoint(text, i));
+    EXPECT_EQ(got, c.codepoints) << c.text;
   }
 }
 
