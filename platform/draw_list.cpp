@@ -525,11 +525,27 @@ void DrawList::Build(World& world, const Camera* camera, const AtlasLayout& atla
   for (const Sprite& s : sprites_)
     AddSprite(*s.renderer, s.renderer->sortingOrder < 0 ? groundUnder_ : groundOver_);
 
-  std::stable_sort(canvases.begin(), canvases.end(), [](const CanvasRoot& a, const CanvasRoot& b) {
+  // Blended in the world without writing depth, world-space canvases and labels go from the
+  // farthest to the nearest within a sorting order, so a near one is never painted over.
+  const glm::vec3 eye = camera ? camera->transform().position() : glm::vec3(0.0f);
+  const glm::vec3 ahead = camera ? camera->transform().forward() : glm::vec3(0, -1, 0);
+  auto depth = [&](const Component& c) { return glm::dot(c.transform().position() - eye, ahead); };
+  // Screen-space canvases apart (their own output), so each list has one consistent order.
+  auto firstWorld = std::stable_partition(
+      canvases.begin(), canvases.end(),
+      [](const CanvasRoot& r) { return r.canvas->mode == Canvas::Mode::ScreenSpace; });
+  std::stable_sort(canvases.begin(), firstWorld, [](const CanvasRoot& a, const CanvasRoot& b) {
     return a.canvas->sortingOrder < b.canvas->sortingOrder;
+  });
+  std::stable_sort(firstWorld, canvases.end(), [&](const CanvasRoot& a, const CanvasRoot& b) {
+    if (a.canvas->sortingOrder != b.canvas->sortingOrder)
+      return a.canvas->sortingOrder < b.canvas->sortingOrder;
+    return depth(*a.canvas) > depth(*b.canvas);
   });
   for (const CanvasRoot& root : canvases)
     AddCanvas(root.canvas->gameObject(), root.canvas->mode == Canvas::Mode::ScreenSpace);
+  std::stable_sort(labels.begin(), labels.end(),
+                   [&](const TextLabel* a, const TextLabel* b) { return depth(*a) > depth(*b); });
   overlayRuns_.push_back({0, overlay_.size(), 0});
   for (const TextLabel* label : labels) AddLabel(*label, camera);
   FinishRuns(screenRuns_, screen_.size());

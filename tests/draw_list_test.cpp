@@ -376,6 +376,28 @@ TEST_F(DrawListTest, TextIsLaidOutInItsRectangleAndWorldCanvasesJoinTheOverlay) 
   EXPECT_EQ(list.overlayRuns()[1].count, 6u);
 }
 
+TEST_F(DrawListTest, WorldCanvasesDrawFarthestFirstWithinTheirSortingOrder) {
+  GameObject& cameraObject = world.CreateObject("Main Camera");
+  cameraObject.transform().SetPosition({0, 0, -10});  // looking along +z
+  Camera& camera = cameraObject.AddComponent<Camera>();
+  auto canvas = [&](float z, int order, float shade) {
+    GameObject& go = world.CreateObject("world canvas");
+    go.AddComponent<Canvas>().mode = Canvas::Mode::WorldSpace;
+    go.GetComponent<Canvas>()->sortingOrder = order;
+    go.AddComponent<RectTransform>().SetSizeDelta({1, 1});
+    go.transform().SetPosition({0, 0, z});
+    go.AddComponent<UIImage>().color = Color(shade, 0, 0, 1);
+  };
+  canvas(2.0f, 0, 0.2f);  // near
+  canvas(8.0f, 0, 0.8f);  // far
+  canvas(1.0f, 1, 0.9f);  // nearest, but sorted above the others
+  canvas(5.0f, 0, 0.5f);
+  list.Build(world, &camera, Atlas());
+  std::vector<float> order;
+  for (size_t i = 0; i < list.overlay().size(); i += 6) order.push_back(list.overlay()[i].color.r);
+  EXPECT_EQ(order, (std::vector<float>{0.8f, 0.5f, 0.2f, 0.9f}));
+}
+
 TEST_F(DrawListTest, LabelsFaceTheCameraCentredOnTheirObject) {
   if (!Atlas().glyphs->Loaded()) GTEST_SKIP() << "no font package installed";
   GameObject& cameraObject = world.CreateObject("Main Camera");
