@@ -11,8 +11,9 @@
 namespace app {
 namespace {
 
-// Where a scripted stick is drawn, as fractions of the screen: low in the middle.
-constexpr glm::vec2 kScriptedThumbRest{0.5f, 0.2f};
+// Where a scripted stick is drawn, as fractions of the screen: low in the middle, under the
+// printers of a level.
+constexpr glm::vec2 kScriptedThumbRest{0.5f, 0.12f};
 
 }  // namespace
 

@@ -354,7 +354,7 @@ TEST_F(InterfaceTest, TheDrawnStickFollowsTheThumbAndHidesWhenReleased) {
          stick.Steer({0.6f, 0.0f});
        },
        [&] { stick.Release(); },
-       {360.0f, 256.0f}},
+       {360.0f, 153.6f}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
