@@ -252,13 +252,14 @@ GameObject& BuildRecycler(World& world, GameObject& parent, const char* name,
   volume.center = {0.0f, 1.0f, 0.0f};
   GameObject& bin = Child(world, root, "Bin");
   bin.AddComponent<platform::MeshRenderer>().meshName = "Recycler";
-  // A floating trash icon on a disc, growing while the player is inside (UI's scale).
+  // A floating trash icon on a disc, growing while the player is inside (UI's scale); above
+  // the bin's far side, so it does not hide the character standing in the bin.
   GameObject& ui = Child(world, root, "UI");
-  ui.transform().SetLocalPosition({0.0f, 2.1f, 0.3f});
+  ui.transform().SetLocalPosition({0.0f, 2.5f, -0.6f});
   recycler.UI = ui;
   GameObject& canvas = WorldCanvas(world, ui, FacingFollowCamera(cameraOffset));
-  CanvasImage(world, canvas, "Disc", "Circle", {120.0f, 120.0f}, {1.0f, 1.0f, 1.0f, 0.94f});
-  CanvasImage(world, canvas, "Trash", "Trash", {74.0f, 74.0f}, {0.20f, 0.56f, 0.32f, 1.0f});
+  CanvasImage(world, canvas, "Disc", "Circle", {96.0f, 96.0f}, {1.0f, 1.0f, 1.0f, 0.9f});
+  CanvasImage(world, canvas, "Trash", "Trash", {60.0f, 60.0f}, {0.20f, 0.56f, 0.32f, 1.0f});
   BlobShadow::AddTo(world, root, 2.3f);
   root.AddComponent<platform::Outline>().SetEnabled(false);  // the tutorial's highlight
   root.SetActive(true);
