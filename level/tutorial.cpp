@@ -166,8 +166,12 @@ void Tutorial::SetHighlight(platform::GameObject* object, bool on) {
   if (!outline) {
     if (!on) return;
     outline = &object->AddComponent<platform::Outline>();
-    highlights_.emplace_back(outline);
   }
+  // Every outline this guide has lit is remembered, also one the scene gave the object, so
+  // stopping the guide never leaves a highlight behind.
+  if (on && std::none_of(highlights_.begin(), highlights_.end(),
+                         [outline](const auto& lit) { return lit.get() == outline; }))
+    highlights_.emplace_back(outline);
   outline->color = ArrowColor;
   outline->width = kHighlightWidth;
   outline->SetEnabled(on);

@@ -339,6 +339,15 @@ TEST_F(TutorialTest, HidingItMidCycleLeavesNoLockHighlightOrMarkerAndItCanStartA
   EXPECT_TRUE(MarkerAlive(game.world));
 }
 
+TEST_F(TutorialTest, HidingItWhileAPrinterIsLitPutsOutTheSceneGivenOutlineToo) {
+  // The scene gives printers and recyclers an outline of their own, off until highlighted.
+  ASSERT_EQ(HighlightedPrinters(*art), std::vector<int>{0});
+  tutorial().gameObject().SetActive(false);
+  game.driver.Step(1);
+  EXPECT_TRUE(HighlightedPrinters(*art).empty());
+  ASSERT_NE(PrinterOf(0).GetComponent<platform::Outline>(), nullptr) << "kept, only put out";
+}
+
 TEST_F(TutorialTest, ABackpackWithNoRoomDoesNotStallTheFrame) {
   // Full and empty at once: each cycle passes without waiting; it must yield the frame.
   tutorial().gameObject().SetActive(false);
