@@ -1,0 +1,91 @@
+// The small look components of the level: a sheet kept level under a tilted holder, a blob
+// shadow pinned to the floor that shrinks and fades with height, and a steady spin.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/look/blob_shadow.h"
+#include "app/look/level_sheet.h"
+#include "app/look/spinner.h"
+#include "platform/frame.h"
+#include "platform/object.h"
+#include "platform/render.h"
+#include "platform/world.h"
+
+namespace {
+
+class LookComponentsTest : public ::testing::Test {
+ protected:
+  platform::World world;
+  platform::FixedStepDriver driver{world};
+};
+
+TEST_F(LookComponentsTest, ASheetLiesLevelWithItsHoldersHeadingWhateverTheTilt) {
+  platform::GameObject& holder = world.CreateObject("PaperTile");
+  platform::GameObject& sheet = world.CreateObject("Skinned", &holder.transform());
+  sheet.AddComponent<app::LevelSheet>();
+  struct Case {
+    glm::vec3 holderEuler;
+    float heading;  ///< expected yaw of the sheet, degrees
+  };
+  const Case cases[] = {
+      {{0.0f, 0.0f, 0.0f}, 0.0f},     // carried, untilted
+      {{0.0f, 8.0f, 0.0f}, 8.0f},     // carried, turned a little in the stack
+      {{90.0f, 0.0f, 0.0f}, 0.0f},    // laid on a cell
+      {{45.0f, 30.0f, 0.0f}, 30.0f},  // turning over in flight
+      {{0.0f, 120.0f, 25.0f}, 120.0f},
+  };
+  for (const Case& c : cases) {
+    holder.transform().SetEulerAngles(c.holderEuler);
+    driver.Step();
+    const glm::quat turn = sheet.transform().rotation();
+    const glm::vec3 up = turn * glm::vec3(0, 1, 0);
+    EXPECT_NEAR(up.y, 1.0f, 1e-4f) << "holder " << c.holderEuler.x << "," << c.holderEuler.y;
+    const glm::vec3 forward = turn * glm::vec3(0, 0, 1);
+    EXPECT_NEAR(glm::degrees(std::atan2(forward.x, forward.z)), c.heading, 0.05f);
+  }
+}
+
+TEST_F(LookComponentsTest, ABlobShadowStaysOnTheFloorAndShrinksAndFadesWithHeight) {
+  platform::GameObject& coin = world.CreateObject("Coin");
+  app::BlobShadow& shadow = app::BlobShadow::AddTo(world, coin, 0.6f);
+  const auto* sprite = shadow.gameObject().GetComponent<platform::SpriteRenderer>();
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_EQ(sprite->sprite, "BlobShadow");
+  EXPECT_GE(sprite->sortingOrder, 0) << "drawn over the floor layer, not under it";
+
+  coin.transform().SetPosition({2.0f, 0.0f, -3.0f});
+  driver.Step();
+  EXPECT_EQ(shadow.transform().position(), glm::vec3(2.0f, app::BlobShadow::kLift, -3.0f));
+  const glm::vec2 onFloor = sprite->size;
+  const float onFloorAlpha = sprite->color.a;
+  EXPECT_FLOAT_EQ(onFloor.x, 0.6f);
+
+  coin.transform().SetPositionAndRotation({2.5f, 1.5f, -3.0f},
+                                          platform::EulerToQuat({30.0f, 60.0f, 10.0f}));
+  driver.Step();
+  const glm::vec3 under = shadow.transform().position();
+  EXPECT_NEAR(under.x, 2.5f, 1e-5f);
+  EXPECT_NEAR(under.y, app::BlobShadow::kLift, 1e-5f);
+  EXPECT_NEAR(under.z, -3.0f, 1e-5f);
+  EXPECT_NEAR(std::abs(glm::dot(shadow.transform().rotation(), glm::quat(1, 0, 0, 0))), 1.0f, 1e-5f)
+      << "flat on the floor whatever the coin's turn";
+  EXPECT_LT(sprite->size.x, onFloor.x);
+  EXPECT_LT(sprite->color.a, onFloorAlpha);
+  EXPECT_GT(sprite->size.x, 0.0f);
+}
+
+TEST_F(LookComponentsTest, ASpinnerTurnsAtItsRateAboutTheVerticalOnly) {
+  platform::GameObject& coin = world.CreateObject("Spin");
+  auto& spinner = coin.AddComponent<app::Spinner>();
+  spinner.degreesPerSecond = 90.0f;
+  driver.RunFor(1.0f);
+  const glm::vec3 forward = coin.transform().localRotation() * glm::vec3(0, 0, 1);
+  EXPECT_NEAR(forward.y, 0.0f, 1e-5f);
+  EXPECT_NEAR(glm::degrees(std::atan2(forward.x, forward.z)), 90.0f, 0.5f);
+  driver.RunFor(3.5f);  // 405 degrees in all: past a whole turn, it goes on around
+  const glm::vec3 later = coin.transform().localRotation() * glm::vec3(0, 0, 1);
+  EXPECT_NEAR(glm::degrees(std::atan2(later.x, later.z)), 45.0f, 0.5f);
+}
+
+}  // namespace
