@@ -180,10 +180,10 @@ GameObject& BuildPrinter(World& world, Transform* parent, const glm::vec3& camer
   idText.color = kLabelInk;
   printer.Id = idText;
   GameObject& percent = Child(world, ui, "Percentage");
-  percent.transform().SetLocalPosition(glm::vec3(0.0f, -0.4f, 0.0f) +
+  percent.transform().SetLocalPosition(glm::vec3(0.0f, -0.78f, 0.0f) +
                                        TowardCamera(cameraOffset, 0.2f));
   auto& percentText = percent.AddComponent<platform::TextLabel>();
-  percentText.fontSize = 0.26f;
+  percentText.fontSize = 0.3f;
   percentText.color = kLabelInk;
   printer.PercantageText = percentText;
   BlobShadow::AddTo(world, root, 2.6f);
