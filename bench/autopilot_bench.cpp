@@ -24,6 +24,7 @@
 #include "platform/world.h"
 #include "player/autopilot.h"
 #include "player/printer.h"
+#include "block_picture.h"
 #include "scratch_data_folder.h"
 
 // ---- every heap allocation of the process, counted -----------------------------------------
@@ -98,24 +99,6 @@ constexpr float kWarmUpSeconds = 20.0f;
 // Measured frames: a minute of play, several trips between printers and the picture.
 constexpr int kFrames = 3600;
 
-// Eight colours in 8 x 8 blocks picked at random (seeded): clusters of one to a few blocks.
-platform::Image BlockPicture(int side) {
-  platform::random::Seed(static_cast<std::uint64_t>(side) * 7919u);
-  platform::Image image(side, side);
-  const int blocks = (side + 7) / 8;
-  std::vector<int> pick(static_cast<size_t>(blocks * blocks));
-  for (size_t i = 0; i < pick.size(); ++i)
-    pick[i] = i < 8 ? static_cast<int>(i) : platform::random::Range(0, 8);  // all 8 appear
-  for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x) {
-      const int k = pick[static_cast<size_t>((y / 8) * blocks + x / 8)];
-      image.SetPixel(x, y,
-                     platform::Rgba8{static_cast<std::uint8_t>(60 + 60 * (k % 4)),
-                                     static_cast<std::uint8_t>(40 + 150 * (k / 4)),
-                                     static_cast<std::uint8_t>(230 - 50 * (k % 4)), 255});
-    }
-  return image;
-}
 
 // A headless game with the level of one picture started as the map starts it, the autopilot
 // playing it.

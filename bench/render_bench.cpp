@@ -26,6 +26,7 @@
 #include "platform/time.h"
 #include "platform/ui_rect.h"
 #include "platform/world.h"
+#include "block_picture.h"
 #include "scratch_data_folder.h"
 
 namespace {
@@ -54,24 +55,6 @@ SDL_Window* GlWindow() {
   return window;
 }
 
-// Eight colours in 8 x 8 blocks picked at random (seeded), as the autopilot benchmark paints.
-platform::Image BlockPicture(int side) {
-  platform::random::Seed(static_cast<std::uint64_t>(side) * 7919u);
-  platform::Image image(side, side);
-  const int blocks = (side + 7) / 8;
-  std::vector<int> pick(static_cast<size_t>(blocks * blocks));
-  for (size_t i = 0; i < pick.size(); ++i)
-    pick[i] = i < 8 ? static_cast<int>(i) : platform::random::Range(0, 8);
-  for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x) {
-      const int k = pick[static_cast<size_t>((y / 8) * blocks + x / 8)];
-      image.SetPixel(x, y,
-                     platform::Rgba8{static_cast<std::uint8_t>(60 + 60 * (k % 4)),
-                                     static_cast<std::uint8_t>(40 + 150 * (k / 4)),
-                                     static_cast<std::uint8_t>(230 - 50 * (k % 4)), 255});
-    }
-  return image;
-}
 
 // The game's level scene with one picture started, as the map starts it.
 struct RenderedLevel {

@@ -98,6 +98,7 @@ struct Renderer::Impl {
   ~Impl();
   bool Init(std::string& error);
   void EnsureTarget(glm::ivec2 size);
+  void ReleaseTarget();
   GlMesh& Upload(const std::shared_ptr<const Mesh>& mesh);
   GlFloor& FloorTextures(CellFloor& floor);
   void DrawQuads(size_t first, size_t count, GLuint texture);
@@ -130,16 +131,7 @@ Renderer::Impl::~Impl() {
   const GLuint arrays[] = {streamVao, lineVao, floorVao};
   glDeleteVertexArrays(3, arrays);
   glDeleteTextures(1, &atlasTexture);
-  if (target.fbo) {
-    glDeleteFramebuffers(1, &target.fbo);
-    glDeleteTextures(1, &target.color);
-    glDeleteRenderbuffers(1, &target.depth);
-  }
-  if (target.msFbo) {
-    glDeleteFramebuffers(1, &target.msFbo);
-    glDeleteRenderbuffers(1, &target.msColor);
-    glDeleteRenderbuffers(1, &target.msDepth);
-  }
+  ReleaseTarget();
 }
 
 bool Renderer::Impl::Init(std::string& error) {
@@ -221,9 +213,8 @@ bool Renderer::Impl::Init(std::string& error) {
   return true;
 }
 
-void Renderer::Impl::EnsureTarget(glm::ivec2 size) {
-  size = glm::max(size, glm::ivec2(1));
-  if (target.size == size) return;
+// Frees the render target's framebuffers and their attachments (names of 0 are skipped).
+void Renderer::Impl::ReleaseTarget() {
   if (target.fbo) {
     glDeleteFramebuffers(1, &target.fbo);
     glDeleteTextures(1, &target.color);
@@ -234,6 +225,12 @@ void Renderer::Impl::EnsureTarget(glm::ivec2 size) {
     glDeleteRenderbuffers(1, &target.msColor);
     glDeleteRenderbuffers(1, &target.msDepth);
   }
+}
+
+void Renderer::Impl::EnsureTarget(glm::ivec2 size) {
+  size = glm::max(size, glm::ivec2(1));
+  if (target.size == size) return;
+  ReleaseTarget();
   target = RenderTarget{};
   target.size = size;
   target.color = MakeGlTexture(size.x, size.y, nullptr, GL_LINEAR);
