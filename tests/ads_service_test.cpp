@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr float kStep = 1.0f / 60.f;
 
 /// A caller of ShowRewarded: records each answer and how many events had been sent by then.
 class Receiver : public platform::Component {

@@ -23,6 +23,7 @@
 #include "player/player_controller.h"
 #include "player/printer.h"
 #include "support/level_fixture.h"
+#include "support/test_pictures.h"
 
 namespace {
 
@@ -84,15 +85,6 @@ std::string SecondPicture() {
   return ArtDatabase::instance->PixelArtImages.at(1)->ArtId;
 }
 
-// One row of cells: 'A' red, 'B' blue.
-platform::Image Row(const std::string& cells) {
-  platform::Image image(static_cast<int>(cells.size()), 1);
-  for (size_t i = 0; i < cells.size(); ++i)
-    image.SetPixel(
-        static_cast<int>(i), 0,
-        cells[i] == 'A' ? platform::Rgba8{220, 40, 40, 255} : platform::Rgba8{40, 60, 220, 255});
-  return image;
-}
 
 }  // namespace
 
@@ -166,7 +158,7 @@ TEST(Autopilot, FetchesPaperOnlyFromPrintersThatShowNoLock) {
 }
 
 TEST(Autopilot, StepsOffACellEnteredBeforeItsPaperWasCarriedAndPaintsItOnTheWayBack) {
-  PilotedLevel level("pair", Row("AB"));
+  PilotedLevel level("pair", LetterRow("AB"));
   Tile& cell = *level.art->TileAt(0, 0);
   PlayerController& player = *PlayerController::instance;
   player.transform().SetPosition(cell.position());
@@ -191,7 +183,7 @@ TEST(Autopilot, StepsOffACellEnteredBeforeItsPaperWasCarriedAndPaintsItOnTheWayB
 }
 
 TEST(Autopilot, LeavesThePrinterOnceItCarriesWhatTheColourStillNeeds) {
-  PilotedLevel level("needs", Row("AAAB"));
+  PilotedLevel level("needs", LetterRow("AAAB"));
   Backpack& backpack = *PlayerController::instance->Backpack;
   ASSERT_GT(backpack.BackpackCapacity, 3);
   Autopilot& pilot = level.Engage();

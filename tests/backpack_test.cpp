@@ -17,27 +17,16 @@
 #include "player/color_direction.h"
 #include "player/player_controller.h"
 #include "support/level_fixture.h"
+#include "support/test_pictures.h"
 
 namespace {
 
-// One row of cells: 'A', 'B' and 'C' are three colours, '.' is a gap.
-platform::Image Row(const std::string& cells) {
-  platform::Image image(static_cast<int>(cells.size()), 1);
-  for (size_t i = 0; i < cells.size(); ++i) {
-    platform::Rgba8 pixel{0, 0, 0, 0};
-    if (cells[i] == 'A') pixel = {220, 40, 40, 255};
-    if (cells[i] == 'B') pixel = {40, 60, 220, 255};
-    if (cells[i] == 'C') pixel = {40, 200, 60, 255};
-    image.SetPixel(static_cast<int>(i), 0, pixel);
-  }
-  return image;
-}
 
 class BackpackTest : public ::testing::Test {
  protected:
   // "AABAC": red has two clusters, blue and green one each.
   BackpackTest() {
-    EXPECT_TRUE(ArtDatabase::instance->AddPicture("row", "Row", Row("AABAC")));
+    EXPECT_TRUE(ArtDatabase::instance->AddPicture("row", "Row", LetterRow("AABAC")));
     art = &game.Start("row");
     red = art->TileAt(0, 0)->ColorClass;
     blue = art->TileAt(2, 0)->ColorClass;

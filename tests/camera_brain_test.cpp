@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
 
 class CameraBrainTest : public ::testing::Test {
  protected:

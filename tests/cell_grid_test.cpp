@@ -25,7 +25,6 @@ using platform::World;
 
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
 using Cell = std::pair<int, int>;  // column, row
 using CellSet = std::set<Cell>;
 

@@ -27,6 +27,7 @@
 #include "platform/world.h"
 #include "player/printer.h"
 #include "publisher/quorvane.h"
+#include "support/test_pictures.h"
 
 namespace {
 
@@ -51,12 +52,6 @@ platform::Image Picture(const std::vector<std::string>& rowsTopFirst,
   return image;
 }
 
-// One row of pixels, left to right (pixel index = column).
-platform::Image Row(const std::vector<Rgba8>& pixels) {
-  platform::Image image(static_cast<int>(pixels.size()), 1);
-  for (size_t i = 0; i < pixels.size(); ++i) image.SetPixel(static_cast<int>(i), 0, pixels[i]);
-  return image;
-}
 
 void RegisterPrinter(platform::World& world) {
   world.templates().Register(
@@ -202,7 +197,7 @@ TEST_F(LevelWorld, ColoursMatchTheFirstPixelOfEachClass) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PixelArt& art = Build(Row(c.pixels));
+    PixelArt& art = Build(PixelRow(c.pixels));
     EXPECT_EQ(ClassIds(art), c.classOfCell);
     ASSERT_EQ(art.ColorClasses.size(), c.classes);
     for (size_t k = 0; k < art.ColorClasses.size(); ++k) {
@@ -267,7 +262,7 @@ TEST_F(LevelWorld, PrintersStandInRowsOfPrinterRow) {
     std::vector<Rgba8> pixels;
     for (int k = 0; k < c.colours; ++k) pixels.push_back(Grey(k * 30));
     const size_t printersBefore = world.FindObjectsOfType<Printer>().size();
-    PixelArt& art = Build(Row(pixels), 3);
+    PixelArt& art = Build(PixelRow(pixels), 3);
     ASSERT_EQ(art.ColorClasses.size(), static_cast<size_t>(c.colours));
     EXPECT_EQ(world.FindObjectsOfType<Printer>().size() - printersBefore, c.positions.size());
     for (size_t k = 0; k < c.positions.size(); ++k) {
@@ -283,7 +278,7 @@ TEST_F(LevelWorld, PrintersStandInRowsOfPrinterRow) {
 }
 
 TEST_F(LevelWorld, PrinterShowsItsColourAndFollowsPaintedCells) {
-  PixelArt& art = Build(Row({kRed, kRed, kRed, kBlue}));
+  PixelArt& art = Build(PixelRow({kRed, kRed, kRed, kBlue}));
   PixelArt::ColorClass& red = *art.ColorClasses[0];
   Printer& printer = *red.Printer;
   EXPECT_EQ(printer.PrinterColor->materials[1].color, red.Color);
@@ -505,7 +500,7 @@ TEST_F(LevelWorld, OneLargeAreaIsOneGroupWithoutDeepRecursion) {
 
 TEST_F(LevelWorld, RestoredCellsArePaintedWithTheirSheetLyingFlat) {
   StoreProgress("art", R"({"ArtId":"art","CompletedTiles":[3,0]})");
-  PixelArt& art = Build(Row({kRed, kRed, kBlue, kRed}));
+  PixelArt& art = Build(PixelRow({kRed, kRed, kBlue, kRed}));
   PixelArt::ColorClass& red = *art.ColorClasses[0];
   EXPECT_EQ(art.WrappedTiles, (std::vector<int>{3, 0}));  // kept, not listed twice
   EXPECT_EQ(red.paintedCount, 2);

@@ -73,8 +73,11 @@ TEST(LevelMeshes, EachIsWellFormedAndFitsWhereItIsUsed) {
     EXPECT_EQ(mesh.subMeshCount(), c.subMeshes);
     for (size_t i = 0; i < mesh.subMeshStarts.size(); ++i) {
       EXPECT_EQ(mesh.subMeshStarts[i] % 3, 0);
-      if (i == 0) EXPECT_EQ(mesh.subMeshStarts[i], 0);
-      if (i > 0) EXPECT_GT(mesh.subMeshStarts[i], mesh.subMeshStarts[i - 1]) << "no empty part";
+      if (i == 0) {
+        EXPECT_EQ(mesh.subMeshStarts[i], 0);
+      } else {
+        EXPECT_GT(mesh.subMeshStarts[i], mesh.subMeshStarts[i - 1]) << "no empty part";
+      }
     }
     for (const glm::vec3& normal : mesh.normals) ASSERT_NEAR(glm::length(normal), 1.0f, 1e-4f);
     int misfacing = 0;

@@ -17,7 +17,6 @@ using platform::World;
 
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
 
 // Records every lifecycle call as "<tag>.<hook>" into a shared journal.
 class Recorder : public Component {

@@ -30,6 +30,7 @@
 #include "player/printer.h"
 #include "publisher/quorvane.h"
 #include "support/level_fixture.h"
+#include "support/test_pictures.h"
 
 namespace {
 
@@ -40,12 +41,6 @@ Rgba8 Grey(int value) {
   return Rgba8{v, v, v, 255};
 }
 
-// A picture of one row: pixel index = column.
-platform::Image Row(const std::vector<Rgba8>& pixels) {
-  platform::Image image(static_cast<int>(pixels.size()), 1);
-  for (size_t i = 0; i < pixels.size(); ++i) image.SetPixel(static_cast<int>(i), 0, pixels[i]);
-  return image;
-}
 
 std::vector<int> StoredIds(const std::string& artId) {
   return platform::FromJson<PixelArt::ArtSave>(
@@ -168,7 +163,7 @@ const std::vector<AnalyticsEvent>& Events() {
 
 TEST_F(PaintingWorld, PaintTileRecordsCountsAndLeavesTheGroup) {
   // Two red areas (ids 0-1 and 3) and one blue cell.
-  PixelArt& art = Build(Row({Grey(0), Grey(0), Grey(200), Grey(0)}));
+  PixelArt& art = Build(PixelRow({Grey(0), Grey(0), Grey(200), Grey(0)}));
   PixelArt::ColorClass& red = *art.ColorClasses[0];
   ASSERT_EQ(red.ColorGroupsList.size(), 2u);
   // One arrow per red area and one for blue, as the backpack would create them.
@@ -227,7 +222,7 @@ TEST_F(PaintingWorld, CompletedColourBannerAndRunFlags) {
     SCOPED_TRACE(c.name);
     SetUp();
     // Colours 0, 1, 2, and colour 3 with two cells (ids 3 and 4).
-    PixelArt& art = Build(Row({Grey(0), Grey(60), Grey(120), Grey(180), Grey(180)}));
+    PixelArt& art = Build(PixelRow({Grey(0), Grey(60), Grey(120), Grey(180), Grey(180)}));
     ASSERT_EQ(art.ColorClasses.size(), 4u);
     PixelArt::ColorClass& colour = *art.ColorClasses[3];
     ASSERT_NE(colour.Printer.get(), nullptr);
@@ -263,7 +258,7 @@ TEST_F(PaintingWorld, CompletedColourBannerAndRunFlags) {
 
 TEST_F(PaintingWorld, ProgressIsStoredOnceThreeSecondsAfterTheLastCell) {
   std::vector<Rgba8> pixels(12, Grey(40));
-  PixelArt& art = Build(Row(pixels));
+  PixelArt& art = Build(PixelRow(pixels));
   Carry(art.ColorClasses[0].get(), 20);
   const std::string key = PixelArt::SaveKey("art");
   const std::string sentinel = "untouched";
@@ -310,7 +305,7 @@ TEST_F(PaintingWorld, ProgressIsStoredOnceThreeSecondsAfterTheLastCell) {
 // ---- stored progress ------------------------------------------------------------------------
 
 TEST_F(PaintingWorld, ANewPictureSendsItsStartAndStoresAnEmptyRecord) {
-  PixelArt& art = Build(Row({Grey(10), Grey(10), Grey(90)}), "fresh");
+  PixelArt& art = Build(PixelRow({Grey(10), Grey(10), Grey(90)}), "fresh");
   ASSERT_EQ(Events().size(), 2u);
   EXPECT_EQ(Events()[0].operation, "LevelStarted");
   EXPECT_EQ(Events()[1].operation, "Event");
@@ -366,7 +361,7 @@ TEST_F(PaintingWorld, UnreadableProgressIsKeptUntilThePlayerPaints) {
     SetUp();
     platform::Store().SetString(PixelArt::SaveKey("art"), text);
     platform::LogCapture log;
-    PixelArt& art = Build(Row({Grey(0), Grey(0), Grey(0), Grey(0)}));
+    PixelArt& art = Build(PixelRow({Grey(0), Grey(0), Grey(0), Grey(0)}));
     EXPECT_TRUE(art.WrappedTiles.empty());
     EXPECT_EQ(art.ColorClasses[0]->paintedCount, 0);
     EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "Art_art"));
@@ -403,7 +398,7 @@ TEST_F(PaintingWorld, StoredIdsThatCannotApplyAreSkippedOnce) {
     SetUp();
     platform::Store().SetString(PixelArt::SaveKey("art"), c.text);
     platform::LogCapture log;
-    PixelArt& art = Build(Row({Grey(0), Grey(0), Grey(0), Rgba8{0, 0, 0, 0}, Grey(0), Grey(0)}));
+    PixelArt& art = Build(PixelRow({Grey(0), Grey(0), Grey(0), Rgba8{0, 0, 0, 0}, Grey(0), Grey(0)}));
     EXPECT_EQ(art.WrappedTiles, c.kept);
     EXPECT_EQ(art.ColorClasses[0]->paintedCount, static_cast<int>(c.kept.size()));
     int errorLines = 0;
@@ -420,7 +415,7 @@ TEST_F(PaintingWorld, StoredIdsThatCannotApplyAreSkippedOnce) {
 // ---- end of the level -----------------------------------------------------------------------
 
 TEST_F(PaintingWorld, TheLastCellEndsTheLevel) {
-  PixelArt& art = Build(Row({Grey(0), Grey(0), Grey(200)}));
+  PixelArt& art = Build(PixelRow({Grey(0), Grey(0), Grey(200)}));
   Frames(1);
   Carry(art.ColorClasses[0].get(), 5);
   gm->InBigView = true;

@@ -23,7 +23,6 @@ using platform::World;
 
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
 using Lines = std::vector<std::string>;
 
 // Hears trigger callbacks of its object as "enter <other object>" / "exit <other object>",
@@ -60,7 +59,7 @@ class Runner : public Component {
   }
 };
 
-Lines Take(Lines& lines) {
+Lines TakeLines(Lines& lines) {
   Lines out = lines;
   lines.clear();
   return out;
@@ -114,16 +113,16 @@ TEST_F(PhysicsTest, EntryAndExitReachBothPartiesOncePerEntry) {
 
   // Crossing at 0.25 a frame from x = −3 to x = +3: inside from about x = −1.5 to +1.5.
   for (int i = 0; i < 24; ++i) MoveFrame(player, {0.25f, 0.0f, 0.0f});
-  EXPECT_EQ(Take(heardByPlayer), (Lines{"enter station", "exit station"}));
-  EXPECT_EQ(Take(heardByStation), (Lines{"enter player", "exit player"}));
+  EXPECT_EQ(TakeLines(heardByPlayer), (Lines{"enter station", "exit station"}));
+  EXPECT_EQ(TakeLines(heardByStation), (Lines{"enter player", "exit player"}));
 
   // Back in, standing still inside for a while, out the other way: a second entry.
   for (int i = 0; i < 10; ++i) MoveFrame(player, {-0.25f, 0.0f, 0.0f});
   Frames(30);
   EXPECT_EQ(heardByPlayer, (Lines{"enter station"}));
   for (int i = 0; i < 20; ++i) MoveFrame(player, {-0.25f, 0.0f, 0.0f});
-  EXPECT_EQ(Take(heardByPlayer), (Lines{"enter station", "exit station"}));
-  EXPECT_EQ(Take(heardByStation), (Lines{"enter player", "exit player"}));
+  EXPECT_EQ(TakeLines(heardByPlayer), (Lines{"enter station", "exit station"}));
+  EXPECT_EQ(TakeLines(heardByStation), (Lines{"enter player", "exit player"}));
   EXPECT_EQ(world.physics().contactCount(), 0);
 }
 
@@ -182,8 +181,8 @@ TEST_P(LeaveWhileInside, TheRemainingPartyHearsOneExit) {
   auto& station = MakeBox("station", {0.0f, 0.5f, 0.0f}, {2.0f, 1.0f, 2.0f}, true);
   station.gameObject().AddComponent<Listener>(heardByStation);
   world.RunFrame(kStep);
-  ASSERT_EQ(Take(heardByPlayer), (Lines{"enter station"}));
-  ASSERT_EQ(Take(heardByStation), (Lines{"enter player"}));
+  ASSERT_EQ(TakeLines(heardByPlayer), (Lines{"enter station"}));
+  ASSERT_EQ(TakeLines(heardByStation), (Lines{"enter player"}));
 
   c.leave(world, player.gameObject(), station.gameObject());
   Frames(2);
@@ -599,8 +598,8 @@ TEST_F(BodyTest, FallingAndKinematicBodiesTakePartInTriggers) {
   Frames(20);
   EXPECT_TRUE(heardByVolume.empty());
   Frames(60);
-  EXPECT_EQ(Take(heardByVolume), (Lines{"enter coin"}));
-  EXPECT_EQ(Take(heardByCoin), (Lines{"enter volume"}));
+  EXPECT_EQ(TakeLines(heardByVolume), (Lines{"enter coin"}));
+  EXPECT_EQ(TakeLines(heardByCoin), (Lines{"enter volume"}));
   // Carried off as a kinematic body, as a collected coin flies.
   body.isKinematic = true;
   body.transform().SetPosition({0.0f, 4.0f, 0.0f});

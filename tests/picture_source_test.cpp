@@ -12,6 +12,7 @@
 #include "platform/json.h"
 #include "platform/picture_source.h"
 #include "platform/storage.h"
+#include "support/test_pictures.h"
 
 namespace {
 
@@ -109,16 +110,11 @@ TEST(PictureSourceTest, PaletteColoursJustApartAreAccepted) {
   EXPECT_FALSE(ParsePictureSource("id: a\nname: A\nA = #000000\nB = #190000\n---\nAB\n").Ok());
 }
 
-Image Row(const std::vector<Rgba8>& pixels) {
-  Image image(static_cast<int>(pixels.size()), 1);
-  image.Pixels() = pixels;
-  return image;
-}
 
 TEST(DistinctColoursTest, MatchesAgainstEachColoursFirstPixel) {
   // 0.08 (20/255) from the first colour joins it; 0.16 from the first, though only 0.08 from
   // the joined pixel, starts a new colour.
-  const Image chain = Row({{100, 0, 0, 255}, {120, 0, 0, 255}, {140, 0, 0, 255}});
+  const Image chain = PixelRow({{100, 0, 0, 255}, {120, 0, 0, 255}, {140, 0, 0, 255}});
   const std::vector<glm::vec4> colours = platform::DistinctColours(chain);
   ASSERT_EQ(colours.size(), 2u);
   EXPECT_FLOAT_EQ(colours[0].r, 100 / 255.0f);
@@ -127,7 +123,7 @@ TEST(DistinctColoursTest, MatchesAgainstEachColoursFirstPixel) {
 
 TEST(DistinctColoursTest, AlphaIsNotComparedButAlphaZeroIsSkipped) {
   const Image image =
-      Row({{0, 0, 0, 0}, {9, 9, 9, 255}, {9, 9, 9, 1}, {200, 200, 200, 0}, {60, 60, 60, 255}});
+      PixelRow({{0, 0, 0, 0}, {9, 9, 9, 255}, {9, 9, 9, 1}, {200, 200, 200, 0}, {60, 60, 60, 255}});
   const std::vector<glm::vec4> colours = platform::DistinctColours(image);
   ASSERT_EQ(colours.size(), 2u);
   EXPECT_FLOAT_EQ(colours[0].a, 1.0f);

@@ -50,7 +50,9 @@ TEST(ScreenshotCheckTest, TellsFramesFromBlankAndFlatImages) {
   for (const Case& c : cases) {
     std::string why;
     EXPECT_EQ(ScreenshotCheck::Of(c.image).Passes(why), c.passes) << c.what << ": " << why;
-    if (!c.passes) EXPECT_FALSE(why.empty()) << c.what;
+    if (!c.passes) {
+      EXPECT_FALSE(why.empty()) << c.what;
+    }
   }
 }
 

@@ -21,7 +21,6 @@ using platform::Ref;
 using platform::RoutineHandle;
 using Events = std::vector<std::string>;
 
-constexpr float kStep = 1.0f / 60.0f;
 
 // Records its destruction: proves a stopped routine's locals were destroyed.
 struct Sentinel {

@@ -20,7 +20,6 @@ using platform::World;
 
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
 
 struct Marker : Component {
   explicit Marker(int* counter) : awakes(counter) {}

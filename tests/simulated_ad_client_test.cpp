@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr float kStep = 1.0f / 60.f;
 
 /// Listens to every notification and outcome of a client, in order.
 class Recorder {
@@ -186,11 +185,11 @@ TEST_F(SimulatedAdClientTest, ReplacingTheClientRemovesItsTicker) {
 
 // ---- With the ads service --------------------------------------------------------------------
 
-class Caller : public platform::Component {
+class AdCaller : public platform::Component {
  public:
   std::vector<bool> answers;
   void RewardedCallback(bool watched) { answers.push_back(watched); }
-  TESSERA_METHODS(Caller, TESSERA_BOOL_METHOD(RewardedCallback))
+  TESSERA_METHODS(AdCaller, TESSERA_BOOL_METHOD(RewardedCallback))
 };
 
 TEST_F(SimulatedAdClientTest, ARewardedVideoThroughTheServiceStopsTheGameAndAnswersAtItsEnd) {
@@ -199,7 +198,7 @@ TEST_F(SimulatedAdClientTest, ARewardedVideoThroughTheServiceStopsTheGameAndAnsw
   world.CreateObject("Map").AddComponent<MapManager>();
   world.CreateObject("GameManager").AddComponent<GameManager>();
   KestavAdsService& service = world.CreateObject("Ads").AddComponent<KestavAdsService>();
-  Caller& caller = world.CreateObject("Caller").AddComponent<Caller>();
+  AdCaller& caller = world.CreateObject("AdCaller").AddComponent<AdCaller>();
   Run(1.0f);  // the network initialises
   ASSERT_TRUE(service.SDKInitilized);
 

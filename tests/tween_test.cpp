@@ -18,7 +18,6 @@ namespace {
 
 using testing::ElementsAre;
 
-constexpr float kStep = 1.0f / 60.0f;
 
 void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance) {
   EXPECT_NEAR(actual.x, expected.x, tolerance);

@@ -20,6 +20,7 @@
 #include "player/backpack.h"
 #include "publisher/quorvane.h"
 #include "publisher/remote_config.h"
+#include "support/test_pictures.h"
 
 class LevelFixture {
  public:
@@ -56,14 +57,7 @@ class LevelFixture {
   }
 
   /// A picture of one row of cells: 'A' is red, any other letter blue.
-  static platform::Image RowPicture(const std::string& cells) {
-    platform::Image image(static_cast<int>(cells.size()), 1);
-    for (size_t i = 0; i < cells.size(); ++i)
-      image.SetPixel(
-          static_cast<int>(i), 0,
-          cells[i] == 'A' ? platform::Rgba8{220, 40, 40, 255} : platform::Rgba8{40, 60, 220, 255});
-    return image;
-  }
+  static platform::Image RowPicture(const std::string& cells) { return LetterRow(cells); }
 
   /// Papers of a colour in the backpack, each in its stack slot, as printers leave them.
   std::vector<PaperTile*> Carry(Backpack& pack, PixelArt::ColorClass* colour, int count) {
