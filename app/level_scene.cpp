@@ -385,6 +385,12 @@ void BuildLevelScene(World& world, const LevelLayout& layout) {
   floorSprite.sortingOrder = -10;
   floorSprite.color = {0.80f, 0.87f, 0.95f, 1.0f};  // a soft blue around the light cells
   gm.BoundrySprite = floorSprite;
+  // The ground beyond the playing field, far enough that the view never runs off its edge.
+  GameObject& ground = Child(world, scene, "Ground");
+  auto& groundSprite = ground.AddComponent<platform::SpriteRenderer>();
+  groundSprite.size = {400.0f, 400.0f};
+  groundSprite.sortingOrder = -20;
+  groundSprite.color = {0.82f, 0.91f, 0.85f, 1.0f};  // a pale mint under the blue field
   gm.upgrades = LoadUpgradeTable(platform::AssetsFolder() + "/config/upgrades.json");
 
   GameObject& player = Child(world, scene, "Player");
@@ -413,7 +419,7 @@ void BuildLevelScene(World& world, const LevelLayout& layout) {
   app::BlobShadow::AddTo(world, player, 1.1f);
   // The follow camera looks a little ahead of the character, up the picture (−z).
   GameObject& lookAhead = Child(world, player, "CameraTarget");
-  lookAhead.transform().SetLocalPosition({0.0f, 0.0f, -1.5f});
+  lookAhead.transform().SetLocalPosition({0.0f, 0.0f, -2.5f});
   gm.PlayerController = controller;
   BuildTutorial(world, player, gm);
 
