@@ -24,6 +24,7 @@
 #include "platform/world.h"
 #include "player/autopilot.h"
 #include "player/printer.h"
+#include "bench_level.h"
 #include "block_picture.h"
 #include "scratch_data_folder.h"
 
@@ -109,17 +110,7 @@ struct PilotedGame {
   std::vector<Printer*> printers;
 
   bool Start(const std::string& id, platform::Image image) {
-    platform::Store().DeleteAll();
-    app::RegisterScenes(world);
-    world.scenes().Load(app::kMapScene);
-    world.scenes().Load(app::kLevelScene);
-    world.RunFrame(platform::Time::kFixedStep);
-    if (!ArtDatabase::instance || !ArtDatabase::instance->AddPicture(id, id, std::move(image)))
-      return false;
-    level.PixelArtSerilizedId = id;
-    level.PixelArt = ArtDatabase::instance->GetPixelArtObject(id);
-    GameManager::instance->InitializeLevel(level);
-    if (!level.CurrentPixelart) return false;
+    if (!StartBenchLevel(world, level, id, std::move(image))) return false;
     GameManager::instance->CanMove = true;
     world.CreateObject("Autopilot").AddComponent<Autopilot>();
     for (const auto& colour : level.CurrentPixelart->ColorClasses)

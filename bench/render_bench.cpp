@@ -26,6 +26,7 @@
 #include "platform/time.h"
 #include "platform/ui_rect.h"
 #include "platform/world.h"
+#include "bench_level.h"
 #include "block_picture.h"
 #include "scratch_data_folder.h"
 
@@ -62,17 +63,7 @@ struct RenderedLevel {
   GameManager::Level level;
 
   bool Start(const std::string& id, platform::Image image) {
-    platform::Store().DeleteAll();
-    app::RegisterScenes(world);
-    world.scenes().Load(app::kMapScene);
-    world.scenes().Load(app::kLevelScene);
-    world.RunFrame(platform::Time::kFixedStep);
-    if (!ArtDatabase::instance || !ArtDatabase::instance->AddPicture(id, id, std::move(image)))
-      return false;
-    level.PixelArtSerilizedId = id;
-    level.PixelArt = ArtDatabase::instance->GetPixelArtObject(id);
-    GameManager::instance->InitializeLevel(level);
-    return level.CurrentPixelart != nullptr;
+    return StartBenchLevel(world, level, id, std::move(image));
   }
 
   // What the window host does before each frame: surfaces sized to the render target.
