@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/level_scene.h"
+#include "app/game_session.h"
 #include "app/sim_options.h"
 #include "game/game_manager.h"
 #include "level/art_database.h"
@@ -191,9 +191,7 @@ int main(int argc, char** argv) {
         window.renderer().lastFrame().drawCalls);
   };
   SimulatedAdClient::InstallNew(world);
-  app::RegisterScenes(world);
-  world.scenes().Load(app::kMapScene);
-  world.scenes().Load(app::kLevelScene);
+  app::GameSession::Boot(world);
   step(options.render);
 
   ArtDatabase* database = ArtDatabase::instance.get();
@@ -206,20 +204,14 @@ int main(int argc, char** argv) {
       std::printf("%s\n", picture->ArtId.c_str());
     return 0;
   }
-  if (options.picture.empty()) options.picture = database->PixelArtImages.front()->ArtId;
-  GameManager::Level level;
-  level.PixelArtSerilizedId = options.picture;
-  level.PixelArt = database->GetPixelArtObject(options.picture);
-  if (!level.PixelArt || !GameManager::instance) {
-    std::fprintf(stderr, "error: no picture with id '%s'\n", options.picture.c_str());
+  app::GameSession session;
+  std::string startError;
+  if (!session.Start(options.picture, startError)) {
+    std::fprintf(stderr, "error: %s\n", startError.c_str());
     return 2;
   }
-  GameManager::instance->InitializeLevel(level);
-  if (!level.CurrentPixelart) {
-    std::fprintf(stderr, "error: the level of '%s' could not be built\n", options.picture.c_str());
-    return 2;
-  }
-  GameManager::instance->CanMove = true;  // as the map does when it hands the level over
+  options.picture = session.pictureId();
+  const GameManager::Level& level = *session.level();
   long long restored = 0;
   long long binnedBefore = 0;
   CountPapers(world, restored, binnedBefore);
