@@ -266,37 +266,40 @@ void PhysicsWorld::Forget(Collider& c) {
   Unregister(c, /*deliver=*/false);
 }
 
+PhysicsWorld::Event PhysicsWorld::PairExit(const PairState& gone) const {
+  Event e;
+  e.kind = Event::Kind::PairExit;
+  e.a = Ref<Collider>(proxies_[static_cast<size_t>(LowSlot(gone.key))].collider);
+  e.b = Ref<Collider>(proxies_[static_cast<size_t>(HighSlot(gone.key))].collider);
+  e.heardA = gone.heardA;
+  e.heardB = gone.heardB;
+  return e;
+}
+
+PhysicsWorld::Event PhysicsWorld::CellExit(const CellState& gone) const {
+  Event e;
+  e.kind = Event::Kind::CellExit;
+  e.a = Ref<Collider>(proxies_[static_cast<size_t>(gone.mover)].collider);
+  e.b = Ref<Collider>(proxies_[static_cast<size_t>(gone.grid)].collider);
+  e.heardA = gone.heardMover;
+  e.heardB = gone.heardGrid;
+  e.cell = gone;
+  return e;
+}
+
 void PhysicsWorld::Unregister(Collider& c, bool deliver) {
   if (c.physics_ != this) return;
   const int slot = c.slot_;
   std::vector<Event> exits;
-  auto colliderAt = [&](int s) { return Ref<Collider>(proxies_[static_cast<size_t>(s)].collider); };
   auto pairEnd = std::remove_if(pairs_.begin(), pairs_.end(), [&](const PairState& p) {
     if (LowSlot(p.key) != slot && HighSlot(p.key) != slot) return false;
-    if (deliver) {
-      Event e;
-      e.kind = Event::Kind::PairExit;
-      e.a = colliderAt(LowSlot(p.key));
-      e.b = colliderAt(HighSlot(p.key));
-      e.heardA = p.heardA;
-      e.heardB = p.heardB;
-      exits.push_back(std::move(e));
-    }
+    if (deliver) exits.push_back(PairExit(p));
     return true;
   });
   pairs_.erase(pairEnd, pairs_.end());
   auto cellEnd = std::remove_if(cells_.begin(), cells_.end(), [&](const CellState& s) {
     if (s.mover != slot && s.grid != slot) return false;
-    if (deliver) {
-      Event e;
-      e.kind = Event::Kind::CellExit;
-      e.a = colliderAt(s.mover);
-      e.b = colliderAt(s.grid);
-      e.heardA = s.heardMover;
-      e.heardB = s.heardGrid;
-      e.cell = s;
-      exits.push_back(std::move(e));
-    }
+    if (deliver) exits.push_back(CellExit(s));
     return true;
   });
   cells_.erase(cellEnd, cells_.end());
@@ -519,17 +522,10 @@ void PhysicsWorld::FindContacts() {
   // their parties have heard.
   std::vector<Event> exits;
   std::vector<Event> enters;
-  auto colliderAt = [&](int s) { return Ref<Collider>(proxies_[static_cast<size_t>(s)].collider); };
   size_t o = 0;
   for (PairState& now : scratchPairs_) {
     for (; o < pairs_.size() && pairs_[o].key < now.key; ++o) {
-      Event e;
-      e.kind = Event::Kind::PairExit;
-      e.a = colliderAt(LowSlot(pairs_[o].key));
-      e.b = colliderAt(HighSlot(pairs_[o].key));
-      e.heardA = pairs_[o].heardA;
-      e.heardB = pairs_[o].heardB;
-      exits.push_back(std::move(e));
+      exits.push_back(PairExit(pairs_[o]));
     }
     if (o < pairs_.size() && pairs_[o].key == now.key) {
       now = pairs_[o++];
@@ -540,27 +536,10 @@ void PhysicsWorld::FindContacts() {
     e.key = now.key;
     enters.push_back(std::move(e));
   }
-  for (; o < pairs_.size(); ++o) {
-    Event e;
-    e.kind = Event::Kind::PairExit;
-    e.a = colliderAt(LowSlot(pairs_[o].key));
-    e.b = colliderAt(HighSlot(pairs_[o].key));
-    e.heardA = pairs_[o].heardA;
-    e.heardB = pairs_[o].heardB;
-    exits.push_back(std::move(e));
-  }
+  for (; o < pairs_.size(); ++o) exits.push_back(PairExit(pairs_[o]));
   pairs_.swap(scratchPairs_);
 
-  auto cellExit = [&](const CellState& gone) {
-    Event e;
-    e.kind = Event::Kind::CellExit;
-    e.a = colliderAt(gone.mover);
-    e.b = colliderAt(gone.grid);
-    e.heardA = gone.heardMover;
-    e.heardB = gone.heardGrid;
-    e.cell = gone;
-    exits.push_back(std::move(e));
-  };
+  auto cellExit = [&](const CellState& gone) { exits.push_back(CellExit(gone)); };
   o = 0;
   for (CellState& now : scratchCells_) {
     for (; o < cells_.size() && cells_[o] < now; ++o) cellExit(cells_[o]);

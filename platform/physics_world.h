@@ -105,6 +105,9 @@ class PhysicsWorld {
   void CollectContainers(const glm::vec3& point, std::vector<BoxShape>& out);
 
   void Unregister(Collider& c, bool deliver);
+  // The exit of a contact that has ended, addressed to both of its parties.
+  Event PairExit(const PairState& gone) const;
+  Event CellExit(const CellState& gone) const;
   void Classify(int slot);
   void SetRole(int slot, Role role);
   void RolesOfObject(GameObject& object);
