@@ -38,7 +38,7 @@ void JoystickVisual::LateUpdate() {
   glm::vec2 handle = stick->HandlePosition();
   if (stick->IsSteered()) {
     // A scripted thumb (the autopilot's demo) pressed nowhere: show it where a thumb rests.
-    const glm::vec2 rest = world().input().screenSize() * kScriptedThumbRest;
+    const glm::vec2 rest = world().Get<platform::Input>().screenSize() * kScriptedThumbRest;
     handle += rest - origin;
     origin = rest;
   }

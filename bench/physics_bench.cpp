@@ -51,7 +51,7 @@ void BM_CellGridCrossing(benchmark::State& state) {
   world.RunFrame(kStep);
   for (auto _ : state) world.RunFrame(kStep);
   state.counters["cells"] = static_cast<double>(side) * side;
-  state.counters["contacts"] = world.physics().cellContactCount();
+  state.counters["contacts"] = world.Get<platform::PhysicsWorld>().cellContactCount();
 }
 BENCHMARK(BM_CellGridCrossing)
     ->Arg(10'000)
@@ -76,7 +76,7 @@ void BM_StaticTriggerBoxes(benchmark::State& state) {
   AddRunner(world, static_cast<float>(side));
   world.RunFrame(kStep);
   for (auto _ : state) world.RunFrame(kStep);
-  state.counters["contacts"] = world.physics().contactCount();
+  state.counters["contacts"] = world.Get<platform::PhysicsWorld>().contactCount();
 }
 BENCHMARK(BM_StaticTriggerBoxes)
     ->Arg(1'000)
@@ -117,7 +117,9 @@ void BM_OverlapSphereCells(benchmark::State& state) {
   world.RunFrame(kStep);
   size_t found = 0;
   for (auto _ : state) {
-    found = world.physics().OverlapSphereCells({-500.3f, 0.0f, -500.6f}, 10.0f).size();
+    found = world.Get<platform::PhysicsWorld>()
+                .OverlapSphereCells({-500.3f, 0.0f, -500.6f}, 10.0f)
+                .size();
     benchmark::DoNotOptimize(found);
   }
   state.counters["cells"] = static_cast<double>(found);

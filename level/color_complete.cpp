@@ -18,7 +18,7 @@ bool IsPale(const platform::Color& color) {
 void ColorComplete::Show(const PixelArt::ColorClass& colorClass) {
   platform::GameObject& panel = Panel ? *Panel : gameObject();
   // A banner still on screen restarts for the newer colour.
-  world().tweens().Kill(panel.transform());
+  world().Get<platform::TweenManager>().Kill(panel.transform());
   panel.transform().SetLocalScale(glm::vec3(0.0f));
   if (platform::UIText* text = ColorText.get()) {
     text->text = "Color " + std::to_string(colorClass.id) + " Completed";

@@ -16,6 +16,7 @@
 #include "map/paint_complete.h"
 #include "map/ui_manager.h"
 #include "platform/cell_grid_trigger.h"
+#include "platform/debug_lines.h"
 #include "platform/json.h"
 #include "platform/log.h"
 #include "platform/storage.h"

@@ -47,7 +47,7 @@ int CharacterController::Move(const glm::vec3& displacement) {
   const glm::vec3 start = t.position();
   const CapsuleShape atStart = capsule();
 
-  PhysicsWorld& physics = world().physics();
+  PhysicsWorld& physics = world().Get<PhysicsWorld>();
   Bounds sweep = Shape::Of(atStart).bounds();
   sweep.Encapsulate(Shape::Of(Translated(atStart, displacement)).bounds());
   sweep.Expand(2.0f * skinWidth);
@@ -79,7 +79,7 @@ int CharacterController::Move(const glm::vec3& displacement) {
 bool CharacterController::SimpleMove(const glm::vec3& speed) {
   if (!isActiveAndEnabled()) return grounded_;
   const float dt = world().time().deltaTime;
-  verticalSpeed_ = grounded_ ? 0.0f : verticalSpeed_ + world().physics().gravity.y * dt;
+  verticalSpeed_ = grounded_ ? 0.0f : verticalSpeed_ + world().Get<PhysicsWorld>().gravity.y * dt;
   Move(glm::vec3(speed.x * dt, verticalSpeed_ * dt, speed.z * dt));
   if (grounded_) verticalSpeed_ = 0.0f;
   return grounded_;
@@ -127,7 +127,7 @@ glm::vec3 CharacterController::Resolve(glm::vec3 position, const glm::vec3& prev
   }
 
   // The floor stops a descent; a capsule already reaching below it is not lifted.
-  const float floor = world().physics().floorHeight;
+  const float floor = world().Get<PhysicsWorld>().floorHeight;
   const float bottomOffset = std::min(atStart.a.y, atStart.b.y) - atStart.radius - start.y;
   const float bottom = position.y + bottomOffset;
   if (bottom < floor) {

@@ -31,7 +31,7 @@ Rigidbody* Collider::attachedRigidbody() const {
 }
 
 void Collider::OnEnable() {
-  world().physics().Add(*this);
+  world().Get<PhysicsWorld>().Add(*this);
 }
 
 void Collider::OnDisable() {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/camera.h"
+#include "platform/debug_lines.h"
 #include "platform/mesh_library.h"
 #include "platform/ui.h"
 #include "platform/ui_rect.h"

@@ -3,10 +3,9 @@
 
 #include <algorithm>
 
-#include "platform/render.h"
+#include "platform/debug_lines.h"
 #include "platform/routine.h"
 #include "platform/scene.h"
-#include "platform/tween.h"
 
 namespace platform {
 
@@ -18,7 +17,7 @@ void World::RunFrame(float realSeconds) {
   RunUpdates();
   if (physicsStage) physicsStage();     // moves, trigger enter/exit, bodies
   routines_->ResumeAfterUpdate();       // seconds, frames, conditions, delayed calls
-  tweens_->Advance();
+  if (tweenStage) tweenStage();
   RunLateUpdates();
   debugLines_->Expire(time_.time);
   if (renderStage) renderStage();

@@ -6,6 +6,10 @@
 
 namespace platform {
 
+Input::Input(World& world) {
+  world.inputStage = [this] { BeginFrame(); };
+}
+
 namespace {
 
 size_t Index(Key key) {

@@ -9,6 +9,8 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/world.h"
+
 namespace platform {
 
 /// Keys the game reads. Letters are the physical keys of a QWERTY layout.
@@ -67,15 +69,18 @@ struct Touch {
   bool consumed = false;  ///< an interface element took it when it began
 };
 
-/// The device's input as seen by one frame. Readings stay fixed from the frame's input stage
-/// (World::inputStage calls BeginFrame) until the next one, so every component of a frame sees
-/// the same edges and deltas. The setters record the device's state at any moment; a press and
-/// a release between two frames still reach the next frame as a down and an up.
+/// The device's input as seen by one frame (World::Get<Input>()). Readings stay fixed from the
+/// frame's input stage (World::inputStage calls BeginFrame) until the next one, so every component
+/// of a frame sees the same edges and deltas. The setters record the device's state at any moment;
+/// a press and a release between two frames still reach the next frame as a down and an up.
 ///
 /// The primary pointer is the first touch (the finger that went down while no other was down)
 /// and, while no such touch is down, the left mouse button.
-class Input {
+class Input : public WorldService {
  public:
+  /// Sets the World's input stage to BeginFrame.
+  explicit Input(World& world);
+
   // ---- Reading: the current frame ----
 
   /// Touches of this frame in the order they began, including those that ended this frame.
@@ -144,8 +149,7 @@ class Input {
   // ---- Frame ----
 
   /// Latches the fed state into this frame's readings: edges, phases, deltas, wheel. Called
-  /// once per frame at the input stage; a backend that replaces World::inputStage pumps its
-  /// events and then calls this.
+  /// once per frame at the input stage.
   void BeginFrame();
 
  private:

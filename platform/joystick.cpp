@@ -24,7 +24,7 @@ glm::vec2 ClampLength(glm::vec2 v, float maxLength) {
 
 float Joystick::RangePixels() const {
   const float scale =
-      CanvasScaler::ScaleFactor(world().input().screenSize(), kReferenceResolution, 0.0f);
+      CanvasScaler::ScaleFactor(world().Get<Input>().screenSize(), kReferenceResolution, 0.0f);
   return std::max(handleRange * scale, 1e-3f);
 }
 
@@ -68,7 +68,7 @@ void Joystick::Refresh() const {
   const int frame = world().time().frameCount;
   if (refreshedFrame_ == frame) return;
   refreshedFrame_ = frame;
-  const Input& input = world().input();
+  const Input& input = world().Get<Input>();
   if (held_) FollowThumb(input);
   if (!held_) TakeNewPress(input);
   keys_ = keyboard ? ClampLength({input.GetAxis("Horizontal"), input.GetAxis("Vertical")}, 1.0f)

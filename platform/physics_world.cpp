@@ -211,7 +211,9 @@ void NotifyCell(Collider& self, Collider& other, int column, int row, bool enter
 PhysicsWorld::PhysicsWorld(World& world)
     : world_(world),
       staticHash_(std::make_unique<SpatialHash>(kBroadphaseCellSize)),
-      triggerMoverHash_(std::make_unique<SpatialHash>(kBroadphaseCellSize)) {}
+      triggerMoverHash_(std::make_unique<SpatialHash>(kBroadphaseCellSize)) {
+  world.physicsStage = [this] { Step(world_.time().deltaTime); };
+}
 
 PhysicsWorld::~PhysicsWorld() {
   for (Proxy& p : proxies_)

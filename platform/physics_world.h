@@ -10,6 +10,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/collider.h"
+#include "platform/world.h"
 
 namespace platform {
 
@@ -25,7 +26,8 @@ struct CellHit {
   int row = 0;
 };
 
-/// Owned by the World (World::physics()); Step runs as the frame's physics stage, after Update.
+/// A World's service (World::Get<PhysicsWorld>()); Step runs as the frame's physics stage, after
+/// Update.
 ///
 /// Roles: a collider is a *mover* when it is a CharacterController or its object has an
 /// active Rigidbody; every other collider is *static* and sits in a hash of square cells of
@@ -43,7 +45,7 @@ struct CellHit {
 /// inactive) to the components of both objects that are still active, so the remaining party
 /// always hears that the contact ended. A side that never heard an entry hears no exit.
 /// Contacts are evaluated every frame, also while the game clock is paused.
-class PhysicsWorld {
+class PhysicsWorld : public WorldService {
  public:
   static constexpr float kBroadphaseCellSize = 4.0f;
   static constexpr int kStaticRefreshBudget = 1024;

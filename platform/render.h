@@ -1,6 +1,6 @@
 // What the game shows, as data on components: meshes, renderers with their material colours,
-// sprites with a drawn size, world-space text, virtual cameras, the outline highlight and debug
-// lines. Drawing backends read these; headless runs keep them as state that tests can read.
+// sprites with a drawn size, world-space text, virtual cameras and the outline highlight.
+// Drawing backends read these; headless runs keep them as state that tests can read.
 #pragma once
 
 #include <memory>
@@ -133,29 +133,5 @@ class Outline : public Component {
   Color color{1.0f, 0.85f, 0.2f, 1.0f};
   float width = 4.0f;  ///< pixels
 };
-
-/// Debug lines that last a number of seconds; a drawing aid with no effect on play.
-struct DebugLine {
-  glm::vec3 from;
-  glm::vec3 to;
-  Color color;
-  double until;  ///< scaled game time at which the line disappears
-};
-
-class DebugLines {
- public:
-  void Add(const glm::vec3& from, const glm::vec3& to, const Color& color, double until) {
-    lines_.push_back({from, to, color, until});
-  }
-  /// Drops lines whose time has passed.
-  void Expire(double now);
-  const std::vector<DebugLine>& lines() const { return lines_; }
-
- private:
-  std::vector<DebugLine> lines_;
-};
-
-/// The twelve edges of a box as debug lines lasting `seconds`.
-void DrawBox(DebugLines& lines, const Bounds& box, const Color& color, double now, float seconds);
 
 }  // namespace platform

@@ -15,7 +15,7 @@ Rigidbody::~Rigidbody() {
 
 void Rigidbody::OnEnable() {
   sleeping_ = false;
-  world().physics().Add(*this);
+  world().Get<PhysicsWorld>().Add(*this);
 }
 
 void Rigidbody::OnDisable() {

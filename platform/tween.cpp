@@ -236,7 +236,7 @@ std::shared_ptr<State> MakeOnTransform(Transform& transform, float duration) {
 }
 
 Tween AddTo(Transform& transform, std::shared_ptr<TweenState> state) {
-  return transform.gameObject().world().tweens().Add(std::move(state));
+  return transform.gameObject().world().Get<TweenManager>().Add(std::move(state));
 }
 
 // A tween of one Transform property through a getter/setter pair on the live object.
@@ -384,7 +384,9 @@ float Tween::Duration() const {
 
 // ---- TweenManager
 
-TweenManager::TweenManager(World& world) : world_(world) {}
+TweenManager::TweenManager(World& world) : world_(world) {
+  world.tweenStage = [this] { Advance(); };
+}
 
 TweenManager::~TweenManager() {
   // Handles may outlive the World (a routine's wait); they must read as inactive.
@@ -513,7 +515,7 @@ Tween DoFloat(TweenTarget target, std::function<float()> getter, std::function<v
   state->get = std::move(getter);
   state->set = std::move(setter);
   state->to = to;
-  return target.world().tweens().Add(std::move(state));
+  return target.world().Get<TweenManager>().Add(std::move(state));
 }
 
 Tween DoFloatFromTo(TweenTarget target, float from, float to, std::function<void(float)> setter,
@@ -522,7 +524,7 @@ Tween DoFloatFromTo(TweenTarget target, float from, float to, std::function<void
   state->start = from;
   state->set = std::move(setter);
   state->to = to;
-  return target.world().tweens().Add(std::move(state));
+  return target.world().Get<TweenManager>().Add(std::move(state));
 }
 
 Tween DoColor(TweenTarget target, std::function<glm::vec4()> getter,
@@ -531,7 +533,7 @@ Tween DoColor(TweenTarget target, std::function<glm::vec4()> getter,
   state->get = std::move(getter);
   state->set = std::move(setter);
   state->to = to;
-  return target.world().tweens().Add(std::move(state));
+  return target.world().Get<TweenManager>().Add(std::move(state));
 }
 
 }  // namespace platform

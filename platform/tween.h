@@ -12,6 +12,7 @@
 #include "platform/ease.h"
 #include "platform/object.h"
 #include "platform/routine.h"
+#include "platform/world.h"
 
 namespace platform {
 
@@ -117,9 +118,9 @@ class Tween {
   std::shared_ptr<detail::TweenState> state_;
 };
 
-/// Every live tween of one World. The frame loop calls Advance once per frame, after the routines
-/// resumed after Update and before LateUpdate.
-class TweenManager {
+/// Every live tween of one World (World::Get<TweenManager>()). Advance is the frame's tween
+/// stage, after the routines resumed after Update and before LateUpdate.
+class TweenManager : public WorldService {
  public:
   explicit TweenManager(World& world);
   ~TweenManager();

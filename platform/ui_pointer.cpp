@@ -84,7 +84,7 @@ bool UIPointer::Interactable(const UIButton& button) {
 std::shared_ptr<UIPointer> UIPointer::Install(World& world) {
   auto router = std::make_shared<UIPointer>();
   World* w = &world;
-  world.input().interfaceHitTest = [w](glm::vec2 point) {
+  world.Get<Input>().interfaceHitTest = [w](glm::vec2 point) {
     return UIPointer::HitTest(*w, point) != nullptr;
   };
   std::function<void()> latch = world.inputStage;
@@ -123,7 +123,7 @@ void UIPointer::End(World& world, Press& press, glm::vec2 point) {
 }
 
 void UIPointer::Track(World& world) {
-  const Input& input = world.input();
+  const Input& input = world.Get<Input>();
   // Presses under way: moved, or lifted (a finger gone from the frame counts as lifted).
   std::vector<Press> ended;
   std::vector<glm::vec2> endedAt;

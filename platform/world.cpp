@@ -3,31 +3,29 @@
 
 #include <algorithm>
 
-#include "platform/input.h"
-#include "platform/physics_world.h"
-#include "platform/render.h"
+#include <atomic>
+
+#include "platform/debug_lines.h"
 #include "platform/routine.h"
 #include "platform/scene.h"
 #include "platform/templates.h"
-#include "platform/tween.h"
 
 namespace platform {
+
+int detail::NextServiceId() {
+  static std::atomic<int> next{0};
+  return next++;
+}
 
 World::World()
     : scenes_(std::make_unique<Scenes>(*this)),
       templates_(std::make_unique<Templates>(*this)),
       routines_(std::make_unique<RoutineScheduler>(*this)),
-      tweens_(std::make_unique<TweenManager>(*this)),
-      debugLines_(std::make_unique<DebugLines>()),
-      physics_(std::make_unique<PhysicsWorld>(*this)),
-      input_(std::make_unique<Input>()) {
-  physicsStage = [this] { physics_->Step(time_.deltaTime); };
-  // A backend that replaces this stage pumps its events and then calls input().BeginFrame().
-  inputStage = [this] { input_->BeginFrame(); };
-}
+      debugLines_(std::make_unique<DebugLines>()) {}
 
 // Tear-down destroys every object without running callbacks into half-dead services: first the
-// routines (their frames may hold Refs), then the objects, children before parents.
+// routines (their frames may hold Refs), then the objects, children before parents, then the
+// services, newest first.
 World::~World() {
   tearingDown_ = true;
   for (auto& object : objects_)
@@ -37,7 +35,7 @@ World::~World() {
     (*it)->transform_.parent_ = nullptr;
   }
   objects_.clear();
-  tweens_.reset();
+  for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_[*it].reset();
   routines_.reset();
 }
 

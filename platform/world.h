@@ -1,10 +1,12 @@
 // The World: every live object, the frame loop's state, and the engine services one game run
-// shares (time, scenes, templates, routines, tweens, and the stages backends plug in).
+// shares (time, scenes, templates, routines, debug lines, the services made on first use and
+// the frame stages they plug in).
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/object.h"
@@ -15,10 +17,26 @@ namespace platform {
 class Scenes;
 class Templates;
 class RoutineScheduler;
-class TweenManager;
 class DebugLines;
-class PhysicsWorld;
-class Input;
+class World;
+
+/// Engine state that lives as long as one World and is made on first use: the physics world,
+/// the tweens, the input. A service's constructor takes the World (or nothing) and may set the
+/// frame stage it owns; services are destroyed after every object, newest first, and must not
+/// reach other services from their destructors.
+class WorldService {
+ public:
+  virtual ~WorldService() = default;
+};
+
+namespace detail {
+int NextServiceId();
+template <class T>
+int ServiceId() {
+  static const int id = NextServiceId();
+  return id;
+}
+}  // namespace detail
 
 class World {
  public:
@@ -32,12 +50,24 @@ class World {
   Scenes& scenes() { return *scenes_; }
   Templates& templates() { return *templates_; }
   RoutineScheduler& routines() { return *routines_; }
-  TweenManager& tweens() { return *tweens_; }
   DebugLines& debugLines() { return *debugLines_; }
-  /// Colliders, bodies, triggers and overlap queries; its Step is the frame's physics stage.
-  PhysicsWorld& physics() { return *physics_; }
-  /// This frame's touches, pointer, keys and axes; latched by the default inputStage.
-  Input& input() { return *input_; }
+
+  /// The World's service of type T (a WorldService), made now if it is not there yet: for
+  /// example Get<PhysicsWorld>(), Get<TweenManager>(), Get<Input>().
+  template <class T>
+  T& Get() {
+    static_assert(std::is_base_of_v<WorldService, T>, "a World service derives from WorldService");
+    const size_t id = static_cast<size_t>(detail::ServiceId<T>());
+    if (id >= services_.size()) services_.resize(id + 1);
+    if (!services_[id]) {
+      if constexpr (std::is_constructible_v<T, World&>)
+        services_[id] = std::make_unique<T>(*this);
+      else
+        services_[id] = std::make_unique<T>();
+      serviceOrder_.push_back(id);
+    }
+    return static_cast<T&>(*services_[id]);
+  }
 
   /// Creates an object in the current scene, under `parent` when given. An inactive object
   /// wakes its components only when it is first activated.
@@ -76,9 +106,13 @@ class World {
   /// One frame, in the order frame.cpp spells out. `realSeconds` is the frame's measured time.
   void RunFrame(float realSeconds);
 
-  /// Stages that backends plug into the frame (input, physics, render); empty ones are skipped.
+  /// The frame's stages that services and backends plug into, in the order RunFrame calls them;
+  /// empty ones are skipped. Input latches this frame's touches and keys (Input sets it, the
+  /// pointer routing wraps it), physics moves and reports contacts (PhysicsWorld), tweens
+  /// advance (TweenManager), render draws (a backend; windows draw after the frame instead).
   std::function<void()> inputStage;
   std::function<void()> physicsStage;
+  std::function<void()> tweenStage;
   std::function<void()> renderStage;
 
   /// Scene that objects created now belong to (set by Scenes while it builds a scene).
@@ -105,10 +139,9 @@ class World {
   std::unique_ptr<Scenes> scenes_;
   std::unique_ptr<Templates> templates_;
   std::unique_ptr<RoutineScheduler> routines_;
-  std::unique_ptr<TweenManager> tweens_;
   std::unique_ptr<DebugLines> debugLines_;
-  std::unique_ptr<PhysicsWorld> physics_;
-  std::unique_ptr<Input> input_;
+  std::vector<std::unique_ptr<WorldService>> services_;  // by service id
+  std::vector<size_t> serviceOrder_;                     // ids in the order they were made
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> updaters_;
   std::vector<Component*> lateUpdaters_;

@@ -30,7 +30,7 @@ glm::vec3 PlayerMoveLocal::Forward() const {
 }
 
 void PlayerMoveLocal::Update() {
-  const platform::Input& input = world().input();
+  const platform::Input& input = world().Get<platform::Input>();
   const float h = input.GetAxis("Horizontal");
   const float v = input.GetAxis("Vertical");
   if (glm::length(glm::vec2(h, v)) != 0.0f) {

@@ -176,7 +176,8 @@ TEST_F(CellGridTest, StandingStillHearsEachCellOnce) {
   for (int i = 0; i < 60; ++i) world.RunFrame(kStep);
   EXPECT_EQ(playerTracker->inside, Expected(player->transform().position()));
   EXPECT_EQ(playerTracker->entries, static_cast<int>(playerTracker->inside.size()));
-  EXPECT_EQ(world.physics().cellContactCount(), static_cast<int>(playerTracker->inside.size()));
+  EXPECT_EQ(world.Get<platform::PhysicsWorld>().cellContactCount(),
+            static_cast<int>(playerTracker->inside.size()));
 }
 
 TEST_F(CellGridTest, ACellThatStopsExistingIsLeft) {
@@ -222,7 +223,7 @@ TEST_F(CellGridTest, LeavingTheGridBySwitchingItOffExitsEveryCell) {
   world.Destroy(player->gameObject());
   world.RunFrame(kStep);
   EXPECT_TRUE(gridTracker->inside.empty());
-  EXPECT_EQ(world.physics().cellContactCount(), 0);
+  EXPECT_EQ(world.Get<platform::PhysicsWorld>().cellContactCount(), 0);
 }
 
 TEST_F(CellGridTest, OnlyMoversTouchCellsAndOnlyAtCellHeight) {
@@ -266,20 +267,24 @@ TEST_F(CellGridTest, SphereQueryNamesThePresentCellsWithinItsRadius) {
   ASSERT_GT(expected.size(), 10u);
 
   std::vector<Cell> found;
-  for (const platform::CellHit& hit :
-       world.physics().OverlapSphereCells(center, radius, platform::LayerBit(9))) {
+  for (const platform::CellHit& hit : world.Get<platform::PhysicsWorld>().OverlapSphereCells(
+           center, radius, platform::LayerBit(9))) {
     EXPECT_EQ(hit.grid, grid);
     found.push_back({hit.column, hit.row});
   }
   EXPECT_EQ(found, expected);
-  EXPECT_TRUE(world.physics().OverlapSphereCells(center, radius, platform::LayerBit(8)).empty());
+  EXPECT_TRUE(world.Get<platform::PhysicsWorld>()
+                  .OverlapSphereCells(center, radius, platform::LayerBit(8))
+                  .empty());
 
-  auto listed = world.physics().OverlapSphere(center, radius, platform::LayerBit(9));
+  auto listed =
+      world.Get<platform::PhysicsWorld>().OverlapSphere(center, radius, platform::LayerBit(9));
   EXPECT_EQ(listed, (std::vector<Collider*>{grid}));
   // Over a missing cell alone the grid is not listed: (0, 0) is absent.
   ASSERT_FALSE(Present(0, 0));
-  EXPECT_TRUE(world.physics().OverlapSphere({3.0f, 0.0f, 2.0f}, 0.2f).empty());
-  EXPECT_TRUE(world.physics().OverlapSphereCells({3.0f, 0.0f, 2.0f}, 0.2f).empty());
+  EXPECT_TRUE(world.Get<platform::PhysicsWorld>().OverlapSphere({3.0f, 0.0f, 2.0f}, 0.2f).empty());
+  EXPECT_TRUE(
+      world.Get<platform::PhysicsWorld>().OverlapSphereCells({3.0f, 0.0f, 2.0f}, 0.2f).empty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/camera.h"
+#include "platform/debug_lines.h"
 #include "platform/mesh_library.h"
 #include "platform/ui.h"
 #include "platform/ui_rect.h"

@@ -19,7 +19,7 @@ using platform::TouchPhase;
 
 class InputTest : public ::testing::Test {
  protected:
-  Input& input() { return world.input(); }
+  Input& input() { return world.Get<platform::Input>(); }
   void Frame() { world.RunFrame(platform::Time::kFixedStep); }
 
   struct Edges {

@@ -326,7 +326,7 @@ TEST_F(InterfaceTest, TheDrawnStickFollowsTheThumbAndHidesWhenReleased) {
   auto& stick = *stickObject.GetComponent<platform::Joystick>();
   GameObject& base = *Descendant(stickObject, "Base");
   GameObject& knob = *Descendant(stickObject, "Knob");
-  platform::Input& input = world().input();
+  platform::Input& input = world().Get<platform::Input>();
   Step();
   EXPECT_FALSE(base.activeSelf());
   EXPECT_FALSE(knob.activeSelf());

@@ -26,7 +26,7 @@ class JoystickTest : public ::testing::Test {
  protected:
   JoystickTest() : stick(world.CreateObject("Joystick").AddComponent<Joystick>()) {}
 
-  Input& input() { return world.input(); }
+  Input& input() { return world.Get<platform::Input>(); }
   void Frame() { world.RunFrame(platform::Time::kFixedStep); }
 
   platform::World world;
@@ -233,11 +233,11 @@ TEST(JoystickOrder, ReaderBeforeTheStickSeesTheSameFrame) {
   auto& reader = world.CreateObject("Player").AddComponent<StickReader>();
   auto& stick = world.CreateObject("Joystick").AddComponent<Joystick>();
   reader.stick = &stick;
-  world.input().SetTouch(1, {300.0f, 300.0f});
+  world.Get<platform::Input>().SetTouch(1, {300.0f, 300.0f});
   world.RunFrame(platform::Time::kFixedStep);
-  world.input().SetTouch(1, {300.0f, 350.0f});
+  world.Get<platform::Input>().SetTouch(1, {300.0f, 350.0f});
   world.RunFrame(platform::Time::kFixedStep);
-  world.input().ReleaseTouch(1);
+  world.Get<platform::Input>().ReleaseTouch(1);
   world.RunFrame(platform::Time::kFixedStep);
   ASSERT_EQ(reader.seen.size(), 3u);
   ExpectNear(reader.seen[0], {0.0f, 0.0f}, "press");

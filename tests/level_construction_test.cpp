@@ -18,6 +18,7 @@
 #include "map/camera_fit.h"
 #include "map/map_manager.h"
 #include "platform/animator.h"
+#include "platform/debug_lines.h"
 #include "platform/image.h"
 #include "platform/log.h"
 #include "platform/random.h"

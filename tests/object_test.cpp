@@ -1,4 +1,5 @@
-// Objects: the component lifecycle order, activation, deferred destroy, Refs, transforms.
+// Objects: the component lifecycle order, activation, deferred destroy, Refs, transforms, and
+// the World's services.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -363,4 +364,64 @@ TEST(Frame, FixedStepDriverAdvancesScaledAndUnscaledTime) {
   EXPECT_FLOAT_EQ(world.time().unscaledDeltaTime, world.time().maximumDeltaTime);
   int frames = 0;
   EXPECT_TRUE(driver.RunUntil([&] { return ++frames > 10; }, 1.0f));
+}
+
+namespace {
+
+std::vector<std::string> serviceJournal;
+
+// A service that notes when it is made and destroyed, and whether every object was gone by then.
+template <int N>
+class TrackedService : public platform::WorldService {
+ public:
+  explicit TrackedService(World& world) : world_(world) { Note("made"); }
+  ~TrackedService() override { Note(world_.objects().empty() ? "gone" : "gone before objects"); }
+  int uses = 0;
+
+ private:
+  void Note(const char* what) { serviceJournal.push_back(std::to_string(N) + "." + what); }
+  World& world_;
+};
+
+// Plugs into the physics and tween stages, so a frame shows where they run.
+class StagedService : public platform::WorldService {
+ public:
+  explicit StagedService(World& world) {
+    world.physicsStage = [] { serviceJournal.push_back("physics"); };
+    world.tweenStage = [] { serviceJournal.push_back("tweens"); };
+  }
+};
+
+class FrameNotes : public Component {
+ public:
+  void Update() override { serviceJournal.push_back("Update"); }
+  void LateUpdate() override { serviceJournal.push_back("LateUpdate"); }
+};
+
+}  // namespace
+
+TEST(Services, MadeOnFirstUseOncePerWorldAndGoneAfterTheObjectsNewestFirst) {
+  serviceJournal.clear();
+  {
+    World world;
+    world.CreateObject("thing").AddComponent<Idle>();
+    EXPECT_TRUE(serviceJournal.empty());
+    world.Get<TrackedService<1>>().uses = 3;
+    world.Get<TrackedService<2>>();
+    EXPECT_EQ(world.Get<TrackedService<1>>().uses, 3);
+    World other;
+    EXPECT_EQ(other.Get<TrackedService<1>>().uses, 0);
+  }
+  EXPECT_EQ(serviceJournal, (Journal{"1.made", "2.made", "1.made", "1.gone", "2.gone", "1.gone"}));
+}
+
+TEST(Services, StagesRunAtTheirPlaceInTheFrame) {
+  serviceJournal.clear();
+  World world;
+  world.CreateObject("notes").AddComponent<FrameNotes>();
+  world.RunFrame(1.0f / 60.0f);  // starts only
+  serviceJournal.clear();
+  world.Get<StagedService>();
+  world.RunFrame(1.0f / 60.0f);
+  EXPECT_EQ(serviceJournal, (Journal{"Update", "physics", "tweens", "LateUpdate"}));
 }

@@ -123,7 +123,7 @@ TEST_F(PhysicsTest, EntryAndExitReachBothPartiesOncePerEntry) {
   for (int i = 0; i < 20; ++i) MoveFrame(player, {-0.25f, 0.0f, 0.0f});
   EXPECT_EQ(TakeLines(heardByPlayer), (Lines{"enter station", "exit station"}));
   EXPECT_EQ(TakeLines(heardByStation), (Lines{"enter player", "exit player"}));
-  EXPECT_EQ(world.physics().contactCount(), 0);
+  EXPECT_EQ(world.Get<platform::PhysicsWorld>().contactCount(), 0);
 }
 
 TEST_F(PhysicsTest, TheOtherPartyCarriesItsTagAndLayer) {
@@ -188,7 +188,7 @@ TEST_P(LeaveWhileInside, TheRemainingPartyHearsOneExit) {
   Frames(2);
   EXPECT_EQ(heardByPlayer, c.playerHears);
   EXPECT_EQ(heardByStation, c.stationHears);
-  EXPECT_EQ(world.physics().contactCount(), 0);
+  EXPECT_EQ(world.Get<platform::PhysicsWorld>().contactCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -323,10 +323,10 @@ TEST_F(PhysicsTest, FieldsSetAfterRegistrationCountFromTheNextStep) {
   auto& box = field.AddComponent<BoxCollider>();
   box.size = {4.0f, 10.0f, 4.0f};
   world.RunFrame(kStep);
-  EXPECT_EQ(world.physics().staticCount(), 1);
+  EXPECT_EQ(world.Get<platform::PhysicsWorld>().staticCount(), 1);
   box.containment = true;
   world.RunFrame(kStep);
-  EXPECT_EQ(world.physics().staticCount(), 0);
+  EXPECT_EQ(world.Get<platform::PhysicsWorld>().staticCount(), 0);
   for (int i = 0; i < 20; ++i) MoveFrame(player, {0.5f, 0.0f, 0.0f});
   EXPECT_FLOAT_EQ(player.transform().position().x, 1.5f);
 }
@@ -430,7 +430,8 @@ TEST_F(PhysicsTest, ContainmentKeepsTheCapsuleInsideTheField) {
     EXPECT_EQ(player.velocity(), glm::vec3(0.0f)) << d.x << "," << d.z;
   }
   player.transform().SetPosition(levelCenter);
-  const auto found = world.physics().OverlapSphere(levelCenter, 1.0f);  // never the field
+  const auto found =
+      world.Get<platform::PhysicsWorld>().OverlapSphere(levelCenter, 1.0f);  // never the field
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0], &player);
 }
@@ -612,10 +613,10 @@ TEST_F(BodyTest, RemovingTheBodyMakesItsColliderStatic) {
   auto& heard = volume.gameObject().AddComponent<Listener>().heard;
   Rigidbody& body = MakeCoin({0.0f, 0.25f, 0.0f});
   world.RunFrame(kStep);
-  EXPECT_EQ(world.physics().moverCount(), 1);
+  EXPECT_EQ(world.Get<platform::PhysicsWorld>().moverCount(), 1);
   body.SetEnabled(false);
   world.RunFrame(kStep);
-  EXPECT_EQ(world.physics().moverCount(), 0);
+  EXPECT_EQ(world.Get<platform::PhysicsWorld>().moverCount(), 0);
   EXPECT_EQ(heard, (Lines{"enter coin", "exit coin"}));  // two statics do not report
   body.SetEnabled(true);
   world.RunFrame(kStep);
@@ -653,7 +654,7 @@ TEST_F(PhysicsTest, OverlapSphereFiltersByLayerMaskInRegistrationOrder) {
 
   auto names = [&](platform::LayerMask mask) {
     Lines out;
-    for (Collider* c : world.physics().OverlapSphere({0, 0, 0}, 2.5f, mask))
+    for (Collider* c : world.Get<platform::PhysicsWorld>().OverlapSphere({0, 0, 0}, 2.5f, mask))
       out.push_back(c->name());
     return out;
   };

@@ -376,7 +376,7 @@ class PlayerMoveLocalTest : public ::testing::Test {
  protected:
   PlayerMoveLocalTest() : mover(world.CreateObject("Mover").AddComponent<PlayerMoveLocal>()) {}
 
-  void Hold(platform::Key key, bool held = true) { world.input().SetKey(key, held); }
+  void Hold(platform::Key key, bool held = true) { world.Get<platform::Input>().SetKey(key, held); }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) world.RunFrame(platform::Time::kFixedStep);
   }
@@ -421,7 +421,7 @@ TEST_F(PlayerMoveLocalTest, AxesMoveAlongTheWorldOrTheCameraAndDiagonalsRunFaste
       camera.AddComponent<platform::Camera>();
       camera.transform().SetPosition(c.camera);
     }
-    for (platform::Key key : c.keys) fresh.input().SetKey(key, true);
+    for (platform::Key key : c.keys) fresh.Get<platform::Input>().SetKey(key, true);
     for (int i = 0; i < 30; ++i) fresh.RunFrame(platform::Time::kFixedStep);
     const glm::vec3 moved = m.transform().position();
     EXPECT_NEAR(glm::length(moved - c.velocity * 0.5f), 0.0f, 0.01f);

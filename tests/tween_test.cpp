@@ -255,7 +255,7 @@ TEST_F(TweenTest, ACompletionCanStartTheNextTweenOnTheSameTarget) {
   RunSeconds(1.1f);
   EXPECT_EQ(transform.localScale(), glm::vec3(0));
   EXPECT_EQ(hidden, 1);
-  EXPECT_EQ(world.tweens().ActiveCount(), 0);
+  EXPECT_EQ(world.Get<platform::TweenManager>().ActiveCount(), 0);
 }
 
 // ---- Options
@@ -438,7 +438,7 @@ TEST_F(TweenTest, ADestroyedTargetStopsItsTweensSilently) {
   EXPECT_FALSE(fade.IsActive());
   EXPECT_FALSE(move.IsActive());
   EXPECT_FALSE(fade.IsComplete());
-  EXPECT_EQ(world.tweens().ActiveCount(), 0);
+  EXPECT_EQ(world.Get<platform::TweenManager>().ActiveCount(), 0);
   fade.Kill(true);  // harmless on a dead target
   EXPECT_EQ(completes, 0);
 }
@@ -464,19 +464,19 @@ TEST_F(TweenTest, KillByTargetStopsThatTargetsTweensOnly) {
   Tween scale = DoScale(transform, 2.0f, 1.0f).OnComplete([&] { ++completes; });
   Tween spared = DoLocalMove(other, {0, 0, 4}, 1.0f);
   RunFrames(10);
-  EXPECT_TRUE(world.tweens().IsTweening(object));
-  EXPECT_EQ(world.tweens().Kill(transform), 2);
+  EXPECT_TRUE(world.Get<platform::TweenManager>().IsTweening(object));
+  EXPECT_EQ(world.Get<platform::TweenManager>().Kill(transform), 2);
   EXPECT_FALSE(move.IsActive());
   EXPECT_FALSE(scale.IsActive());
-  EXPECT_FALSE(world.tweens().IsTweening(object));
+  EXPECT_FALSE(world.Get<platform::TweenManager>().IsTweening(object));
   EXPECT_EQ(completes, 0);
   EXPECT_TRUE(spared.IsActive());
-  EXPECT_EQ(world.tweens().Kill(transform), 0);
+  EXPECT_EQ(world.Get<platform::TweenManager>().Kill(transform), 0);
 
   // With complete: the end values, and each completion once.
   int otherCompletes = 0;
   spared.OnComplete([&] { ++otherCompletes; });
-  EXPECT_EQ(world.tweens().Kill(other.gameObject(), true), 1);
+  EXPECT_EQ(world.Get<platform::TweenManager>().Kill(other.gameObject(), true), 1);
   EXPECT_EQ(other.localPosition(), glm::vec3(0, 0, 4));
   EXPECT_EQ(otherCompletes, 1);
   RunFrames(5);

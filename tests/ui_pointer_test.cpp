@@ -48,7 +48,7 @@ class UIPointerTest : public ::testing::Test {
   }
   void Frame() { world.RunFrame(Time::kFixedStep); }
   void Mouse(glm::vec2 at, bool held) {
-    world.input().SetPointer(at, held);
+    world.Get<platform::Input>().SetPointer(at, held);
     Frame();
   }
   std::string HitName(glm::vec2 at) {
@@ -111,21 +111,21 @@ TEST_F(UIPointerTest, PressOnTheInterfaceIsConsumedAndTheJoystickStaysIdle) {
   Joystick& stick = world.CreateObject("stick").AddComponent<Joystick>();
 
   Mouse({360, 100}, true);
-  EXPECT_TRUE(world.input().pointerConsumed());
+  EXPECT_TRUE(world.Get<platform::Input>().pointerConsumed());
   EXPECT_FALSE(stick.IsHeld());
   Mouse({360, 600}, true);  // dragging off the bar does not start it either
   EXPECT_FALSE(stick.IsHeld());
   Mouse({360, 600}, false);
 
-  world.input().SetTouch(7, {360, 150});
+  world.Get<platform::Input>().SetTouch(7, {360, 150});
   Frame();
-  EXPECT_TRUE(world.input().FindTouch(7)->consumed);
+  EXPECT_TRUE(world.Get<platform::Input>().FindTouch(7)->consumed);
   EXPECT_FALSE(stick.IsHeld());
-  world.input().ReleaseTouch(7);
+  world.Get<platform::Input>().ReleaseTouch(7);
   Frame();
 
   Mouse({360, 700}, true);  // the free floor
-  EXPECT_FALSE(world.input().pointerConsumed());
+  EXPECT_FALSE(world.Get<platform::Input>().pointerConsumed());
   EXPECT_TRUE(stick.IsHeld());
 }
 
@@ -165,8 +165,8 @@ TEST_F(UIPointerTest, ButtonShowsPressedWhileHeldOverItAndClicksOnReleaseOverIt)
   EXPECT_EQ(router->activePresses(), 0);
 
   // A tap of a finger between two frames clicks once.
-  world.input().SetTouch(3, {360, 640});
-  world.input().ReleaseTouch(3);
+  world.Get<platform::Input>().SetTouch(3, {360, 640});
+  world.Get<platform::Input>().ReleaseTouch(3);
   Frame();
   Frame();
   Frame();
@@ -185,7 +185,7 @@ TEST_F(UIPointerTest, ButtonsThatCannotBePressedStillTakeThePress) {
 
   for (glm::vec2 at : {glm::vec2(200, 640), glm::vec2(500, 640)}) {
     Mouse(at, true);
-    EXPECT_TRUE(world.input().pointerConsumed());
+    EXPECT_TRUE(world.Get<platform::Input>().pointerConsumed());
     EXPECT_FALSE(off.pressed);
     EXPECT_FALSE(grouped.pressed);
     EXPECT_FALSE(stick.IsHeld());
@@ -214,9 +214,9 @@ TEST_F(UIPointerTest, AClickThatDestroysItsButtonEndsThePressCleanly) {
     world.Destroy(*object);
   };
   Mouse({360, 640}, true);
-  world.input().SetTouch(1, {360, 640});  // a second finger on the same button
+  world.Get<platform::Input>().SetTouch(1, {360, 640});  // a second finger on the same button
   Frame();
-  world.input().ReleaseTouch(1);
+  world.Get<platform::Input>().ReleaseTouch(1);
   Mouse({360, 640}, false);
   Frame();
   EXPECT_EQ(clicks, 1);

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/animator.h"
+#include "platform/debug_lines.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "platform/world.h"

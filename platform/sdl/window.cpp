@@ -171,7 +171,7 @@ int Window::TouchIdFor(std::int64_t finger, bool create) {
 
 bool Window::PumpEvents(World& world) {
   if (!window_) return false;
-  Input& input = world.input();
+  Input& input = world.Get<Input>();
   bool open = true;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
@@ -248,7 +248,7 @@ bool Window::PumpEvents(World& world) {
 void Window::PrepareFrame(World& world) {
   UpdateView();
   const glm::ivec2 size = view_.renderSize;
-  world.input().SetScreenSize(glm::vec2(size));
+  world.Get<Input>().SetScreenSize(glm::vec2(size));
   // One pass over every object, inactive ones included, so a camera or canvas that wakes up
   // mid-frame already has the right size.
   for (const auto& object : world.objects()) {

@@ -47,7 +47,7 @@ class Window {
   bool isOpen() const { return window_ != nullptr; }
   void Close();
 
-  /// Feeds every pending event into world.input(); false once the window has been closed.
+  /// Feeds every pending event into world.Get<Input>(); false once the window has been closed.
   bool PumpEvents(World& world);
   /// Before the frame's logic: every camera's pixel size, every canvas scaler and the input's
   /// screen size set to the render size.
