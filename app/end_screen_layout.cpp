@@ -6,7 +6,7 @@
 #include "level/color_complete.h"
 #include "map/paint_complete.h"
 #include "map/ui_manager.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
 
 using platform::GameObject;
 using platform::World;

@@ -4,8 +4,8 @@
 #include "app/level_scene.h"
 #include "level/art_database.h"
 #include "level/pixel_art_image.h"
-#include "platform/scene.h"
-#include "platform/world.h"
+#include "platform/core/scene.h"
+#include "platform/core/world.h"
 
 namespace app {
 

@@ -8,10 +8,10 @@
 #include "app/ui_widgets.h"
 #include "game/game_manager.h"
 #include "map/ui_manager.h"
-#include "platform/templates.h"
-#include "platform/ui.h"
-#include "platform/ui_rect.h"
-#include "platform/world.h"
+#include "platform/core/templates.h"
+#include "platform/core/world.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_rect.h"
 #include "stations/settings.h"
 
 using platform::GameObject;

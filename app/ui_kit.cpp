@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "platform/world.h"
+#include "platform/core/world.h"
 
 using platform::GameObject;
 

@@ -7,10 +7,10 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/object.h"
-#include "platform/render.h"
-#include "platform/ui.h"
-#include "platform/ui_rect.h"
+#include "platform/core/object.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_rect.h"
 
 namespace platform {
 class World;

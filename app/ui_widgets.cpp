@@ -4,9 +4,9 @@
 #include <string>
 
 #include "map/map_manager.h"
-#include "platform/input.h"
-#include "platform/tween.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/motion/tween.h"
 
 namespace app {
 namespace {

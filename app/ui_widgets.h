@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/joystick.h"
-#include "platform/object.h"
-#include "platform/ui.h"
-#include "platform/ui_rect.h"
+#include "platform/core/object.h"
+#include "platform/input/joystick.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_rect.h"
 
 namespace app {
 

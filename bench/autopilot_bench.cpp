@@ -13,19 +13,19 @@
 #include <vector>
 
 #include "app/level_scene.h"
+#include "bench_level.h"
+#include "block_picture.h"
 #include "game/game_manager.h"
 #include "level/art_database.h"
 #include "level/pixel_art.h"
-#include "platform/frame.h"
-#include "platform/image.h"
-#include "platform/random.h"
-#include "platform/scene.h"
-#include "platform/storage.h"
-#include "platform/world.h"
+#include "platform/core/frame.h"
+#include "platform/core/random.h"
+#include "platform/core/scene.h"
+#include "platform/core/world.h"
+#include "platform/image/image.h"
+#include "platform/storage/storage.h"
 #include "player/autopilot.h"
 #include "player/printer.h"
-#include "bench_level.h"
-#include "block_picture.h"
 #include "scratch_data_folder.h"
 
 // ---- every heap allocation of the process, counted -----------------------------------------

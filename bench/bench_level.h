@@ -8,11 +8,11 @@
 #include "app/level_scene.h"
 #include "game/game_manager.h"
 #include "level/art_database.h"
-#include "platform/image.h"
-#include "platform/scene.h"
-#include "platform/storage.h"
-#include "platform/time.h"
-#include "platform/world.h"
+#include "platform/core/scene.h"
+#include "platform/core/time.h"
+#include "platform/core/world.h"
+#include "platform/image/image.h"
+#include "platform/storage/storage.h"
 
 /// False when the picture cannot be added or its level is not built.
 inline bool StartBenchLevel(platform::World& world, GameManager::Level& level,

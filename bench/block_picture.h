@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/image.h"
-#include "platform/random.h"
+#include "platform/core/random.h"
+#include "platform/image/image.h"
 
 inline platform::Image BlockPicture(int side) {
   platform::random::Seed(static_cast<std::uint64_t>(side) * 7919u);

@@ -1,8 +1,8 @@
 // Frame-loop cost: 10,000 idle objects and 1,000 ticking components, one frame per iteration.
 #include <benchmark/benchmark.h>
 
-#include "platform/object.h"
-#include "platform/world.h"
+#include "platform/core/object.h"
+#include "platform/core/world.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/storage.h"
+#include "platform/storage/storage.h"
 
 inline void UseScratchDataFolder() {
   static const bool done = [] {

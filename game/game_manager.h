@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/json_record.h"
-#include "platform/object.h"
-#include "platform/render.h"
-#include "platform/routine.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+#include "platform/render/render.h"
+#include "platform/storage/json_record.h"
 
 class PixelArt;
 class PixelArtImage;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "level/pixel_art_image.h"
-#include "platform/object.h"
-#include "platform/routine.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
 
 class ArtDatabase : public platform::Behaviour {
  public:

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
 
 void ColorChange::Start() {
   if (!image) image = gameObject().GetComponent<platform::UIImage>();

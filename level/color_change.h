@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/render.h"
-#include "platform/routine.h"
-#include "platform/ui.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
 
 class ColorChange : public platform::Behaviour {
  public:

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/tween.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/motion/tween.h"
 
 namespace {
 

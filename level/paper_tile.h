@@ -2,10 +2,10 @@
 // lying there as the painted look of the cell.
 #pragma once
 
-#include "platform/animator.h"
-#include "platform/object.h"
-#include "platform/render.h"
-#include "platform/routine.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+#include "platform/render/animator.h"
+#include "platform/render/render.h"
 
 class PaperTile : public platform::Behaviour {
  public:

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "level/paper_tile.h"
-#include "platform/random.h"
-#include "platform/world.h"
+#include "platform/core/random.h"
+#include "platform/core/world.h"
 
 platform::Color Gradient::Evaluate(float time) const {
   if (keys.empty()) return platform::kWhite;

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/render.h"
-#include "platform/routine.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+#include "platform/render/render.h"
 
 /// Colour keys at times 0..1, blended linearly between neighbours; held flat past the ends.
 struct Gradient {

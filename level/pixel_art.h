@@ -10,11 +10,11 @@
 #include <glm/glm.hpp>
 
 #include "level/tile.h"
-#include "platform/geometry.h"
-#include "platform/json_record.h"
-#include "platform/object.h"
-#include "platform/render.h"
-#include "platform/routine.h"
+#include "platform/core/geometry.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+#include "platform/render/render.h"
+#include "platform/storage/json_record.h"
 
 class PixelArtImage;
 class Printer;

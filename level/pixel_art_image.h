@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/image.h"
+#include "platform/image/image.h"
 
 class PixelArtImage {
  public:

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "level/pixel_art_image.h"
-#include "platform/object.h"
-#include "platform/render.h"
-#include "platform/routine.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+#include "platform/render/render.h"
 
 class QuadCreator : public platform::Behaviour {
  public:

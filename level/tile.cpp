@@ -4,9 +4,9 @@
 #include "game/game_manager.h"
 #include "level/paper_tile.h"
 #include "level/pixel_art.h"
-#include "platform/animator.h"
-#include "platform/templates.h"
-#include "platform/world.h"
+#include "platform/core/templates.h"
+#include "platform/core/world.h"
+#include "platform/render/animator.h"
 
 namespace {
 

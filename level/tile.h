@@ -5,8 +5,8 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/object.h"
-#include "platform/render.h"
+#include "platform/core/object.h"
+#include "platform/render/render.h"
 
 class PixelArt;
 class PaperTile;

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "game/game_manager.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/storage.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/world.h"
+#include "platform/storage/storage.h"
 #include "player/backpack.h"
 #include "player/player_controller.h"
 #include "player/printer.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "level/pixel_art.h"
-#include "platform/object.h"
-#include "platform/render.h"
-#include "platform/routine.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+#include "platform/render/render.h"
 
 class Backpack;
 

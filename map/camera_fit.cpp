@@ -7,9 +7,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "map/matrix_blender.h"
-#include "platform/camera.h"
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/render/camera.h"
 
 void CameraFit::OnEnable() {
   blender = gameObject().GetComponent<MatrixBlender>();

@@ -4,10 +4,10 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/geometry.h"
-#include "platform/object.h"
-#include "platform/render.h"
-#include "platform/routine.h"
+#include "platform/core/geometry.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+#include "platform/render/render.h"
 
 namespace platform {
 class Camera;

@@ -5,10 +5,10 @@
 #include <exception>
 
 #include "game/game_manager.h"
-#include "platform/json.h"
-#include "platform/log.h"
-#include "platform/storage.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/storage/json.h"
+#include "platform/storage/storage.h"
 
 platform::Ref<MapManager> MapManager::instance;
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "map/pixel_canvas.h"
-#include "platform/json_record.h"
-#include "platform/object.h"
-#include "platform/routine.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+#include "platform/storage/json_record.h"
 
 class PixelArtImage;
 class PixelArtBlock;

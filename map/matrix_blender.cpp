@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/camera.h"
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/render/camera.h"
 
 glm::mat4 MatrixBlender::MatrixLerp(const glm::mat4& from, const glm::mat4& to, float time) {
   const float t = std::clamp(time, 0.0f, 1.0f);

@@ -3,8 +3,8 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/object.h"
-#include "platform/routine.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
 
 namespace platform {
 class Camera;

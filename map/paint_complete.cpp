@@ -10,8 +10,8 @@
 #include "map/camera_fit.h"
 #include "map/map_manager.h"
 #include "map/ui_manager.h"
-#include "platform/app_info.h"
-#include "platform/haptics.h"
+#include "platform/audio/haptics.h"
+#include "platform/core/app_info.h"
 #include "services/kestav_ads_service.h"
 #include "services/remote_settings.h"
 

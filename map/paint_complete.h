@@ -5,10 +5,10 @@
 
 #include <functional>
 
-#include "platform/method_table.h"
-#include "platform/object.h"
-#include "platform/routine.h"
-#include "platform/ui.h"
+#include "platform/core/method_table.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+#include "platform/ui/ui.h"
 
 class PaintComplete : public platform::Behaviour {
  public:

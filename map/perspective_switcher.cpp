@@ -6,7 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "map/matrix_blender.h"
-#include "platform/camera.h"
+#include "platform/render/camera.h"
 
 void PerspectiveSwitcher::Start() {
   m_camera = gameObject().GetComponent<platform::Camera>();

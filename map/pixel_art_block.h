@@ -1,6 +1,6 @@
 // PixelArtBlock: one picture's block on the map. (Its behaviour comes with the map.)
 #pragma once
 
-#include "platform/routine.h"
+#include "platform/core/routine.h"
 
 class PixelArtBlock : public platform::Behaviour {};

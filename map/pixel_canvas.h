@@ -8,9 +8,9 @@
 #include <glm/glm.hpp>
 
 #include "game/game_manager.h"
-#include "platform/json_record.h"
-#include "platform/object.h"
-#include "platform/routine.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+#include "platform/storage/json_record.h"
 
 class PixelArtBlock;
 

@@ -2,9 +2,9 @@
 #include "map/ui_manager.h"
 
 #include "map/map_manager.h"
-#include "platform/log.h"
-#include "platform/tween.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/motion/tween.h"
 
 platform::Ref<UIManager> UIManager::instance;
 std::function<void()> UIManager::onReturnToMap;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/routine.h"
-#include "platform/ui.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+#include "platform/ui/ui.h"
 
 class PaintComplete;
 class ColorComplete;

@@ -2,8 +2,8 @@
 // pictures as the remote threshold asks, then stops ticking.
 #pragma once
 
-#include "platform/object.h"
-#include "platform/routine.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
 
 class ZoomOutShowUpLevel : public platform::Behaviour {
  public:

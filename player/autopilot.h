@@ -6,8 +6,8 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/object.h"
-#include "platform/routine.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
 
 class PixelArt;
 class Printer;

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "map/ui_manager.h"
-#include "platform/random.h"
-#include "platform/templates.h"
-#include "platform/world.h"
+#include "platform/core/random.h"
+#include "platform/core/templates.h"
+#include "platform/core/world.h"
 #include "player/backpack_color_ui.h"
 #include "player/color_direction.h"
 

@@ -8,8 +8,8 @@
 #include <glm/glm.hpp>
 
 #include "level/pixel_art.h"
-#include "platform/object.h"
-#include "platform/routine.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
 
 class PaperTile;
 

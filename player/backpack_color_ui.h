@@ -3,9 +3,9 @@
 #pragma once
 
 #include "level/pixel_art.h"
-#include "platform/object.h"
-#include "platform/routine.h"
-#include "platform/ui.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+#include "platform/ui/ui.h"
 
 class BackpackColorUI : public platform::Behaviour {
  public:

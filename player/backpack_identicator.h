@@ -2,10 +2,10 @@
 // The component sits above UI (not on it): UI is hidden and shown while the gauge keeps ticking.
 #pragma once
 
-#include "platform/object.h"
-#include "platform/render.h"
-#include "platform/routine.h"
-#include "platform/ui.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
 
 class BackpackIdenticator : public platform::Behaviour {
  public:

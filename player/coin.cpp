@@ -7,9 +7,9 @@
 
 #include "game/game_manager.h"
 #include "map/map_manager.h"
-#include "platform/physics.h"
-#include "platform/random.h"
-#include "platform/tween.h"
+#include "platform/core/random.h"
+#include "platform/motion/tween.h"
+#include "platform/physics/physics.h"
 #include "player/player_controller.h"
 #include "stations/audio_manager.h"
 

@@ -2,8 +2,8 @@
 // (or movement stops), flies into the character and banks one unit of money.
 #pragma once
 
-#include "platform/object.h"
-#include "platform/routine.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
 
 namespace platform {
 class Rigidbody;

@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "platform/camera.h"
-#include "platform/geometry.h"
-#include "platform/world.h"
+#include "platform/core/geometry.h"
+#include "platform/core/world.h"
+#include "platform/render/camera.h"
 #include "player/backpack.h"
 #include "player/player_controller.h"
 

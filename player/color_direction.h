@@ -3,10 +3,10 @@
 #pragma once
 
 #include "level/pixel_art.h"
-#include "platform/geometry.h"
-#include "platform/object.h"
-#include "platform/routine.h"
-#include "platform/ui.h"
+#include "platform/core/geometry.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+#include "platform/ui/ui.h"
 
 class ColorDirection : public platform::Behaviour {
  public:

@@ -1,9 +1,9 @@
 // The object pool: start-up pools, look-up by template name, growth and resource loading.
 #include "player/object_pooling_manager.h"
 
-#include "platform/log.h"
-#include "platform/templates.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/templates.h"
+#include "platform/core/world.h"
 
 using platform::GameObject;
 

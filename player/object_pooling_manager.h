@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/routine.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
 
 class ObjectPoolingManager : public platform::Behaviour {
  public:

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "platform/camera.h"
-#include "platform/input.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/render/camera.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "platform/object.h"
-#include "platform/routine.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
 
 class PlayerMoveLocal : public platform::Behaviour {
  public:

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "level/pixel_art.h"
-#include "platform/object.h"
-#include "platform/render.h"
-#include "platform/routine.h"
-#include "platform/ui.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
 
 class Printer : public platform::Behaviour {
  public:

@@ -3,8 +3,8 @@
 // rest of the stack at once. Owns the trash-can arrow of the HUD that points at it.
 #pragma once
 
-#include "platform/object.h"
-#include "platform/routine.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
 
 class ColorDirection;
 class PaperTile;

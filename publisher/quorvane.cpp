@@ -7,8 +7,8 @@
 #include <exception>
 #include <nlohmann/json.hpp>
 
-#include "platform/log.h"
-#include "platform/storage.h"
+#include "platform/core/log.h"
+#include "platform/storage/storage.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "platform/log.h"
-#include "platform/storage.h"
+#include "platform/core/log.h"
+#include "platform/storage/storage.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/ui.h"
-#include "platform/ui_rect.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_rect.h"
 #include "publisher/remote_config.h"
 
 /// Advances its client by the frame's real seconds and shows the ad card while an ad is on

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 #include "publisher/kestav_advertisement_manager.h"
 
 namespace platform {

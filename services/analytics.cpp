@@ -3,7 +3,7 @@
 
 #include <exception>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "publisher/quorvane.h"
 
 namespace analytics {

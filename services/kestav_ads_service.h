@@ -6,9 +6,9 @@
 
 #include <glm/vec2.hpp>
 
-#include "platform/method_table.h"
-#include "platform/object.h"
-#include "platform/routine.h"
+#include "platform/core/method_table.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
 #include "publisher/kestav_advertisement_manager.h"
 
 /// Long-lived (survives scene loads); the first one created claims `instance`, a later one

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "platform/log.h"
-#include "platform/social_sdk.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/social_sdk.h"
+#include "platform/core/world.h"
 
 platform::Ref<SDKManager> SDKManager::instance;
 

@@ -7,8 +7,8 @@
 
 #include <glm/vec2.hpp>
 
-#include "platform/object.h"
-#include "platform/routine.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
 
 /// Created with the first scene and long-lived; the first one claims `instance`, a later one
 /// destroys its object.

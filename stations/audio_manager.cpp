@@ -3,8 +3,8 @@
 #include "stations/audio_manager.h"
 
 #include "map/ui_manager.h"
-#include "platform/haptics.h"
-#include "platform/world.h"
+#include "platform/audio/haptics.h"
+#include "platform/core/world.h"
 #include "services/remote_settings.h"
 #include "stations/settings.h"
 

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "platform/audio.h"
-#include "platform/object.h"
-#include "platform/routine.h"
+#include "platform/audio/audio.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
 
 class AudioManager : public platform::Behaviour {
  public:

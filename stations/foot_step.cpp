@@ -1,9 +1,9 @@
 // FootStep: the step cadence of the run state and the two step sounds.
 #include "stations/foot_step.h"
 
-#include "platform/animator.h"
-#include "platform/random.h"
-#include "platform/world.h"
+#include "platform/core/random.h"
+#include "platform/core/world.h"
+#include "platform/render/animator.h"
 
 namespace {
 

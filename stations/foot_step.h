@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "platform/audio.h"
-#include "platform/method_table.h"
-#include "platform/object.h"
-#include "platform/routine.h"
+#include "platform/audio/audio.h"
+#include "platform/core/method_table.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
 
 namespace platform {
 class Animator;

@@ -5,13 +5,13 @@
 #include <exception>
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/haptics.h"
-#include "platform/json.h"
-#include "platform/log.h"
-#include "platform/social_sdk.h"
-#include "platform/storage.h"
-#include "platform/world.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/haptics.h"
+#include "platform/core/log.h"
+#include "platform/core/social_sdk.h"
+#include "platform/core/world.h"
+#include "platform/storage/json.h"
+#include "platform/storage/storage.h"
 
 platform::Ref<Settings> Settings::instance;
 

@@ -2,12 +2,12 @@
 // stored in the key-value store.
 #pragma once
 
-#include "platform/json_record.h"
-#include "platform/method_table.h"
-#include "platform/object.h"
-#include "platform/render.h"
-#include "platform/routine.h"
-#include "platform/ui.h"
+#include "platform/core/method_table.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+#include "platform/render/render.h"
+#include "platform/storage/json_record.h"
+#include "platform/ui/ui.h"
 
 class Settings : public platform::Behaviour {
  public:

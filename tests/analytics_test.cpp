@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/log.h"
-#include "platform/storage.h"
+#include "platform/core/log.h"
+#include "platform/storage/storage.h"
 #include "publisher/quorvane.h"
 #include "services/analytics.h"
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "level/art_database.h"
-#include "platform/image.h"
-#include "platform/json.h"
-#include "platform/log.h"
-#include "platform/storage.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/image/image.h"
+#include "platform/storage/json.h"
+#include "platform/storage/storage.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <gtest/gtest.h>
 
 #include "map/ui_manager.h"
-#include "platform/animator.h"
-#include "platform/audio.h"
-#include "platform/haptics.h"
-#include "platform/random.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/haptics.h"
+#include "platform/core/random.h"
+#include "platform/core/world.h"
+#include "platform/render/animator.h"
+#include "platform/ui/ui.h"
 #include "publisher/remote_config.h"
 #include "stations/foot_step.h"
 #include "stations/settings.h"

@@ -11,7 +11,7 @@
 #include "game/game_manager.h"
 #include "level/pixel_art.h"
 #include "map/ui_manager.h"
-#include "platform/random.h"
+#include "platform/core/random.h"
 #include "player/backpack.h"
 #include "player/backpack_color_ui.h"
 #include "player/color_direction.h"

@@ -12,11 +12,11 @@
 #include "map/matrix_blender.h"
 #include "map/perspective_switcher.h"
 #include "map/zoom_out_show_up_level.h"
-#include "platform/camera.h"
-#include "platform/frame.h"
-#include "platform/render.h"
-#include "platform/storage.h"
-#include "platform/world.h"
+#include "platform/core/frame.h"
+#include "platform/core/world.h"
+#include "platform/render/camera.h"
+#include "platform/render/render.h"
+#include "platform/storage/storage.h"
 #include "publisher/remote_config.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "level/paper_tile.h"
 #include "level/pixel_art.h"
-#include "platform/json.h"
-#include "platform/render.h"
-#include "platform/storage.h"
+#include "platform/render/render.h"
+#include "platform/storage/json.h"
+#include "platform/storage/storage.h"
 #include "player/backpack.h"
 #include "player/player_controller.h"
 #include "support/level_fixture.h"

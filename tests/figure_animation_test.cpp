@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/animator.h"
-#include "platform/frame.h"
-#include "platform/world.h"
+#include "platform/core/frame.h"
+#include "platform/core/world.h"
+#include "platform/render/animator.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "level/pixel_art.h"
 #include "level/pixel_art_image.h"
-#include "platform/storage.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/storage/storage.h"
 #include "publisher/remote_config.h"
 
 namespace app {

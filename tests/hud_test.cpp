@@ -11,10 +11,10 @@
 #include "level/paper_tile.h"
 #include "level/pixel_art.h"
 #include "level/tile.h"
-#include "platform/camera.h"
-#include "platform/templates.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/core/templates.h"
+#include "platform/core/world.h"
+#include "platform/render/camera.h"
+#include "platform/ui/ui.h"
 #include "player/backpack.h"
 #include "player/backpack_color_ui.h"
 #include "player/backpack_identicator.h"
@@ -27,7 +27,7 @@ namespace {
 using platform::GameObject;
 
 constexpr platform::Color kTemplateTint{0.2f, 0.3f, 0.9f, 1.0f};
-constexpr platform::Color kRed{1.0f, 0.0f, 0.0f, 1.0f};
+constexpr platform::Color kHudRed{1.0f, 0.0f, 0.0f, 1.0f};
 constexpr platform::Color kGaugeColor{0.1f, 0.8f, 0.2f, 1.0f};
 
 // The level scene with nothing started: the player, its backpack and the main camera.
@@ -369,7 +369,7 @@ TEST_F(GaugeTest, FillsWithThePapersAndTurnsRedOnlyWhenFull) {
     Carry(c.papers, c.capacity);
     Step();
     EXPECT_NEAR(gauge->Fill->fillAmount, c.fill, 1e-6f);
-    EXPECT_EQ(gauge->Fill->color, c.red ? kRed : kGaugeColor);
+    EXPECT_EQ(gauge->Fill->color, c.red ? kHudRed : kGaugeColor);
     EXPECT_TRUE(gauge->Limited->activeSelf());
     EXPECT_FALSE(gauge->Unlimited->activeSelf());
   }
@@ -403,7 +403,7 @@ TEST_F(GaugeTest, AnUnlimitedBackpackShowsItsSignAndStaysVisible) {
   Step();
   EXPECT_TRUE(gauge->Limited->activeSelf());
   EXPECT_FALSE(gauge->Unlimited->activeSelf());
-  EXPECT_EQ(gauge->Fill->color, kRed);
+  EXPECT_EQ(gauge->Fill->color, kHudRed);
   gauge->Close();
   Step();
   EXPECT_FALSE(gauge->UI->activeSelf());

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/look/mesh_builder.h"
-#include "platform/mesh_library.h"
-#include "platform/object.h"
+#include "platform/core/object.h"
+#include "platform/render/mesh_library.h"
 
 namespace {
 

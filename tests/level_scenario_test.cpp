@@ -12,8 +12,8 @@
 #include "map/map_manager.h"
 #include "map/paint_complete.h"
 #include "map/ui_manager.h"
-#include "platform/json.h"
-#include "platform/storage.h"
+#include "platform/storage/json.h"
+#include "platform/storage/storage.h"
 #include "player/printer.h"
 #include "support/level_fixture.h"
 

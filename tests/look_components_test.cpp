@@ -7,10 +7,10 @@
 #include "app/look/blob_shadow.h"
 #include "app/look/level_sheet.h"
 #include "app/look/spinner.h"
-#include "platform/frame.h"
-#include "platform/object.h"
-#include "platform/render.h"
-#include "platform/world.h"
+#include "platform/core/frame.h"
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+#include "platform/render/render.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 
 #include "game/game_manager.h"
 #include "map/pixel_canvas.h"
-#include "platform/frame.h"
-#include "platform/json.h"
-#include "platform/log.h"
-#include "platform/scene.h"
-#include "platform/storage.h"
-#include "platform/world.h"
+#include "platform/core/frame.h"
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/core/world.h"
+#include "platform/storage/json.h"
+#include "platform/storage/storage.h"
 
 namespace {
 

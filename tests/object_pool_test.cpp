@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/frame.h"
-#include "platform/log.h"
-#include "platform/templates.h"
-#include "platform/world.h"
+#include "platform/core/frame.h"
+#include "platform/core/log.h"
+#include "platform/core/templates.h"
+#include "platform/core/world.h"
 
 namespace {
 

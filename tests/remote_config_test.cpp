@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/log.h"
-#include "platform/storage.h"
+#include "platform/core/log.h"
+#include "platform/storage/storage.h"
 #include "publisher/quorvane.h"
 #include "publisher/remote_config.h"
 #include "services/remote_settings.h"

@@ -4,7 +4,7 @@
 
 #include "app/screenshot_check.h"
 #include "app/sim_options.h"
-#include "platform/image.h"
+#include "platform/image/image.h"
 
 namespace app {
 namespace {

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/log.h"
-#include "platform/social_sdk.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/social_sdk.h"
+#include "platform/core/world.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/audio.h"
-#include "platform/haptics.h"
-#include "platform/log.h"
-#include "platform/social_sdk.h"
-#include "platform/storage.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/haptics.h"
+#include "platform/core/log.h"
+#include "platform/core/social_sdk.h"
+#include "platform/core/world.h"
+#include "platform/storage/storage.h"
+#include "platform/ui/ui.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "game/game_manager.h"
 #include "map/map_manager.h"
-#include "platform/method_table.h"
-#include "platform/storage.h"
-#include "platform/world.h"
+#include "platform/core/method_table.h"
+#include "platform/core/world.h"
+#include "platform/storage/storage.h"
 #include "publisher/quorvane.h"
 #include "publisher/remote_config.h"
 #include "services/kestav_ads_service.h"

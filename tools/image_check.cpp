@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/screenshot_check.h"
-#include "platform/image.h"
-#include "platform/json.h"
+#include "platform/image/image.h"
+#include "platform/storage/json.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include <glm/common.hpp>
 
-#include "platform/image.h"
-#include "platform/picture_source.h"
-#include "platform/storage.h"
+#include "platform/image/image.h"
+#include "platform/image/picture_source.h"
+#include "platform/storage/storage.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/world.h"
+#include "platform/core/world.h"
 
 namespace app {
 

@@ -2,8 +2,8 @@
 // the parent rises (a falling coin), drawn over the floor layer.
 #pragma once
 
-#include "platform/object.h"
-#include "platform/render.h"
+#include "platform/core/object.h"
+#include "platform/render/render.h"
 
 namespace app {
 

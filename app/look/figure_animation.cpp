@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/world.h"
+#include "platform/core/world.h"
 
 namespace app {
 namespace {

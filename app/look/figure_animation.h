@@ -2,8 +2,8 @@
 // its idle breathing, driven by the Animator's "Run" bool.
 #pragma once
 
-#include "platform/animator.h"
-#include "platform/object.h"
+#include "platform/core/object.h"
+#include "platform/render/animator.h"
 
 namespace app {
 

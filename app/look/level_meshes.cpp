@@ -7,8 +7,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "app/look/mesh_builder.h"
-#include "platform/mesh_library.h"
-#include "platform/object.h"
+#include "platform/core/object.h"
+#include "platform/render/mesh_library.h"
 
 namespace app {
 namespace {

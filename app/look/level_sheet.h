@@ -2,7 +2,7 @@
 // holder's heading, so carried and flying sheets read as flat paper.
 #pragma once
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace app {
 

@@ -8,7 +8,7 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/render.h"
+#include "platform/render/render.h"
 
 namespace app {
 

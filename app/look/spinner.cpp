@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "platform/world.h"
+#include "platform/core/world.h"
 
 namespace app {
 

@@ -1,7 +1,7 @@
 // Spinner: turns its object steadily about its local vertical axis (coins).
 #pragma once
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace app {
 

@@ -8,13 +8,13 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/camera.h"
-#include "platform/draw_list.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/draw/draw_list.h"
 #include "platform/gl/gl.h"
 #include "platform/gl/shader.h"
 #include "platform/gl/shaders.h"
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/render/camera.h"
 
 namespace platform::gl {
 namespace {

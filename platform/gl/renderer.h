@@ -9,7 +9,7 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/image.h"
+#include "platform/image/image.h"
 
 namespace platform {
 class World;

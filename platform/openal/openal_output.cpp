@@ -16,7 +16,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace platform::openal {
 

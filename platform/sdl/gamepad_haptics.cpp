@@ -9,7 +9,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace platform::sdl {
 

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/haptics.h"
+#include "platform/audio/haptics.h"
 
 struct _SDL_GameController;
 

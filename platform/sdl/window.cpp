@@ -8,11 +8,11 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/camera.h"
+#include "platform/core/world.h"
 #include "platform/gl/renderer.h"
-#include "platform/input.h"
-#include "platform/ui_rect.h"
-#include "platform/world.h"
+#include "platform/input/input.h"
+#include "platform/render/camera.h"
+#include "platform/ui/ui_rect.h"
 
 namespace platform::sdl {
 

@@ -10,7 +10,7 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/window_view.h"
+#include "platform/ui/window_view.h"
 
 namespace platform {
 class World;

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/storage.h"
+#include "platform/storage/storage.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);

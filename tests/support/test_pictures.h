@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/image.h"
+#include "platform/image/image.h"
 
 /// One row of pixels, left to right (pixel index = column).
 inline platform::Image PixelRow(const std::vector<platform::Rgba8>& pixels) {

@@ -1,0 +1,176 @@
+// One frame's drawing, gathered from a World without a GPU: mesh instances grouped by mesh,
+// sub-mesh and shader; the floor layers; sprites, labels and world-space canvases as atlas
+// triangles; screen-space canvases in draw order; outlines and debug lines.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/draw/glyph_atlas.h"
+#include "platform/draw/sprite_atlas.h"
+#include "platform/image/image.h"
+#include "platform/render/render.h"
+
+namespace platform {
+
+class World;
+class Camera;
+class GameObject;
+class RectTransform;
+
+/// A corner of an atlas triangle. `position` is world units, or render-target pixels from the
+/// bottom-left for screen-space canvases.
+struct QuadVertex {
+  enum Kind : int { kPicture = 0, kText = 1, kOutlinedText = 2 };
+  glm::vec3 position;
+  glm::vec2 uv;
+  glm::vec4 color;
+  float kind;  ///< picture: atlas colour × colour; text: the alpha channel is a distance field
+};
+
+/// Consecutive triangles that share a texture: 0 is the atlas, others AddTexture handles.
+struct QuadRun {
+  int textureId = 0;
+  size_t first = 0;  ///< vertex index
+  size_t count = 0;  ///< vertices (3 per triangle)
+};
+
+struct MeshInstance {
+  glm::mat4 model;
+  glm::vec4 color;
+};
+
+/// Every instance of one sub-mesh drawn with one shader this frame.
+struct MeshBatch {
+  std::shared_ptr<const Mesh> mesh;
+  int subMesh = 0;
+  std::string shader;
+  std::vector<MeshInstance> instances;
+};
+
+struct FloorLayer {
+  CellFloor* floor;
+  glm::mat4 model;
+};
+
+struct OutlineDraw {
+  std::shared_ptr<const Mesh> mesh;
+  glm::mat4 model;
+  Color color;
+  float width;  ///< pixels
+};
+
+struct LineVertex {
+  glm::vec3 position;
+  glm::vec4 color;
+};
+
+/// The texture the atlas triangles sample: the sprite atlas at the bottom, the glyphs above it.
+struct AtlasLayout {
+  const SpriteAtlas* sprites = nullptr;
+  const GlyphAtlas* glyphs = nullptr;  ///< may be unloaded: text is then left out
+  glm::ivec2 size{1};
+  int glyphRow = 0;  ///< first row of the glyphs in the combined picture
+
+  /// Lays the two atlases out one above the other.
+  static AtlasLayout Stack(const SpriteAtlas& sprites, const GlyphAtlas& glyphs);
+  /// The combined picture of Stack's layout.
+  Image Combine() const;
+  /// Texture coordinates of an atlas pixel position (sprite or glyph space).
+  glm::vec2 SpriteUv(glm::vec2 pixel) const { return pixel / glm::vec2(size); }
+  glm::vec2 GlyphUv(glm::vec2 pixel) const {
+    return (pixel + glm::vec2(0.0f, float(glyphRow))) / glm::vec2(size);
+  }
+};
+
+/// The floor's data textures for rows [first, last], RGBA8, row-major from `first`: tint;
+/// paper colour with alpha 255 where a sheet lies; and info (r 255 for a present cell, g the
+/// number + 1 as 16 bits with b the high byte, 0 for none; a unused).
+struct FloorTexels {
+  std::vector<Rgba8> tint;
+  std::vector<Rgba8> paper;
+  std::vector<Rgba8> info;
+};
+void PackFloorRows(const CellFloor& floor, int first, int last, FloorTexels& out);
+/// The rows a backend holding the floor at `uploadedVersion` must send now, as [first, last];
+/// false when it is current. `fresh` (new textures) asks for every row. Takes the floor's
+/// changed rows; when the version moved but another reader took them, every row is sent.
+bool FloorRowsToUpload(CellFloor& floor, bool fresh, unsigned long long uploadedVersion, int& first,
+                       int& last);
+
+class DrawList {
+ public:
+  /// Gathers what `camera` sees of `world` (labels face it; null: labels face up the z axis).
+  /// Screen-space canvases are laid out as their RectTransforms are (the host applies their
+  /// CanvasScaler). Reuses its storage from the previous frame.
+  void Build(World& world, const Camera* camera, const AtlasLayout& atlas);
+
+  /// Batches with at least one instance, in first-seen order.
+  std::vector<const MeshBatch*> meshBatches() const;
+  const std::vector<QuadVertex>& groundUnder() const { return groundUnder_; }
+  const std::vector<FloorLayer>& floors() const { return floors_; }
+  const std::vector<QuadVertex>& groundOver() const { return groundOver_; }
+  /// Labels and world-space canvases, drawn in the world after the meshes, in runs by texture.
+  const std::vector<QuadVertex>& overlay() const { return overlay_; }
+  const std::vector<QuadRun>& overlayRuns() const { return overlayRuns_; }
+  const std::vector<QuadVertex>& screen() const { return screen_; }
+  const std::vector<QuadRun>& screenRuns() const { return screenRuns_; }
+  const std::vector<OutlineDraw>& outlines() const { return outlines_; }
+  const std::vector<LineVertex>& lines() const { return lines_; }
+
+  /// The mesh a renderer draws: its own, the library's under meshName, a built-in ("Cube",
+  /// "Quad"), or a unit cube when none of these exists.
+  static std::shared_ptr<const Mesh> Resolve(const MeshRenderer& renderer);
+  static std::shared_ptr<const Mesh> BuiltIn(const std::string& name);
+
+ private:
+  enum class Kind : unsigned char;
+  struct BatchKey {
+    const Mesh* mesh;
+    int subMesh;
+    std::string shader;
+    bool operator==(const BatchKey& o) const {
+      return mesh == o.mesh && subMesh == o.subMesh && shader == o.shader;
+    }
+  };
+  struct BatchKeyHash {
+    size_t operator()(const BatchKey& k) const;
+  };
+  struct Sprite {
+    const SpriteRenderer* renderer;
+    size_t order;
+  };
+
+  Kind KindOf(const Component& component);
+  void AddMesh(const MeshRenderer& renderer);
+  void AddSprite(const SpriteRenderer& sprite, std::vector<QuadVertex>& out) const;
+  void AddLabel(const TextLabel& label, const Camera* camera);
+  void AddOutline(const Outline& outline);
+  void AddCanvas(GameObject& root, bool screenSpace);
+  static void FinishRuns(std::vector<QuadRun>& runs, size_t end);
+  void AddCanvasObject(GameObject& object, float alpha, bool screenSpace,
+                       std::vector<QuadVertex>& out, std::vector<QuadRun>* runs);
+
+  const AtlasLayout* atlas_ = nullptr;
+  std::unordered_map<const std::type_info*, Kind> kinds_;
+  std::unordered_map<BatchKey, size_t, BatchKeyHash> batchIndex_;
+  std::vector<MeshBatch> batches_;
+  std::vector<Sprite> sprites_;
+  std::vector<QuadVertex> groundUnder_;
+  std::vector<FloorLayer> floors_;
+  std::vector<QuadVertex> groundOver_;
+  std::vector<QuadVertex> overlay_;
+  std::vector<QuadVertex> screen_;
+  std::vector<QuadRun> screenRuns_;
+  std::vector<QuadRun> overlayRuns_;
+  std::vector<OutlineDraw> outlines_;
+  std::vector<LineVertex> lines_;
+};
+
+}  // namespace platform

@@ -1,0 +1,197 @@
+// Signed distance glyphs through stb_truetype (compiled here only, private to this file), shelf
+// packed into one atlas, and the line layout the interface and the world labels share.
+#include "platform/draw/glyph_atlas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#define STB_TRUETYPE_IMPLEMENTATION
+#define STBTT_STATIC
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#endif
+#include <stb/stb_truetype.h>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace platform {
+namespace {
+
+constexpr int kFirstCodepoint = 32;
+constexpr int kLastCodepoint = 126;
+
+// Printable ASCII first (found by index), then Latin-1's letters and signs and a few marks.
+std::vector<int> AtlasCodepoints() {
+  std::vector<int> out;
+  for (int cp = kFirstCodepoint; cp <= kLastCodepoint; ++cp) out.push_back(cp);
+  for (int cp = 0xA1; cp <= 0xFF; ++cp) out.push_back(cp);
+  for (int cp : {0x2022, 0x2026, 0x20AC}) out.push_back(cp);  // bullet, ellipsis, euro
+  return out;
+}
+
+struct GlyphBitmap {
+  Glyph glyph;
+  std::vector<unsigned char> pixels;  // top row first, as stb gives them
+};
+
+}  // namespace
+
+std::string GlyphAtlas::DefaultFontPath() {
+  const char* candidates[] = {"/usr/share/fonts/truetype/lato/Lato-Black.ttf",
+                              "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
+  for (const char* path : candidates) {
+    std::error_code ignored;
+    if (std::filesystem::exists(path, ignored)) return path;
+  }
+  return {};
+}
+
+bool GlyphAtlas::Load(const std::string& fontPath, std::string& error) {
+  std::ifstream file(fontPath, std::ios::binary);
+  if (!file) {
+    error = "cannot open font " + fontPath;
+    return false;
+  }
+  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file),
+                                         std::istreambuf_iterator<char>()};
+  stbtt_fontinfo font;
+  if (bytes.size() < 12 || stbtt_GetFontOffsetForIndex(bytes.data(), 0) < 0 ||
+      !stbtt_InitFont(&font, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0))) {
+    error = "not a TrueType font: " + fontPath;
+    return false;
+  }
+  const float scale = stbtt_ScaleForMappingEmToPixels(&font, float(kEmPixels));
+  int ascent = 0, descent = 0, gap = 0;
+  stbtt_GetFontVMetrics(&font, &ascent, &descent, &gap);
+  ascent_ = float(ascent) * scale / kEmPixels;
+  descent_ = float(descent) * scale / kEmPixels;
+  lineHeight_ = float(ascent - descent + gap) * scale / kEmPixels;
+  int x0, y0, x1, y1;
+  capHeight_ = stbtt_GetCodepointBox(&font, 'H', &x0, &y0, &x1, &y1) ? float(y1) * scale / kEmPixels
+                                                                     : ascent_ * 0.8f;
+
+  std::vector<GlyphBitmap> bitmaps;
+  for (int cp : AtlasCodepoints()) {
+    // Beyond ASCII, only what the font has: the rest shows as '?'.
+    if (cp > kLastCodepoint && stbtt_FindGlyphIndex(&font, cp) == 0) continue;
+    GlyphBitmap b;
+    b.glyph.codepoint = cp;
+    int advance = 0, bearing = 0;
+    stbtt_GetCodepointHMetrics(&font, cp, &advance, &bearing);
+    b.glyph.advance = float(advance) * scale / kEmPixels;
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+    const unsigned char onEdge = 128;
+    const float perPixel = float(onEdge) / float(kSpreadPixels);
+    if (unsigned char* sdf = stbtt_GetCodepointSDF(&font, scale, cp, kSpreadPixels, onEdge,
+                                                   perPixel, &w, &h, &xoff, &yoff)) {
+      b.pixels.assign(sdf, sdf + size_t(w) * size_t(h));
+      stbtt_FreeSDF(sdf, nullptr);
+      b.glyph.size = {w, h};
+      b.glyph.offset = {float(xoff) / kEmPixels, -float(yoff + h) / kEmPixels};
+      b.glyph.extent = {float(w) / kEmPixels, float(h) / kEmPixels};
+    }
+    bitmaps.push_back(std::move(b));
+  }
+
+  // Shelves, one pixel apart so filtering never reads a neighbour.
+  int penX = 1, penY = 1, shelf = 0;
+  for (GlyphBitmap& b : bitmaps) {
+    if (b.glyph.size.x == 0) continue;
+    if (penX + b.glyph.size.x + 1 > kWidth) {
+      penX = 1;
+      penY += shelf + 1;
+      shelf = 0;
+    }
+    b.glyph.origin = {penX, penY};
+    penX += b.glyph.size.x + 1;
+    shelf = std::max(shelf, b.glyph.size.y);
+  }
+  const int height = (penY + shelf + 1 + 3) / 4 * 4;
+  image_ = Image(kWidth, height, Rgba8{255, 255, 255, 0});
+  glyphs_.clear();
+  beyondAscii_.clear();
+  for (GlyphBitmap& b : bitmaps) {
+    const Glyph& g = b.glyph;
+    for (int y = 0; y < g.size.y; ++y)
+      for (int x = 0; x < g.size.x; ++x) {
+        const unsigned char d = b.pixels[size_t(g.size.y - 1 - y) * size_t(g.size.x) + size_t(x)];
+        image_.SetPixel(g.origin.x + x, g.origin.y + y, Rgba8{255, 255, 255, d});
+      }
+    if (g.codepoint > kLastCodepoint) beyondAscii_[g.codepoint] = glyphs_.size();
+    glyphs_.push_back(g);
+  }
+  return true;
+}
+
+const Glyph* GlyphAtlas::Find(int codepoint) const {
+  if (glyphs_.empty()) return nullptr;
+  if (codepoint > kLastCodepoint) {
+    auto it = beyondAscii_.find(codepoint);
+    if (it != beyondAscii_.end()) return &glyphs_[it->second];
+  }
+  if (codepoint < kFirstCodepoint || codepoint > kLastCodepoint) codepoint = '?';
+  return &glyphs_[size_t(codepoint - kFirstCodepoint)];
+}
+
+int GlyphAtlas::NextCodepoint(const std::string& text, size_t& i) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i++);
+  if (lead < 0x80) return lead;
+  const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+  if (extra < 0 || lead >= 0xF8) return '?';  // a stray continuation byte or no lead at all
+  int cp = lead & (0x3F >> extra);
+  for (int k = 0; k < extra; ++k) {
+    if (i >= text.size() || (byte(i) & 0xC0) != 0x80) return '?';  // cut short
+    cp = (cp << 6) | (byte(i++) & 0x3F);
+  }
+  return cp;
+}
+
+float GlyphAtlas::LineWidth(const std::string& line, float emSize) const {
+  float width = 0.0f;
+  for (size_t i = 0; i < line.size();)
+    if (const Glyph* g = Find(NextCodepoint(line, i))) width += g->advance;
+  return width * emSize;
+}
+
+std::vector<PlacedGlyph> GlyphAtlas::Layout(const std::string& text, float emSize, glm::vec2 min,
+                                            glm::vec2 max, TextAlign align) const {
+  std::vector<PlacedGlyph> out;
+  if (glyphs_.empty() || text.empty()) return out;
+  std::vector<std::string> lines(1);
+  for (char c : text) {
+    if (c == '\n')
+      lines.emplace_back();
+    else if (c != '\r')
+      lines.back().push_back(c);
+  }
+  const float step = lineHeight_ * emSize;
+  // The capitals of the middle line sit centred: the first baseline lies half the block's
+  // extra lines above the centre, less half a capital.
+  const float centreY = (min.y + max.y) * 0.5f;
+  const float firstBaseline =
+      centreY + step * float(lines.size() - 1) * 0.5f - capHeight_ * emSize * 0.5f;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const float width = LineWidth(lines[i], emSize);
+    float x = align == TextAlign::Left    ? min.x
+              : align == TextAlign::Right ? max.x - width
+                                          : (min.x + max.x - width) * 0.5f;
+    const float baseline = firstBaseline - step * float(i);
+    for (size_t k = 0; k < lines[i].size();) {
+      const Glyph* g = Find(NextCodepoint(lines[i], k));
+      if (g->size.x > 0) {
+        const glm::vec2 lo{x + g->offset.x * emSize, baseline + g->offset.y * emSize};
+        out.push_back({g, lo, lo + g->extent * emSize});
+      }
+      x += g->advance * emSize;
+    }
+  }
+  return out;
+}
+
+}  // namespace platform

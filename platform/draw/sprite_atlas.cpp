@@ -1,0 +1,337 @@
+// Sprite pictures made from signed distance shapes: each sprite is a function from a point of
+// the square [-1, 1]² (y up) to a colour with coverage, sampled once per atlas pixel.
+#include "platform/draw/sprite_atlas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace platform {
+// A named namespace rather than an unnamed one: library sources compile in batches, and these
+// short shape names must not meet another file's.
+namespace sprite_shapes {
+
+using glm::vec2;
+using glm::vec4;
+
+constexpr float kShapePi = 3.14159265358979f;
+
+float SdCircle(vec2 p, vec2 c, float r) {
+  return glm::length(p - c) - r;
+}
+
+// A box of half-size `h` centred on `c` with corners rounded by `r`.
+float SdRoundBox(vec2 p, vec2 c, vec2 h, float r) {
+  const vec2 q = glm::abs(p - c) - h + vec2(r);
+  return glm::length(glm::max(q, vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - r;
+}
+
+// A stroke of half-width `w` from a to b, with round caps.
+float SdSegment(vec2 p, vec2 a, vec2 b, float w) {
+  const vec2 pa = p - a, ba = b - a;
+  const float t = std::clamp(glm::dot(pa, ba) / glm::dot(ba, ba), 0.0f, 1.0f);
+  return glm::length(pa - ba * t) - w;
+}
+
+// Any simple polygon (convex or not), vertices in order.
+float SdPolygon(vec2 p, const std::vector<vec2>& v) {
+  float d = glm::dot(p - v[0], p - v[0]);
+  float s = 1.0f;
+  for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
+    const vec2 e = v[j] - v[i];
+    const vec2 w = p - v[i];
+    const vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
+    d = std::min(d, glm::dot(b, b));
+    const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
+    if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
+  }
+  return s * std::sqrt(d);
+}
+
+vec2 Rotate(vec2 p, float radians) {
+  const float c = std::cos(radians), s = std::sin(radians);
+  return {c * p.x - s * p.y, s * p.x + c * p.y};
+}
+
+// Coverage of a distance with a one-pixel soft edge (a pixel is 2 / kSide units).
+float Cover(float d) {
+  const float pixel = 2.0f / float(SpriteAtlas::kSide);
+  return std::clamp(0.5f - d / pixel, 0.0f, 1.0f);
+}
+
+vec4 White(float d) {
+  return {1.0f, 1.0f, 1.0f, Cover(d)};
+}
+
+float Ring(vec2 p, float r, float halfWidth) {
+  return std::abs(glm::length(p) - r) - halfWidth;
+}
+
+float Star(vec2 p) {
+  std::vector<vec2> v;
+  for (int i = 0; i < 10; ++i) {
+    const float angle = kShapePi / 2.0f + float(i) * kShapePi / 5.0f;
+    const float r = i % 2 == 0 ? 0.95f : 0.42f;
+    v.push_back({r * std::cos(angle), r * std::sin(angle) - 0.05f});
+  }
+  return SdPolygon(p, v) - 0.04f;
+}
+
+float Gear(vec2 p) {
+  float d = SdCircle(p, {0, 0}, 0.62f);
+  for (int i = 0; i < 8; ++i) {
+    const vec2 q = Rotate(p, float(i) * kShapePi / 4.0f);
+    d = std::min(d, SdRoundBox(q, {0.0f, 0.78f}, {0.14f, 0.2f}, 0.05f));
+  }
+  return std::max(d, -SdCircle(p, {0, 0}, 0.26f));
+}
+
+float LockBody(vec2 p) {
+  return SdRoundBox(p, {0.0f, -0.32f}, {0.62f, 0.48f}, 0.14f);
+}
+
+float Lock(vec2 p, bool open) {
+  // The shackle: an arch of a ring above the body; open, it rises and its right leg is free.
+  const vec2 c = open ? vec2(0.0f, 0.42f) : vec2(0.0f, 0.2f);
+  const vec2 q = p - c;
+  float shackle = Ring(q, 0.36f, 0.09f);
+  shackle = std::max(shackle, -q.y);  // upper half only
+  shackle = std::min(shackle, SdSegment(p, c + vec2(-0.36f, 0.0f), {-0.36f, -0.1f}, 0.09f));
+  if (!open)
+    shackle = std::min(shackle, SdSegment(p, c + vec2(0.36f, 0.0f), {0.36f, -0.1f}, 0.09f));
+  const float keyhole = std::min(SdCircle(p, {0.0f, -0.22f}, 0.12f),
+                                 SdSegment(p, {0.0f, -0.25f}, {0.0f, -0.5f}, 0.05f));
+  return std::min(shackle, std::max(LockBody(p), -keyhole));
+}
+
+float Trash(vec2 p) {
+  const float body =
+      SdPolygon(p, {{-0.55f, 0.45f}, {-0.45f, -0.9f}, {0.45f, -0.9f}, {0.55f, 0.45f}});
+  float slots = std::min(SdSegment(p, {-0.22f, 0.25f}, {-0.2f, -0.65f}, 0.05f),
+                         SdSegment(p, {0.22f, 0.25f}, {0.2f, -0.65f}, 0.05f));
+  slots = std::min(slots, SdSegment(p, {0.0f, 0.25f}, {0.0f, -0.65f}, 0.05f));
+  const float lid = SdRoundBox(p, {0.0f, 0.62f}, {0.72f, 0.08f}, 0.05f);
+  const float handle = std::max(Ring(p - vec2(0.0f, 0.7f), 0.2f, 0.06f), 0.7f - p.y);
+  return std::min(std::min(std::max(body, -slots) - 0.02f, lid), handle);
+}
+
+float Back(vec2 p) {
+  // Three quarters of a ring, open at the lower left, ending in an arrowhead pointing left.
+  const vec2 c{0.1f, -0.05f};
+  const vec2 q = p - c;
+  float arc = Ring(q, 0.55f, 0.13f);
+  const float angle = std::atan2(q.y, q.x);  // -pi..pi
+  if (angle < -kShapePi / 2.0f || angle > kShapePi * 0.75f) arc = std::max(arc, 0.05f);
+  const vec2 tip = c + vec2(std::cos(kShapePi * 0.75f), std::sin(kShapePi * 0.75f)) * 0.55f;
+  const float head = SdPolygon(
+      p, {tip + vec2(-0.42f, -0.02f), tip + vec2(0.12f, 0.36f), tip + vec2(0.16f, -0.34f)});
+  return std::min(arc, head - 0.03f);
+}
+
+vec4 Coin(vec2 p) {
+  const float r = glm::length(p);
+  const vec4 gold{1.0f, 0.78f, 0.16f, 1.0f};
+  const vec4 rim{0.9f, 0.56f, 0.08f, 1.0f};
+  vec4 c = r > 0.8f ? rim : gold;
+  // The embossed star and a soft shine toward the top-left.
+  if (Star(p * 1.9f) < 0.0f) c = glm::mix(gold, vec4(1.0f, 0.92f, 0.5f, 1.0f), 0.8f);
+  if (Ring(p, 0.8f, 0.03f) < 0.0f) c = vec4(0.8f, 0.48f, 0.05f, 1.0f);
+  const float shine = std::clamp(1.0f - glm::length(p - vec2(-0.35f, 0.4f)) / 0.5f, 0.0f, 1.0f);
+  c = glm::mix(c, vec4(1.0f), shine * 0.35f);
+  c.a = Cover(r - 0.97f);
+  return c;
+}
+
+vec4 Floor(vec2 p) {
+  // A light slab: a faint darker band near the edge so the ground reads as a surface.
+  const float d = SdRoundBox(p, {0, 0}, {1.0f, 1.0f}, 0.1f);
+  const float band = std::clamp(1.0f + d / 0.12f, 0.0f, 1.0f);
+  const float shade = 1.0f - 0.06f * band;
+  return {shade, shade, shade * 1.01f, 1.0f};
+}
+
+vec4 Hand(vec2 p) {
+  float d = SdRoundBox(p, {0.05f, -0.45f}, {0.42f, 0.4f}, 0.2f);           // palm
+  d = std::min(d, SdSegment(p, {-0.12f, -0.2f}, {-0.12f, 0.72f}, 0.15f));  // pointing finger
+  d = std::min(d, SdSegment(p, {0.16f, -0.25f}, {0.18f, 0.02f}, 0.13f));
+  d = std::min(d, SdSegment(p, {0.38f, -0.3f}, {0.4f, -0.05f}, 0.12f));
+  d = std::min(d, SdSegment(p, {-0.42f, -0.35f}, {-0.58f, -0.05f}, 0.12f));  // thumb
+  return White(d);
+}
+
+using Painter = std::function<vec4(vec2)>;
+
+struct SpriteRecipe {
+  const char* name;
+  Painter paint;
+  int borderPixels;
+  float borderUnits;
+};
+
+const std::vector<SpriteRecipe>& Recipes() {
+  // Panel: corner radius of 48 atlas pixels, shown as 24 interface units at any size.
+  static const std::vector<SpriteRecipe> recipes = {
+      {"", [](vec2) { return vec4(1.0f); }, 0, 0.0f},
+      {"Panel",
+       [](vec2 p) {
+         return White(SdRoundBox(p, {0, 0}, {1, 1}, 0.75f));
+       },
+       56, 28.0f},
+      {"Pill",
+       [](vec2 p) {
+         return White(SdCircle(p, {0, 0}, 1.0f));
+       },
+       63, -1.0f},
+      {"Circle",
+       [](vec2 p) {
+         return White(SdCircle(p, {0, 0}, 0.98f));
+       },
+       0, 0.0f},
+      {"Ring", [](vec2 p) { return White(Ring(p, 0.86f, 0.11f)); }, 0, 0.0f},
+      {"Arrow",
+       [](vec2 p) {
+         const float head = SdPolygon(p, {{0.0f, 0.92f}, {-0.78f, 0.05f}, {0.78f, 0.05f}});
+         const float shaft = SdRoundBox(p, {0.0f, -0.42f}, {0.3f, 0.5f}, 0.1f);
+         return White(std::min(head - 0.04f, shaft));
+       },
+       0, 0.0f},
+      {"Chevron",
+       [](vec2 p) {
+         return White(std::min(SdSegment(p, {-0.62f, -0.3f}, {0.0f, 0.32f}, 0.17f),
+                               SdSegment(p, {0.62f, -0.3f}, {0.0f, 0.32f}, 0.17f)));
+       },
+       0, 0.0f},
+      {"Coin", Coin, 0, 0.0f},
+      {"Lock", [](vec2 p) { return White(Lock(p, false)); }, 0, 0.0f},
+      {"Unlock", [](vec2 p) { return White(Lock(p, true)); }, 0, 0.0f},
+      {"Check",
+       [](vec2 p) {
+         return White(std::min(SdSegment(p, {-0.7f, 0.02f}, {-0.22f, -0.5f}, 0.16f),
+                               SdSegment(p, {-0.22f, -0.5f}, {0.72f, 0.55f}, 0.16f)));
+       },
+       0, 0.0f},
+      {"Trash", [](vec2 p) { return White(Trash(p)); }, 0, 0.0f},
+      {"Gear", [](vec2 p) { return White(Gear(p)); }, 0, 0.0f},
+      {"Close",
+       [](vec2 p) {
+         return White(std::min(SdSegment(p, {-0.6f, -0.6f}, {0.6f, 0.6f}, 0.16f),
+                               SdSegment(p, {-0.6f, 0.6f}, {0.6f, -0.6f}, 0.16f)));
+       },
+       0, 0.0f},
+      {"Play",
+       [](vec2 p) {
+         return White(SdPolygon(p, {{-0.5f, 0.75f}, {-0.5f, -0.75f}, {0.8f, 0.0f}}) - 0.08f);
+       },
+       0, 0.0f},
+      {"ZoomOut",
+       [](vec2 p) {
+         float d = Ring(p - vec2(-0.15f, 0.15f), 0.5f, 0.11f);
+         d = std::min(d, SdSegment(p, {0.22f, -0.22f}, {0.7f, -0.7f}, 0.15f));
+         d = std::min(d, SdSegment(p, {-0.4f, 0.15f}, {0.1f, 0.15f}, 0.08f));
+         return White(d);
+       },
+       0, 0.0f},
+      {"Back", [](vec2 p) { return White(Back(p)); }, 0, 0.0f},
+      {"Map",
+       [](vec2 p) {
+         const float sheet = SdPolygon(p, {{-0.85f, -0.6f},
+                                           {-0.85f, 0.7f},
+                                           {-0.3f, 0.85f},
+                                           {0.3f, 0.7f},
+                                           {0.85f, 0.85f},
+                                           {0.85f, -0.45f},
+                                           {0.3f, -0.6f},
+                                           {-0.3f, -0.45f}});
+         float folds = std::min(SdSegment(p, {-0.3f, -0.45f}, {-0.3f, 0.85f}, 0.04f),
+                                SdSegment(p, {0.3f, -0.6f}, {0.3f, 0.7f}, 0.04f));
+         return White(std::max(sheet, -folds));
+       },
+       0, 0.0f},
+      {"Star", [](vec2 p) { return White(Star(p)); }, 0, 0.0f},
+      {"Film",
+       [](vec2 p) {
+         const float body = SdRoundBox(p, {-0.15f, 0.0f}, {0.62f, 0.45f}, 0.14f);
+         const float lens = SdPolygon(p, {{0.45f, 0.0f}, {0.92f, 0.4f}, {0.92f, -0.4f}});
+         const float play = SdPolygon(p, {{-0.35f, 0.22f}, {-0.35f, -0.22f}, {0.05f, 0.0f}});
+         return White(std::max(std::min(body, lens - 0.04f), -play));
+       },
+       0, 0.0f},
+      {"Hand", Hand, 0, 0.0f},
+      {"BlobShadow",
+       [](vec2 p) {
+         const float r = glm::length(p);
+         const float a = std::clamp(1.0f - r, 0.0f, 1.0f);
+         return vec4(0.0f, 0.0f, 0.0f, 0.55f * a * a * (3.0f - 2.0f * a));
+       },
+       0, 0.0f},
+      {"Floor", Floor, 0, 0.0f},
+      {"Glow",
+       [](vec2 p) {
+         const float a = std::clamp(1.0f - glm::length(p), 0.0f, 1.0f);
+         return vec4(1.0f, 1.0f, 1.0f, a * a);
+       },
+       0, 0.0f},
+      {"Toggle",
+       [](vec2 p) {
+         return White(SdCircle(p, {0, 0}, 1.0f));
+       },
+       63, -1.0f},
+      {"Knob",
+       [](vec2 p) {
+         vec4 c = White(SdCircle(p, {0, 0}, 0.96f));
+         const float shade = 1.0f - 0.12f * std::clamp(-p.y, 0.0f, 1.0f);
+         return vec4(shade, shade, shade, c.a);
+       },
+       0, 0.0f},
+  };
+  return recipes;
+}
+
+}  // namespace sprite_shapes
+
+const std::vector<std::string>& SpriteAtlas::Names() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (const sprite_shapes::SpriteRecipe& r : sprite_shapes::Recipes()) out.push_back(r.name);
+    return out;
+  }();
+  return names;
+}
+
+SpriteAtlas::SpriteAtlas() {
+  const auto& recipes = sprite_shapes::Recipes();
+  const int slot = kSide + 2 * kPadding;
+  const int rows = (int(recipes.size()) + kPerRow - 1) / kPerRow;
+  image_ = Image(slot * kPerRow, slot * rows);
+  for (size_t i = 0; i < recipes.size(); ++i) {
+    SpriteFrame frame;
+    frame.name = recipes[i].name;
+    frame.origin = {int(i) % kPerRow * slot + kPadding, int(i) / kPerRow * slot + kPadding};
+    frame.size = {kSide, kSide};
+    frame.borderPixels = recipes[i].borderPixels;
+    frame.borderUnits = recipes[i].borderUnits;
+    // The plain rectangle fills its padding too, so a stretched one never shows a soft edge.
+    const int grow = frame.name.empty() ? kPadding : 0;
+    for (int y = -grow; y < kSide + grow; ++y)
+      for (int x = -grow; x < kSide + grow; ++x) {
+        const glm::vec2 p{(float(x) + 0.5f) / kSide * 2.0f - 1.0f,
+                          (float(y) + 0.5f) / kSide * 2.0f - 1.0f};
+        image_.SetPixelFloat(frame.origin.x + x, frame.origin.y + y, recipes[i].paint(p));
+      }
+    frames_.push_back(frame);
+  }
+}
+
+const SpriteFrame& SpriteAtlas::Find(const std::string& name) const {
+  for (const SpriteFrame& f : frames_)
+    if (f.name == name) return f;
+  return frames_.front();
+}
+
+bool SpriteAtlas::Has(const std::string& name) const {
+  for (const SpriteFrame& f : frames_)
+    if (f.name == name) return true;
+  return false;
+}
+
+}  // namespace platform

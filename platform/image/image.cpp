@@ -1,0 +1,191 @@
+// RGBA8 images and their PNG form, through the stb headers (the only place that compiles them).
+#include "platform/image/image.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "platform/storage/storage.h"
+
+// The stb implementations stay private to this file (static), PNG only.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_MAX_DIMENSIONS 8192
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#pragma GCC diagnostic ignored "-Wtype-limits"
+#endif
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+static_assert(sizeof(platform::Rgba8) == 4, "Bytes() relies on tightly packed pixels");
+static_assert(platform::kMaxImageSide == STBI_MAX_DIMENSIONS);
+
+namespace platform {
+
+namespace {
+
+std::string FailureReason() {
+  const char* reason = stbi_failure_reason();
+  return reason != nullptr ? reason : "unknown failure";
+}
+
+}  // namespace
+
+glm::vec4 ToFloat(Rgba8 pixel) {
+  return glm::vec4(pixel.r, pixel.g, pixel.b, pixel.a) / 255.0f;
+}
+
+Rgba8 FromFloat(const glm::vec4& colour) {
+  auto channel = [](float value) {
+    if (!(value > 0.0f)) return std::uint8_t{0};  // also NaN
+    if (value >= 1.0f) return std::uint8_t{255};
+    return static_cast<std::uint8_t>(std::lround(value * 255.0f));
+  };
+  return Rgba8{channel(colour.r), channel(colour.g), channel(colour.b), channel(colour.a)};
+}
+
+Image::Image(int width, int height) : Image(width, height, Rgba8{}) {}
+
+Image::Image(int width, int height, Rgba8 fill)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)) {
+  if (width_ == 0 || height_ == 0) width_ = height_ = 0;
+  pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill);
+}
+
+Rgba8 Image::GetPixel(int x, int y) const {
+  if (!Contains(x, y)) return Rgba8{};
+  return pixels_[static_cast<std::size_t>(y) * width_ + x];
+}
+
+void Image::SetPixel(int x, int y, Rgba8 pixel) {
+  if (!Contains(x, y)) return;
+  pixels_[static_cast<std::size_t>(y) * width_ + x] = pixel;
+}
+
+glm::vec4 Image::GetPixelFloat(int x, int y) const {
+  return ToFloat(GetPixel(x, y));
+}
+
+void Image::SetPixelFloat(int x, int y, const glm::vec4& colour) {
+  SetPixel(x, y, FromFloat(colour));
+}
+
+std::vector<glm::vec4> Image::PixelsFloat() const {
+  std::vector<glm::vec4> out;
+  out.reserve(pixels_.size());
+  for (const Rgba8& pixel : pixels_) out.push_back(ToFloat(pixel));
+  return out;
+}
+
+const std::uint8_t* Image::Bytes() const {
+  return reinterpret_cast<const std::uint8_t*>(pixels_.data());
+}
+
+ImageResult DecodePng(const std::vector<std::uint8_t>& bytes) {
+  return DecodePng(bytes.data(), bytes.size());
+}
+
+ImageResult DecodePng(const std::uint8_t* data, std::size_t size) {
+  ImageResult result;
+  if (data == nullptr || size == 0) {
+    result.error = "not a PNG: no bytes";
+    return result;
+  }
+  if (size > static_cast<std::size_t>(INT_MAX)) {
+    result.error = "not a PNG: too many bytes";
+    return result;
+  }
+  const int length = static_cast<int>(size);
+  int width = 0, height = 0, channels = 0;
+  // The header alone first, so an absurd size claim is refused before anything is allocated.
+  if (!stbi_info_from_memory(data, length, &width, &height, &channels)) {
+    result.error = "not a PNG: " + FailureReason();
+    return result;
+  }
+  if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) {
+    result.error = "PNG too large: " + std::to_string(width) + "x" + std::to_string(height);
+    return result;
+  }
+  stbi_uc* decoded = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
+  if (decoded == nullptr) {
+    result.error = "corrupt PNG: " + FailureReason();
+    return result;
+  }
+  Image image(width, height);
+  // The file's first row is the top one; pixel order starts at the bottom.
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+  auto* out = reinterpret_cast<std::uint8_t*>(image.Pixels().data());
+  for (int fileRow = 0; fileRow < height; ++fileRow) {
+    std::memcpy(out + static_cast<std::size_t>(height - 1 - fileRow) * rowBytes,
+                decoded + static_cast<std::size_t>(fileRow) * rowBytes, rowBytes);
+  }
+  stbi_image_free(decoded);
+  result.image = std::move(image);
+  return result;
+}
+
+namespace {
+
+void AppendBytes(void* context, void* data, int size) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  out->insert(out->end(), bytes, bytes + size);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodePng(const Image& image) {
+  std::vector<std::uint8_t> png;
+  if (image.Empty()) return png;
+  const int width = image.Width();
+  const int height = image.Height();
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+  std::vector<std::uint8_t> topDown(rowBytes * height);
+  for (int row = 0; row < height; ++row) {
+    std::memcpy(topDown.data() + static_cast<std::size_t>(height - 1 - row) * rowBytes,
+                image.Bytes() + static_cast<std::size_t>(row) * rowBytes, rowBytes);
+  }
+  if (!stbi_write_png_to_func(AppendBytes, &png, width, height, 4, topDown.data(),
+                              static_cast<int>(rowBytes))) {
+    png.clear();
+  }
+  return png;
+}
+
+ImageResult LoadPngFile(const std::string& path) {
+  std::optional<std::vector<std::uint8_t>> bytes = files::ReadAllBytes(path);
+  if (!bytes) {
+    ImageResult result;
+    result.error = path + ": cannot be read";
+    return result;
+  }
+  ImageResult result = DecodePng(*bytes);
+  if (!result.Ok()) result.error = path + ": " + result.error;
+  return result;
+}
+
+bool SavePngFile(const std::string& path, const Image& image) {
+  std::vector<std::uint8_t> png = EncodePng(image);
+  if (png.empty()) return false;
+  return files::WriteAllBytes(path, png);
+}
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+// The cell floor's change tracking.
+#include "platform/render/render.h"
+
+#include <algorithm>
+
+namespace platform {
+
+void CellFloor::Resize(int columns, int rows) {
+  columns_ = columns > 0 ? columns : 0;
+  rows_ = rows > 0 ? rows : 0;
+  cells_.assign(size_t(columns_) * size_t(rows_), Cell{});
+  changedFirst_ = 0;
+  changedLast_ = rows_ - 1;
+  ++version_;
+}
+
+void CellFloor::Touch(int row) {
+  if (changedFirst_ > changedLast_) {
+    changedFirst_ = changedLast_ = row;
+  } else {
+    changedFirst_ = std::min(changedFirst_, row);
+    changedLast_ = std::max(changedLast_, row);
+  }
+  ++version_;
+}
+
+void CellFloor::SetCell(int column, int row, const Cell& value) {
+  if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return;
+  cells_[Index(column, row)] = value;
+  Touch(row);
+}
+
+void CellFloor::SetTint(int column, int row, const Color& tint) {
+  if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return;
+  cells_[Index(column, row)].tint = tint;
+  Touch(row);
+}
+
+void CellFloor::SetPaper(int column, int row, bool hasPaper, const Color& paper) {
+  if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return;
+  Cell& c = cells_[Index(column, row)];
+  c.hasPaper = hasPaper;
+  c.paper = paper;
+  Touch(row);
+}
+
+bool CellFloor::TakeChangedRows(int& first, int& last) {
+  if (changedFirst_ > changedLast_) return false;
+  first = changedFirst_;
+  last = changedLast_;
+  changedFirst_ = 1;
+  changedLast_ = 0;
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,124 @@
+// The procedural sprite atlas: every contract name is drawn, in its own area, with the shape
+// facing the way its name says; unknown names fall back to the plain rectangle.
+#include "platform/draw/sprite_atlas.h"
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+// Alpha at a point of a sprite's square, given from -1 to 1 (y up).
+float AlphaAt(const SpriteAtlas& atlas, const std::string& name, glm::vec2 p) {
+  const SpriteFrame& f = atlas.Find(name);
+  const int x = f.origin.x + int((p.x * 0.5f + 0.5f) * float(f.size.x - 1));
+  const int y = f.origin.y + int((p.y * 0.5f + 0.5f) * float(f.size.y - 1));
+  return atlas.image().GetPixelFloat(x, y).a;
+}
+
+const SpriteAtlas& SharedSprites() {
+  static const SpriteAtlas atlas;
+  return atlas;
+}
+
+TEST(SpriteAtlasTest, DrawsEveryContractNameInItsOwnArea) {
+  const std::vector<std::string> contract = {
+      "",       "Panel", "Pill",  "Circle",     "Ring",  "Arrow", "Chevron", "Coin", "Lock",
+      "Unlock", "Check", "Trash", "Gear",       "Close", "Play",  "ZoomOut", "Back", "Map",
+      "Star",   "Film",  "Hand",  "BlobShadow", "Floor", "Glow",  "Toggle",  "Knob"};
+  const SpriteAtlas& atlas = SharedSprites();
+  for (const std::string& name : contract) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(atlas.Has(name));
+    EXPECT_EQ(atlas.Find(name).name, name);
+  }
+  const auto& frames = atlas.frames();
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const SpriteFrame& a = frames[i];
+    EXPECT_GE(a.origin.x, 0);
+    EXPECT_GE(a.origin.y, 0);
+    EXPECT_LE(a.origin.x + a.size.x, atlas.image().Width());
+    EXPECT_LE(a.origin.y + a.size.y, atlas.image().Height());
+    for (size_t j = i + 1; j < frames.size(); ++j) {
+      const SpriteFrame& b = frames[j];
+      const bool apart = a.origin.x + a.size.x <= b.origin.x ||
+                         b.origin.x + b.size.x <= a.origin.x ||
+                         a.origin.y + a.size.y <= b.origin.y || b.origin.y + b.size.y <= a.origin.y;
+      EXPECT_TRUE(apart) << a.name << " overlaps " << b.name;
+    }
+  }
+}
+
+TEST(SpriteAtlasTest, UnknownNamesGiveThePlainRectangle) {
+  EXPECT_FALSE(SharedSprites().Has("NoSuchSprite"));
+  EXPECT_EQ(SharedSprites().Find("NoSuchSprite").name, "");
+  // The plain rectangle is opaque to its very edge, so stretched it shows no soft border.
+  EXPECT_FLOAT_EQ(AlphaAt(SharedSprites(), "", {-1.0f, -1.0f}), 1.0f);
+  EXPECT_FLOAT_EQ(AlphaAt(SharedSprites(), "", {1.0f, 1.0f}), 1.0f);
+}
+
+// A point each shape must cover and one it must leave clear: these fix which way it faces.
+struct ShapeCase {
+  const char* name;
+  glm::vec2 covered;
+  glm::vec2 clear;
+};
+
+class SpriteShapeTest : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(SpriteShapeTest, CoversItsShape) {
+  const ShapeCase& c = GetParam();
+  EXPECT_GT(AlphaAt(SharedSprites(), c.name, c.covered), 0.9f);
+  EXPECT_LT(AlphaAt(SharedSprites(), c.name, c.clear), 0.1f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, SpriteShapeTest,
+    ::testing::Values(ShapeCase{"Arrow", {0.0f, 0.8f}, {0.0f, -0.98f}},   // tip up, +y
+                      ShapeCase{"Arrow", {0.0f, -0.8f}, {-0.6f, -0.6f}},  // a narrow shaft
+                      ShapeCase{"Play", {0.7f, 0.0f}, {-0.7f, 0.0f}},     // pointing right
+                      ShapeCase{"Ring", {0.86f, 0.0f}, {0.0f, 0.0f}},     // hollow
+                      ShapeCase{"Circle", {0.0f, 0.0f}, {0.95f, 0.95f}},
+                      ShapeCase{"Panel", {0.0f, 0.0f}, {0.99f, 0.99f}},  // rounded corners
+                      ShapeCase{"Close", {0.0f, 0.0f}, {0.0f, 0.6f}},    // an X
+                      ShapeCase{"Check", {-0.22f, -0.5f}, {-0.6f, 0.6f}},
+                      ShapeCase{"Gear", {0.0f, 0.5f}, {0.0f, 0.0f}},   // a hole in the middle
+                      ShapeCase{"Lock", {0.0f, -0.7f}, {0.0f, 0.3f}},  // inside the shackle
+                      ShapeCase{"Star", {0.0f, 0.8f}, {0.6f, 0.8f}},
+                      ShapeCase{"Coin", {0.0f, 0.0f}, {0.95f, 0.95f}}),
+    [](const auto& info) { return std::string(info.param.name) + std::to_string(info.index); });
+
+TEST(SpriteAtlasTest, ShapesAreWhiteSoTintsShowTrueButTheCoinIsGold) {
+  const SpriteFrame& check = SharedSprites().Find("Check");
+  const glm::vec4 stroke = SharedSprites().image().GetPixelFloat(check.origin.x + 50, check.origin.y + 32);
+  const glm::vec4 coin = SharedSprites().image().GetPixelFloat(SharedSprites().Find("Coin").origin.x + 64,
+                                                       SharedSprites().Find("Coin").origin.y + 30);
+  EXPECT_FLOAT_EQ(stroke.r, 1.0f);
+  EXPECT_FLOAT_EQ(stroke.b, 1.0f);
+  EXPECT_GT(coin.r, 0.8f);
+  EXPECT_LT(coin.b, 0.5f);  // gold, not white
+}
+
+TEST(SpriteAtlasTest, BlobShadowIsDarkAndFadesOutward) {
+  const float centre = AlphaAt(SharedSprites(), "BlobShadow", {0.0f, 0.0f});
+  const float middle = AlphaAt(SharedSprites(), "BlobShadow", {0.5f, 0.0f});
+  const float edge = AlphaAt(SharedSprites(), "BlobShadow", {0.99f, 0.0f});
+  EXPECT_GT(centre, middle);
+  EXPECT_GT(middle, edge);
+  EXPECT_LT(edge, 0.02f);
+  const SpriteFrame& f = SharedSprites().Find("BlobShadow");
+  EXPECT_LT(SharedSprites().image().GetPixelFloat(f.origin.x + 64, f.origin.y + 64).r, 0.1f);
+}
+
+TEST(SpriteAtlasTest, RoundedEndsAndPanelsKeepTheirCornersThroughNineSlices) {
+  EXPECT_LT(SharedSprites().Find("Pill").borderUnits, 0.0f);  // half the rectangle's height
+  EXPECT_LT(SharedSprites().Find("Toggle").borderUnits, 0.0f);
+  const SpriteFrame& panel = SharedSprites().Find("Panel");
+  EXPECT_GT(panel.borderPixels, 0);
+  EXPECT_GT(panel.borderUnits, 0.0f);
+  // The rounding ends inside the border, so the stretched middle is straight.
+  EXPECT_GT(AlphaAt(SharedSprites(), "Panel", {1.0f - 2.0f * float(panel.borderPixels) / 128.0f, 0.999f}),
+            0.5f);
+}
+
+}  // namespace
+}  // namespace platform

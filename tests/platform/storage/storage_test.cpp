@@ -1,0 +1,414 @@
+// The key-value store, the data and assets folders, and file access with background writes.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/storage/storage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::KeyValueStore;
+using platform::LogCapture;
+using platform::LogLevel;
+namespace files = platform::files;
+
+// A fresh folder per test, removed afterwards.
+class TempFolderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tessera-storage-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  std::vector<std::string> Listing(const std::string& folder) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string dir_;
+};
+
+using KeyValueStoreTest = TempFolderTest;
+
+TEST_F(KeyValueStoreTest, ValuesAndDeletionsSurviveReopening) {
+  const std::string file = Path("kv.sqlite");
+  {
+    KeyValueStore store(file);
+    store.SetInt("Currency", 250);
+    store.SetString("Save_V2", R"({"Money":3})");
+    store.SetInt("gone", 1);
+    store.DeleteKey("gone");
+    store.SetInt("Currency", 300);
+
+    // Durable on return: a second connection sees the write while the first is still open.
+    KeyValueStore other(file);
+    EXPECT_EQ(other.GetInt("Currency"), 300);
+  }
+  KeyValueStore store(file);
+  EXPECT_EQ(store.GetInt("Currency"), 300);
+  EXPECT_EQ(store.GetString("Save_V2"), R"({"Money":3})");
+  EXPECT_FALSE(store.HasKey("gone"));
+}
+
+TEST_F(KeyValueStoreTest, EachKeyHoldsOneKindAndMissingReadsGiveTheDefault) {
+  struct Case {
+    const char* name;
+    std::function<void(KeyValueStore&)> write;
+    bool has;
+    int asInt;             // read with default -1
+    std::string asString;  // read with default "def"
+  };
+  const Case cases[] = {
+      {"missing", [](KeyValueStore&) {}, false, -1, "def"},
+      {"int", [](KeyValueStore& s) { s.SetInt("k", 5); }, true, 5, "def"},
+      {"zero int", [](KeyValueStore& s) { s.SetInt("k", 0); }, true, 0, "def"},
+      {"smallest int", [](KeyValueStore& s) { s.SetInt("k", INT_MIN); }, true, INT_MIN, "def"},
+      {"largest int", [](KeyValueStore& s) { s.SetInt("k", INT_MAX); }, true, INT_MAX, "def"},
+      {"string", [](KeyValueStore& s) { s.SetString("k", "text"); }, true, -1, "text"},
+      {"digits stay a string", [](KeyValueStore& s) { s.SetString("k", "12"); }, true, -1, "12"},
+      {"empty string", [](KeyValueStore& s) { s.SetString("k", ""); }, true, -1, ""},
+      {"int replaced by string",
+       [](KeyValueStore& s) {
+         s.SetInt("k", 4);
+         s.SetString("k", "now text");
+       },
+       true, -1, "now text"},
+      {"string replaced by int",
+       [](KeyValueStore& s) {
+         s.SetString("k", "text");
+         s.SetInt("k", 9);
+       },
+       true, 9, "def"},
+      {"deleted",
+       [](KeyValueStore& s) {
+         s.SetInt("k", 1);
+         s.DeleteKey("k");
+       },
+       false, -1, "def"},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = Path("kinds" + std::to_string(index++) + ".sqlite");
+    {
+      KeyValueStore store(file);
+      c.write(store);
+    }
+    KeyValueStore store(file);
+    EXPECT_EQ(store.HasKey("k"), c.has);
+    EXPECT_EQ(store.GetInt("k", -1), c.asInt);
+    EXPECT_EQ(store.GetString("k", "def"), c.asString);
+  }
+}
+
+TEST_F(KeyValueStoreTest, KeysAndValuesAreDataNeverSql) {
+  const std::vector<std::string> keys = {
+      "Art_1",
+      "it's",
+      "\"double\"",
+      "'); DROP TABLE entries; --",
+      "x' OR '1'='1",
+      "%",
+      "_",
+      "",
+      "line\nbreak",
+      "\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87",
+      std::string("zero\0byte", 9),
+  };
+  const std::string file = Path("kv.sqlite");
+  {
+    KeyValueStore store(file);
+    for (std::size_t i = 0; i < keys.size(); ++i) store.SetInt(keys[i], static_cast<int>(i) + 10);
+    store.SetString("value", std::string("a'b\"c\0d;--", 10));
+  }
+  KeyValueStore store(file);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(store.GetInt(keys[i], -1), static_cast<int>(i) + 10) << "key #" << i;
+  }
+  EXPECT_EQ(store.GetString("value"), std::string("a'b\"c\0d;--", 10));
+  // No pattern matching or injected conditions.
+  EXPECT_FALSE(store.HasKey("Art_"));
+  EXPECT_FALSE(store.HasKey("y' OR '1'='1"));
+  EXPECT_FALSE(store.HasKey("zero"));
+  store.DeleteKey("%");
+  EXPECT_FALSE(store.HasKey("%"));
+  EXPECT_TRUE(store.HasKey("_"));
+  EXPECT_TRUE(store.HasKey("Art_1"));
+}
+
+TEST_F(KeyValueStoreTest, DeleteAllEmptiesTheStoreForGood) {
+  const std::string file = Path("kv.sqlite");
+  {
+    KeyValueStore store(file);
+    store.SetInt("a", 1);
+    store.SetString("b", "two");
+    store.DeleteAll();
+    EXPECT_FALSE(store.HasKey("a"));
+    EXPECT_FALSE(store.HasKey("b"));
+  }
+  KeyValueStore store(file);
+  EXPECT_FALSE(store.HasKey("a"));
+  EXPECT_FALSE(store.HasKey("b"));
+  store.SetInt("after", 3);
+  EXPECT_EQ(store.GetInt("after"), 3);
+}
+
+TEST_F(KeyValueStoreTest, CreatesAMissingFolder) {
+  const std::string file = Path("deep/er/kv.sqlite");
+  {
+    KeyValueStore store(file);
+    store.SetString("k", "v");
+  }
+  EXPECT_TRUE(files::Exists(file));
+  EXPECT_EQ(KeyValueStore(file).GetString("k"), "v");
+}
+
+TEST_F(KeyValueStoreTest, UnopenableFileGivesAnEmptyInMemoryStore) {
+  ASSERT_TRUE(files::CreateFolder(Path("a-folder")));
+  ASSERT_TRUE(files::WriteAllText(Path("a-file"), "x"));
+  const std::string garbage(4096, '\x7f');
+  ASSERT_TRUE(files::WriteAllText(Path("garbage.sqlite"), garbage));
+  const struct {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"path is a folder", Path("a-folder")},
+      {"folder is a file", Path("a-file/kv.sqlite")},
+      {"not a database", Path("garbage.sqlite")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture capture;
+    KeyValueStore store(c.file);
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, c.file)) << "no error line naming the file";
+    EXPECT_FALSE(store.HasKey("k"));
+    store.SetInt("k", 3);
+    store.SetString("s", "held");
+    EXPECT_EQ(store.GetInt("k"), 3);
+    EXPECT_EQ(store.GetString("s"), "held");
+    store.DeleteAll();
+    EXPECT_FALSE(store.HasKey("k"));
+  }
+  EXPECT_EQ(files::ReadAllText(Path("garbage.sqlite")), garbage) << "a bad file is left alone";
+}
+
+using ProcessStoreTest = TempFolderTest;
+
+TEST_F(ProcessStoreTest, StoreFollowsTheDataFolderAndKeepsItsAddress) {
+  platform::SetDataFolder(Path("one"));
+  KeyValueStore& first = platform::Store();
+  first.SetInt("k", 1);
+  EXPECT_TRUE(files::Exists(Path("one/store.sqlite")));
+
+  platform::SetDataFolder(Path("two/"));
+  EXPECT_EQ(platform::DataFolder(), Path("two"));
+  EXPECT_EQ(&platform::Store(), &first);
+  EXPECT_FALSE(platform::Store().HasKey("k"));
+  platform::Store().SetInt("k", 2);
+  EXPECT_TRUE(files::Exists(Path("two/store.sqlite")));
+
+  platform::SetDataFolder(Path("two/../one/."));
+  EXPECT_EQ(platform::DataFolder(), Path("one"));
+  EXPECT_EQ(first.GetInt("k"), 1);
+}
+
+// Sets or clears environment variables for one scope and restores them after.
+class EnvironmentScope {
+ public:
+  void Set(const char* name, const char* value) {
+    if (!saved_.count(name)) {
+      const char* old = getenv(name);
+      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~EnvironmentScope() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST(DefaultFolders, DataFolderComesFromTheEnvironment) {
+  const struct {
+    const char* name;
+    const char* dataDir;
+    const char* xdg;
+    const char* home;
+    const char* expected;
+  } cases[] = {
+      {"override wins", "/srv/t/data/", "/x", "/home/p", "/srv/t/data"},
+      {"xdg data home", nullptr, "/x/share/", "/home/p", "/x/share/tessera"},
+      {"empty override ignored", "", "/x", "/home/p", "/x/tessera"},
+      {"relative xdg ignored", nullptr, "rel/share", "/home/p", "/home/p/.local/share/tessera"},
+      {"empty xdg ignored", nullptr, "", "/home/p", "/home/p/.local/share/tessera"},
+      {"home only", nullptr, nullptr, "/home/p/", "/home/p/.local/share/tessera"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EnvironmentScope env;
+    env.Set("TESSERA_DATA_DIR", c.dataDir);
+    env.Set("XDG_DATA_HOME", c.xdg);
+    env.Set("HOME", c.home);
+    EXPECT_EQ(platform::DefaultDataFolder(), c.expected);
+  }
+}
+
+TEST(DefaultFolders, AssetsFolderComesFromTheEnvironmentOrTheBuild) {
+  EnvironmentScope env;
+  env.Set("TESSERA_ASSETS_DIR", "/opt/tessera/assets/");
+  EXPECT_EQ(platform::DefaultAssetsFolder(), "/opt/tessera/assets");
+  env.Set("TESSERA_ASSETS_DIR", nullptr);
+  std::string fallback = platform::DefaultAssetsFolder();
+  EXPECT_TRUE(fs::path(fallback).is_absolute()) << fallback;
+  EXPECT_NE(fallback.back(), '/');
+
+  std::string before = platform::AssetsFolder();
+  platform::SetAssetsFolder("/tmp/elsewhere/assets/");
+  EXPECT_EQ(platform::AssetsFolder(), "/tmp/elsewhere/assets");
+  platform::SetAssetsFolder(before);
+}
+
+using FilesTest = TempFolderTest;
+
+TEST_F(FilesTest, WriteReplacesWholeAndReadsBack) {
+  const std::string file = Path("save.json");
+  ASSERT_TRUE(files::WriteAllText(file, "a long first version"));
+  ASSERT_TRUE(files::WriteAllText(file, "short"));
+  EXPECT_EQ(files::ReadAllText(file), "short");
+
+  std::vector<std::uint8_t> bytes;
+  for (int i = 0; i < 512; ++i) bytes.push_back(static_cast<std::uint8_t>(i));
+  ASSERT_TRUE(files::WriteAllBytes(Path("blob.bin"), bytes));
+  EXPECT_EQ(files::ReadAllBytes(Path("blob.bin")), bytes);
+  EXPECT_EQ(Listing(dir_), (std::vector<std::string>{"blob.bin", "save.json"}));
+}
+
+TEST_F(FilesTest, MissingFilesAndFoldersReadAsNothing) {
+  EXPECT_FALSE(files::Exists(Path("none")));
+  EXPECT_EQ(files::ReadAllBytes(Path("none")), std::nullopt);
+  EXPECT_EQ(files::ReadAllText(Path("none")), std::nullopt);
+  EXPECT_TRUE(files::Exists(dir_));
+  EXPECT_EQ(files::ReadAllBytes(dir_), std::nullopt);
+  ASSERT_TRUE(files::WriteAllText(Path("empty"), ""));
+  EXPECT_EQ(files::ReadAllBytes(Path("empty")), std::vector<std::uint8_t>{});
+}
+
+TEST_F(FilesTest, AppendCreatesThenAppends) {
+  const std::string file = Path("analytics.jsonl");
+  ASSERT_TRUE(files::AppendText(file, "{\"e\":1}\n"));
+  ASSERT_TRUE(files::AppendText(file, "{\"e\":2}\n"));
+  EXPECT_EQ(files::ReadAllText(file), "{\"e\":1}\n{\"e\":2}\n");
+  LogCapture capture;
+  EXPECT_FALSE(files::AppendText(Path("no/such/folder.txt"), "x"));
+  EXPECT_TRUE(capture.Contains(LogLevel::Error, "no/such/folder.txt"));
+}
+
+TEST_F(FilesTest, CreateFolderMakesParentsAndFailsOnlyWhenBlocked) {
+  EXPECT_TRUE(files::CreateFolder(Path("Grayscale/a/b")));
+  EXPECT_TRUE(fs::is_directory(Path("Grayscale/a/b")));
+  EXPECT_TRUE(files::CreateFolder(Path("Grayscale")));  // already there
+  ASSERT_TRUE(files::WriteAllText(Path("blocker"), "x"));
+  EXPECT_FALSE(files::CreateFolder(Path("blocker")));
+  EXPECT_FALSE(files::CreateFolder(Path("blocker/inner")));
+}
+
+TEST_F(FilesTest, WriteIntoAMissingFolderFailsWithALogLine) {
+  LogCapture capture;
+  EXPECT_FALSE(files::WriteAllText(Path("missing/save.json"), "x"));
+  EXPECT_TRUE(capture.Contains(LogLevel::Error, "missing/save.json"));
+  EXPECT_FALSE(files::Exists(Path("missing")));
+}
+
+std::vector<std::uint8_t> Pattern(std::size_t size, unsigned seed) {
+  std::vector<std::uint8_t> bytes(size);
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<std::uint8_t>((i * 31 + seed) % 251);
+  return bytes;
+}
+
+TEST_F(FilesTest, BackgroundWriteLandsWholeAndLeavesNoTempFile) {
+  const std::string file = Path("preview.png");
+  ASSERT_TRUE(files::WriteAllText(file, "old"));
+  const auto bytes = Pattern(3 << 20, 7);
+  files::WriteTask task = files::WriteAllBytesAsync(file, bytes);
+  files::WriteTask copy = task;
+  copy.Wait();
+  EXPECT_TRUE(task.IsCompleted());
+  EXPECT_TRUE(task.Succeeded());
+  EXPECT_EQ(files::ReadAllBytes(file), bytes);
+  EXPECT_EQ(Listing(dir_), std::vector<std::string>{"preview.png"});
+}
+
+TEST_F(FilesTest, ConcurrentBackgroundWritesToOneFileLeaveOneWholeVersion) {
+  const std::string file = Path("same.bin");
+  constexpr unsigned kWriters = 8;
+  constexpr std::size_t kSize = 256 << 10;
+  std::vector<files::WriteTask> tasks;
+  for (unsigned i = 0; i < kWriters; ++i) {
+    tasks.push_back(files::WriteAllBytesAsync(file, Pattern(kSize, i)));
+    tasks.push_back(files::WriteAllBytesAsync(Path("other" + std::to_string(i)), Pattern(10, i)));
+  }
+  for (const auto& task : tasks) {
+    task.Wait();
+    EXPECT_TRUE(task.Succeeded());
+  }
+  auto content = files::ReadAllBytes(file);
+  ASSERT_TRUE(content.has_value());
+  bool matchesOne = false;
+  for (unsigned i = 0; i < kWriters; ++i) matchesOne = matchesOne || *content == Pattern(kSize, i);
+  EXPECT_TRUE(matchesOne) << "the file mixes several writes";
+  EXPECT_EQ(Listing(dir_).size(), kWriters + 1) << "temp files left behind";
+}
+
+TEST_F(FilesTest, FailedBackgroundWriteReportsFailure) {
+  ASSERT_TRUE(files::WriteAllText(Path("Grayscale"), "a file where a folder should be"));
+  const std::string file = Path("Grayscale/3.png");
+  LogCapture capture;
+  files::WriteTask task = files::WriteAllBytesAsync(file, Pattern(100, 1));
+  task.Wait();
+  EXPECT_TRUE(task.IsCompleted());
+  EXPECT_FALSE(task.Succeeded());
+  EXPECT_TRUE(capture.Contains(LogLevel::Error, file));
+  EXPECT_EQ(Listing(dir_), std::vector<std::string>{"Grayscale"});
+}
+
+TEST(WriteTask, DefaultHandleIsCompleteAndUnsuccessful) {
+  files::WriteTask task;
+  task.Wait();
+  EXPECT_TRUE(task.IsCompleted());
+  EXPECT_FALSE(task.Succeeded());
+}
+
+}  // namespace
