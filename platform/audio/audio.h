@@ -1,3 +1,6 @@
+// platform/audio: synthesized clips, sources, the audio device with its plugged-in output, and
+// haptics. Uses core.
+
 // Audio: clips synthesized in code, sources that play them with pitch and volume, the
 // listener's global volume, and the device that plays every sound and records what was heard.
 #pragma once

@@ -1,3 +1,6 @@
+// platform/gl: the OpenGL renderer that draws a frame's draw list, with its shaders. Uses draw
+// (and what it uses).
+
 // The OpenGL renderer: draws a World as its main camera sees it (meshes instanced by mesh and
 // material, the cell floor as one layer, sprites, shadows, labels, outlines, world-space and
 // screen-space canvases) into an internal target at the render resolution, then scales that

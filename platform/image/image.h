@@ -1,3 +1,6 @@
+// platform/image: RGBA8 images, PNG in and out, and the pictures' text sources and compiled set.
+// Uses storage (and what it uses).
+
 // RGBA8 images in the engine's pixel order (rows from the bottom up) and PNG decoding and
 // encoding for them.
 #pragma once

@@ -1,3 +1,6 @@
+// platform/input: the frame's touches, pointer, keys and axes, the floating joystick and the
+// pointer routing to the interface. Uses ui (and what it uses).
+
 // Input: touches, the primary pointer, the scroll wheel, keyboard keys and axes, as one frame
 // sees them. Backends and tests feed the device's state through the setters; the frame latches it.
 #pragma once

@@ -1,3 +1,6 @@
+// platform/motion: tweens of transforms, floats and colours, and the easing curves they follow.
+// Uses core.
+
 // Tweens: animated changes of transforms, floats and colours over seconds, advanced once per
 // frame by the World's TweenManager, with their creators (DoMove, DoScale, DoFloat, ...).
 #pragma once

@@ -1,3 +1,6 @@
+// platform/openal: the audio device's sounds played through OpenAL Soft. Uses audio (and what it
+// uses).
+
 // OpenAlOutput: the audio device's sounds played through OpenAL Soft: a pool of sources, one
 // buffer per clip, per-play pitch and gain, and the listener's volume followed every frame.
 #pragma once

@@ -1,3 +1,6 @@
+// platform/physics: colliders and shapes, the physics world with its contacts and queries, the
+// character controller, bodies and the cell grid trigger. Uses core.
+
 // Physics of the engine layer in one include: colliders and layers, the cell grid trigger, the
 // character capsule, bodies, and the PhysicsWorld with its trigger events and overlap queries.
 #pragma once

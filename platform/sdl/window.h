@@ -1,3 +1,6 @@
+// platform/sdl: the desktop window with its events and frame loop, and gamepad rumble. Uses
+// audio, input and gl (and what they use).
+
 // The desktop window host: an SDL window with an OpenGL 3.3 core context, its events fed into
 // the World's Input, the render size kept on cameras and canvases, and the frame loop.
 #pragma once

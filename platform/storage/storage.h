@@ -1,3 +1,6 @@
+// platform/storage: the data and assets folders, files, the key-value store and the JSON codec
+// for records. Uses core.
+
 // The persistent data folder, packaged assets, files (with the background write) and the
 // key-value store that holds the player's progress.
 #pragma once

@@ -1,3 +1,6 @@
+// platform/ui: interface rectangles and controls, canvases and their scaling, and how a window
+// shows the render target. Uses render (and what it uses).
+
 // Interface controls as data: canvases, text, images with fill, buttons, sliders, drop
 // shadows and group opacity. They sit on objects with a RectTransform (ui_rect.h); the drawing
 // backend reads them, and pointer routing presses buttons.
