@@ -486,14 +486,9 @@ void PixelArt::PaintTile(Tile& tile, bool newpaint) {
     auto found = std::find(group->Tiles.begin(), group->Tiles.end(), &tile);
     if (found != group->Tiles.end()) group->Tiles.erase(found);
     tile.ColorGroup = nullptr;  // a painted cell belongs to no group
-    if (group->Tiles.empty() && ui) {
-      for (const auto& arrow : ui->ColorDirections) {
-        if (arrow && arrow->connectedColorClass == colorClass) {
-          arrow->gameObject().SetActive(false);
-          break;
-        }
-      }
-    }
+    // The emptied cluster's own arrow goes; the colour's other clusters keep pointing.
+    if (group->Tiles.empty() && group->ColorDirection)
+      group->ColorDirection->gameObject().SetActive(false);
   }
 
   Backpack* backpack = PlayerController::CurrentBackpack();

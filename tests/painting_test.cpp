@@ -166,11 +166,16 @@ TEST_F(PaintingWorld, PaintTileRecordsCountsAndLeavesTheGroup) {
   PixelArt& art = Build(PixelRow({Grey(0), Grey(0), Grey(200), Grey(0)}));
   PixelArt::ColorClass& red = *art.ColorClasses[0];
   ASSERT_EQ(red.ColorGroupsList.size(), 2u);
-  // One arrow per red area and one for blue, as the backpack would create them.
+  // One arrow per red area and one for blue, each linked to its area as the backpack does.
+  PixelArt::ColorClass& blue = *art.ColorClasses[1];
   std::vector<ColorDirection*> arrows;
-  for (PixelArt::ColorClass* colour : {&red, &red, art.ColorClasses[1].get()}) {
+  for (PixelArt::ColorGroups* area :
+       {red.ColorGroupsList[0].get(), red.ColorGroupsList[1].get(),
+        blue.ColorGroupsList[0].get()}) {
     ColorDirection& arrow = world->CreateObject("Arrow").AddComponent<ColorDirection>();
-    arrow.connectedColorClass = colour;
+    arrow.connectedColorClass = area == blue.ColorGroupsList[0].get() ? &blue : &red;
+    arrow.AssignGroup(area);
+    area->ColorDirection = &arrow;
     ui->ColorDirections.push_back(&arrow);
     arrows.push_back(&arrow);
   }
@@ -189,13 +194,21 @@ TEST_F(PaintingWorld, PaintTileRecordsCountsAndLeavesTheGroup) {
   EXPECT_EQ(art.saveTimer, 0.0f);
   EXPECT_TRUE(arrows[0]->gameObject().activeSelf());
 
-  // Emptying the second red area hides the first red arrow; the others stay.
+  // Emptying the second red area hides that area's own arrow; the arrow to the unfinished
+  // first area keeps pointing (a hidden arrow would never show itself again).
   Paint(art, 3);
   EXPECT_TRUE(second->Tiles.empty());
-  EXPECT_FALSE(arrows[0]->gameObject().activeSelf());
-  EXPECT_TRUE(arrows[1]->gameObject().activeSelf());
+  EXPECT_TRUE(arrows[0]->gameObject().activeSelf());
+  EXPECT_FALSE(arrows[1]->gameObject().activeSelf());
   EXPECT_TRUE(arrows[2]->gameObject().activeSelf());
   EXPECT_EQ(art.WrappedTiles, (std::vector<int>{0, 3}));
+  Frames(2);
+  EXPECT_TRUE(arrows[0]->gameObject().activeSelf());
+
+  // Emptying the first area, painted the other way round, hides only its own arrow too.
+  Paint(art, 1);
+  EXPECT_FALSE(arrows[0]->gameObject().activeSelf());
+  EXPECT_TRUE(arrows[2]->gameObject().activeSelf());
 }
 
 TEST_F(PaintingWorld, CompletedColourBannerAndRunFlags) {
