@@ -74,6 +74,16 @@ BackpackIdenticator* Gauge() {
   return ui ? ui->BackpackIdenticator.get() : nullptr;
 }
 
+// Whether a printer other than `self` still has the player inside (and, with `printing`, has
+// started printing for this visit). Neighbouring volumes overlap the character's width, so the
+// next printer's entry comes before the last one's exit: an exit must not undo what the
+// printer the player is now in still holds.
+bool AnotherPrinterHolds(const Printer& self, bool printing) {
+  for (const Printer* printer : self.world().FindObjectsOfType<Printer>())
+    if (printer != &self && printer->infield && (!printing || printer->Grabbing)) return true;
+  return false;
+}
+
 }  // namespace
 
 void Printer::Update() {
@@ -173,9 +183,11 @@ void Printer::OnTriggerEnter(platform::Collider& other) {
 
 void Printer::OnTriggerExit(platform::Collider& other) {
   if (!other.CompareTag("Player")) return;
-  if (PlayerController* player = PlayerController::instance.get()) player->InPrinterFilling = false;
+  if (PlayerController* player = PlayerController::instance.get())
+    if (!AnotherPrinterHolds(*this, /*printing=*/true)) player->InPrinterFilling = false;
   Grabbing = false;
-  if (BackpackIdenticator* gauge = Gauge()) gauge->Close();
+  if (BackpackIdenticator* gauge = Gauge())
+    if (!AnotherPrinterHolds(*this, /*printing=*/false)) gauge->Close();
   if (UI) platform::DoBlendableScaleBy(UI->transform(), glm::vec3(-kUiGrowth), kUiGrowthSeconds);
   PitchCounter = 0.0f;
   infield = false;

@@ -25,6 +25,14 @@ namespace {
 constexpr float kUiGrowth = 0.5f;
 constexpr float kUiGrowthSeconds = 0.5f;
 
+// Whether a recycler other than `self` still has the player inside: next to each other their
+// volumes may overlap, and leaving one while standing in the other is no end of recycling.
+bool AnotherRecyclerHolds(const Recycler& self) {
+  for (const Recycler* recycler : self.world().FindObjectsOfType<Recycler>())
+    if (recycler != &self && recycler->infield) return true;
+  return false;
+}
+
 void ClearReturningHome() {
   GameManager* gm = GameManager::instance.get();
   if (gm && gm->CurrentLevel && gm->CurrentLevel->CurrentPixelart)
@@ -122,7 +130,8 @@ void Recycler::OnTriggerEnter(platform::Collider& other) {
 
 void Recycler::OnTriggerExit(platform::Collider& other) {
   if (!other.CompareTag("Player")) return;
-  if (GameManager* gm = GameManager::instance.get()) gm->inRecycle = false;
+  if (GameManager* gm = GameManager::instance.get())
+    if (!AnotherRecyclerHolds(*this)) gm->inRecycle = false;
   trashCounter = 0;
   if (UI) platform::DoBlendableScaleBy(UI->transform(), glm::vec3(-kUiGrowth), kUiGrowthSeconds);
   PitchCounter = 0.0f;

@@ -360,6 +360,60 @@ TEST(PrinterVisit, EntryShowsTheGaugeAndGrowsTheInterfaceExitUndoesItKeepingTheT
   EXPECT_EQ(printer.timer, timer);
 }
 
+TEST(PrinterVisit, WalkingFromOnePrinterIntoTheNextKeepsTheGaugeAndTheFilling) {
+  PrinterLevel level("AB");
+  Printer& first = level.PrinterOf(0);
+  Printer& second = level.PrinterOf(1);
+  BackpackIdenticator& gauge = *UIManager::instance->BackpackIdenticator;
+  GameManager::instance->AllColorsInOne = true;  // the second printer takes the first's paper
+  PlayerController& player = PrinterLevel::player();
+
+  level.StandIn(first);
+  ASSERT_TRUE(level.game.driver.RunUntil([] { return PrinterLevel::Papers() >= 3; }, 1.0f));
+  // Halfway: the character is in both volumes; the second printer starts printing too.
+  const glm::vec3 between =
+      0.5f * (first.transform().position() + second.transform().position());
+  player.transform().SetPosition(between);
+  level.game.driver.Step(1);
+  ASSERT_TRUE(first.infield);
+  ASSERT_TRUE(second.infield) << "neighbouring volumes overlap the character";
+  ASSERT_TRUE(level.game.driver.RunUntil([&] { return second.Grabbing; }, 1.0f));
+
+  // On into the second one: the first one's exit comes after the second one's entry.
+  player.transform().SetPosition(second.transform().position());
+  level.game.driver.Step(1);
+  EXPECT_FALSE(first.infield);
+  EXPECT_TRUE(second.infield);
+  EXPECT_TRUE(gauge.UI->activeSelf()) << "the gauge follows the printer the player is in";
+  EXPECT_TRUE(player.InPrinterFilling) << "the second printer is still filling";
+
+  // Leaving the last one closes the gauge and ends the filling.
+  level.Leave();
+  EXPECT_FALSE(gauge.UI->activeSelf());
+  EXPECT_FALSE(player.InPrinterFilling);
+}
+
+TEST(PrinterVisit, LeavingOnePrinterForANeighbourThatHasNotPrintedEndsTheFilling) {
+  PrinterLevel level("AB");
+  Printer& first = level.PrinterOf(0);
+  Printer& second = level.PrinterOf(1);
+  PlayerController& player = PrinterLevel::player();
+
+  level.StandIn(first);
+  ASSERT_TRUE(level.game.driver.RunUntil([] { return PrinterLevel::Papers() >= 3; }, 1.0f));
+  ASSERT_TRUE(player.InPrinterFilling);
+  // The second printer is locked by the first one's paper: it holds the gauge, not the filling.
+  player.transform().SetPosition(0.5f *
+                                 (first.transform().position() + second.transform().position()));
+  level.game.driver.Step(1);
+  ASSERT_TRUE(second.infield);
+  player.transform().SetPosition(second.transform().position());
+  level.game.driver.Step(1);
+  EXPECT_FALSE(second.Grabbing);
+  EXPECT_FALSE(player.InPrinterFilling);
+  EXPECT_TRUE(UIManager::instance->BackpackIdenticator->UI->activeSelf());
+}
+
 // ---- progress labels ------------------------------------------------------------------------
 
 TEST(PrinterCounter, LabelShowsTheWholePercentSignFirstAndTheFillItsShare) {

@@ -263,4 +263,39 @@ TEST(Recycler, OwnsAHiddenTrashCanArrowAndItsInterfaceGrowsDuringAVisit) {
   EXPECT_NEAR(level.recycler->UI->transform().localScale().x, scale, 1e-4f);
 }
 
+TEST(Recycler, SteppingFromOneCanIntoAnOverlappingOneStaysRecycling) {
+  RecyclerLevel level;
+  // A second can right beside the first: their volumes overlap by more than the character.
+  const glm::vec3 at = level.recycler->transform().position();
+  platform::GameObject& can = level.game.world.CreateObject("SecondCan");
+  can.transform().SetPosition(at + glm::vec3(1.6f, 0.0f, 0.0f));
+  auto& volume = can.AddComponent<platform::BoxCollider>();
+  volume.isTrigger = true;
+  volume.size = {2.0f, 2.0f, 2.0f};
+  volume.center = {0.0f, 1.0f, 0.0f};
+  Recycler& second = can.AddComponent<Recycler>();
+  second.collectTimer = kInterval;
+  level.Carry(level.ColourOf(0), 25);
+  level.StandIn();
+  ASSERT_EQ(level.NextRemoval().papers, 1);
+  ASSERT_TRUE(GameManager::instance->inRecycle);
+
+  PlayerController& player = RecyclerLevel::player();
+  player.transform().SetPosition(at + glm::vec3(0.8f, 0.0f, 0.0f));
+  level.game.driver.Step(1);
+  ASSERT_TRUE(level.recycler->infield);
+  ASSERT_TRUE(second.infield);
+  // On into the second can, still walking: the first one's exit is no end of recycling.
+  player.speed = 0.5f;
+  level.stick().Steer({-1.0f, 0.0f});  // toward +x
+  player.transform().SetPosition(at + glm::vec3(2.4f, 0.0f, 0.0f));
+  level.game.driver.Step(5);
+  ASSERT_FALSE(level.recycler->infield);
+  ASSERT_TRUE(second.infield);
+  EXPECT_TRUE(GameManager::instance->inRecycle);
+
+  level.Leave();
+  EXPECT_FALSE(GameManager::instance->inRecycle);
+}
+
 }  // namespace
