@@ -169,9 +169,8 @@ TEST_F(PaintingWorld, PaintTileRecordsCountsAndLeavesTheGroup) {
   // One arrow per red area and one for blue, each linked to its area as the backpack does.
   PixelArt::ColorClass& blue = *art.ColorClasses[1];
   std::vector<ColorDirection*> arrows;
-  for (PixelArt::ColorGroups* area :
-       {red.ColorGroupsList[0].get(), red.ColorGroupsList[1].get(),
-        blue.ColorGroupsList[0].get()}) {
+  for (PixelArt::ColorGroups* area : {red.ColorGroupsList[0].get(), red.ColorGroupsList[1].get(),
+                                      blue.ColorGroupsList[0].get()}) {
     ColorDirection& arrow = world->CreateObject("Arrow").AddComponent<ColorDirection>();
     arrow.connectedColorClass = area == blue.ColorGroupsList[0].get() ? &blue : &red;
     arrow.AssignGroup(area);

@@ -371,8 +371,7 @@ TEST(PrinterVisit, WalkingFromOnePrinterIntoTheNextKeepsTheGaugeAndTheFilling) {
   level.StandIn(first);
   ASSERT_TRUE(level.game.driver.RunUntil([] { return PrinterLevel::Papers() >= 3; }, 1.0f));
   // Halfway: the character is in both volumes; the second printer starts printing too.
-  const glm::vec3 between =
-      0.5f * (first.transform().position() + second.transform().position());
+  const glm::vec3 between = 0.5f * (first.transform().position() + second.transform().position());
   player.transform().SetPosition(between);
   level.game.driver.Step(1);
   ASSERT_TRUE(first.infield);
