@@ -24,6 +24,7 @@ int ScriptedAdClient::CountOf(const std::string& operation) const {
 
 void ScriptedAdClient::Record(const std::string& operation, const std::string& text) {
   calls_.push_back(text);
+  if (duringCall) duringCall(operation);
   if (std::find(failing.begin(), failing.end(), operation) != failing.end())
     throw std::runtime_error("scripted failure in " + operation);
 }

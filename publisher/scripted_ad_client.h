@@ -2,6 +2,7 @@
 // available or not, an outcome now or later, a failure) is what the test scripted.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ class ScriptedAdClient final : public KestavAdvertisementManager {
   std::optional<KestavRewardedAdResult> rewardedOutcomeNow;
   /// Operation names ("init", "showRewardedVideo", ...) that throw std::runtime_error.
   std::vector<std::string> failing;
+  /// Runs inside each call with the operation's name, before its answer or its failure: what a
+  /// network does during a call (raise a notification, report an outcome).
+  std::function<void(const std::string& operation)> duringCall;
 
   /// Reports the outcome of the pending rewarded video through rewardedAdResultCallback.
   void Complete(KestavRewardedAdResult result);

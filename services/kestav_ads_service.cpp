@@ -115,6 +115,7 @@ void KestavAdsService::OnEnable() {
   subscriptions_[3] =
       client.OnKestavAdsInterstitialDismissedEvent.Subscribe(on([](KestavAdsService& s) {
         s.DebugLog("Intersitial Closed");
+        s.interstitialShow_.reset();
         s.IntersitialCounter = 0.0f;
         s.world().time().timeScale = 1.0f;
         platform::Haptics::Initialize();
@@ -130,6 +131,7 @@ void KestavAdsService::OnEnable() {
       }));
   subscriptions_[6] =
       client.OnKestavAdsRewardedVideoClosedEvent.Subscribe(on([](KestavAdsService& s) {
+        s.rewardedShow_.reset();
         s.world().time().timeScale = 1.0f;
         platform::Haptics::Initialize();
       }));
@@ -199,6 +201,7 @@ void KestavAdsService::CallIntersitial() {
     LogClientError(error);
     return;
   }
+  interstitialShow_ = CurrentShowState();
   IntersitialCounter = 0.0f;
   platform::Haptics::Release();  // the ad takes the device over
   Invoke("ShowInterstitial", kInterstitialDelay);
@@ -207,10 +210,16 @@ void KestavAdsService::CallIntersitial() {
 }
 
 void KestavAdsService::ShowInterstitial() {
+  // The clock as it is now, half a second after the call: the show may stop it.
+  ShowState before = interstitialShow_.value_or(CurrentShowState());
+  before.timeScale = world().time().timeScale;
   try {
     Client().showInterstitial();
   } catch (const std::exception& error) {
     LogClientError(error);
+    // Nothing is on screen: the timer stays run out, as for an interstitial not ready.
+    RestoreAfterFailedShow(before, /*restoreTimer=*/interstitialShow_.has_value());
+    interstitialShow_.reset();
   }
 }
 
@@ -233,8 +242,10 @@ void KestavAdsService::ShowRewarded(const std::string& name,
   // The answer is given outside the try: a throwing receiver must not be answered twice.
   bool shown = false;
   std::string failure;
+  const int outcomesBefore = rewardedOutcomes_;
   try {
     if (Client().isRewardedVideoAvailable()) {
+      rewardedShow_ = CurrentShowState();
       platform::Haptics::Release();  // the ad takes the device over
       Client().showRewardedVideo();
       shown = true;
@@ -243,12 +254,26 @@ void KestavAdsService::ShowRewarded(const std::string& name,
   } catch (const std::exception& error) {
     failure = error.what();
   }
-  if (!shown) RewardedAdResultCallback(KestavRewardedAdResult::Failed);
+  if (!shown) {
+    if (rewardedShow_) RestoreAfterFailedShow(*rewardedShow_, /*restoreTimer=*/false);
+    rewardedShow_.reset();
+    // An outcome the client reported before it failed was the answer already.
+    if (rewardedOutcomes_ == outcomesBefore)
+      RewardedAdResultCallback(KestavRewardedAdResult::Failed);
+  }
   if (!failure.empty()) platform::LogError("ADS: " + failure);
 }
 
 void KestavAdsService::RewardedAdResultCallback(KestavRewardedAdResult result) {
+  ++rewardedOutcomes_;
+  // A video reported failed was never on screen, or is off it without a close: nothing else
+  // will give the haptics and the clock back.
+  if (result == KestavRewardedAdResult::Failed && rewardedShow_) {
+    RestoreAfterFailedShow(*rewardedShow_, /*restoreTimer=*/false);
+    rewardedShow_.reset();
+  }
   IntersitialCounter = 0.0f;
+  if (interstitialShow_) interstitialShow_->intersitialCounter = 0.0f;  // restarted for good
   if (!callbackClass || callbackMethod.empty()) return;
   DebugLog("Rewarded callback is called.");
   // The receiver stays pending: a later outcome of the same request reaches it again.
@@ -284,6 +309,20 @@ void KestavAdsService::ShowBanner() {
 }
 
 // ---- Helpers ---------------------------------------------------------------------------------
+
+KestavAdsService::ShowState KestavAdsService::CurrentShowState() const {
+  return ShowState{platform::Haptics::IsInitialized(), world().time().timeScale,
+                   IntersitialCounter};
+}
+
+void KestavAdsService::RestoreAfterFailedShow(const ShowState& before, bool restoreTimer) {
+  if (before.hapticsInitialized && !platform::Haptics::IsInitialized())
+    platform::Haptics::Initialize();
+  world().time().timeScale = before.timeScale;
+  // Back to where the call found the timer, unless it has counted further since.
+  if (restoreTimer && IntersitialCounter < before.intersitialCounter)
+    IntersitialCounter = before.intersitialCounter;
+}
 
 void KestavAdsService::DebugLog(const std::string& message) const {
   if (debug) platform::LogInfo("ADS: " + message);

@@ -2,6 +2,7 @@
 // timer, runs rewarded videos for any caller with a callback by method name, loads the banner.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <glm/vec2.hpp>
@@ -80,6 +81,22 @@ class KestavAdsService : public platform::Behaviour {
   /// ArtName of the current level's picture; empty when no level is being played.
   static std::string CurrentArtName();
 
+  /// What showing an ad changes, taken just before: put back when the show fails, so a failed
+  /// ad leaves the haptics, the game clock and the interstitial timer as they were.
+  struct ShowState {
+    bool hapticsInitialized = true;  ///< the haptics were ready before the ad released them
+    float timeScale = 1.0f;          ///< the game clock's scale before the ad could stop it
+    float intersitialCounter = 0.0f;
+  };
+  ShowState CurrentShowState() const;
+  /// Puts back the haptics and the clock (and, for an interstitial, the timer) of `before`.
+  void RestoreAfterFailedShow(const ShowState& before, bool restoreTimer);
+
   bool duplicate_ = false;
   KestavAdNotification::Subscription subscriptions_[8];
+  /// From CallIntersitial until the interstitial is dismissed or its show fails.
+  std::optional<ShowState> interstitialShow_;
+  /// From showRewardedVideo until the video is closed or reported failed.
+  std::optional<ShowState> rewardedShow_;
+  int rewardedOutcomes_ = 0;  ///< outcomes handled so far, to tell one came during a show
 };

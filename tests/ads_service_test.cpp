@@ -558,6 +558,108 @@ TEST_F(AdsServiceTest, DebugModeSimulatesRewardsAndLogsUntilTheServiceStarts) {
   EXPECT_FALSE(log.Contains("ADS: Rewarded is loaded.")) << "debug lines only in debug mode";
 }
 
+// ---- Failed shows ----------------------------------------------------------------------------
+
+// What the client does inside a show before it fails or answers.
+enum class AdsDuring { Nothing, RaiseShown, ReportFinished };
+
+TEST_F(AdsServiceTest, AFailedRewardedShowGivesBackTheHapticsAndTheClock) {
+  struct Case {
+    const char* name;
+    bool throws;                // showRewardedVideo throws
+    AdsDuring during;           // inside showRewardedVideo
+    bool laterFailed;           // the client reports Failed afterwards, with no close
+    bool releasedBefore;        // the haptics were released already (an interstitial pending)
+    std::vector<bool> answers;  // what the caller hears
+  };
+  const Case cases[] = {
+      {"the client throws", true, AdsDuring::Nothing, false, false, {false}},
+      {"shown, then the client throws", true, AdsDuring::RaiseShown, false, false, {false}},
+      {"an outcome, then the client throws", true, AdsDuring::ReportFinished, false, false, {true}},
+      {"reported failed later, never closed", false, AdsDuring::Nothing, true, false, {false}},
+      {"shown, then reported failed, never closed",
+       false,
+       AdsDuring::RaiseShown,
+       true,
+       false,
+       {false}},
+      {"the haptics were released before the show", true, AdsDuring::Nothing, false, true, {false}},
+  };
+  Boot(2);
+  client->rewardedAvailable = true;
+  KestavAdsService& service = Service();
+  Run(kStep);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::Haptics::Initialize();
+    if (c.releasedBefore) platform::Haptics::Release();
+    client->failing.clear();
+    if (c.throws) client->failing = {"showRewardedVideo"};
+    client->duringCall = [this, during = c.during](const std::string& operation) {
+      if (operation != "showRewardedVideo") return;
+      if (during == AdsDuring::RaiseShown) client->OnKestavAdsRewardedVideoShownEvent.Raise();
+      if (during == AdsDuring::ReportFinished) client->Complete(KestavRewardedAdResult::Finished);
+    };
+    Receiver& receiver = NewReceiver();
+    platform::LogCapture log;
+    service.ShowRewarded("Bomb", &receiver, "RewardedCallback");
+    if (c.laterFailed) {
+      Run(1.0f);
+      client->Complete(KestavRewardedAdResult::Failed);
+    }
+    EXPECT_EQ(receiver.answers, c.answers);
+    EXPECT_EQ(platform::Haptics::IsInitialized(), !c.releasedBefore);
+    EXPECT_EQ(world().time().timeScale, 1.0f);
+    EXPECT_EQ(log.Contains(platform::LogLevel::Error, "ADS: scripted failure"), c.throws);
+    // The game goes on: the clock runs and the haptics are felt again.
+    Run(kStep);
+    EXPECT_GT(world().time().deltaTime, 0.0f);
+  }
+  client->duringCall = nullptr;
+}
+
+TEST_F(AdsServiceTest, AFailedInterstitialShowGivesBackTheHapticsTheClockAndTheRunOutTimer) {
+  struct Case {
+    const char* name;
+    bool raiseShown;  // the client reports the ad shown before it throws
+  };
+  const Case cases[] = {{"the client throws", false}, {"shown, then the client throws", true}};
+  Boot(2);
+  client->interstitialReady = true;
+  KestavAdsService& service = Service();
+  Run(kStep);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    client->ClearCalls();
+    client->failing = {"showInterstitial"};
+    client->duringCall = [this, raise = c.raiseShown](const std::string& operation) {
+      if (raise && operation == "showInterstitial")
+        client->OnKestavAdsInterstitialShownEvent.Raise();
+    };
+    platform::Haptics::Initialize();
+    service.IntersitialCounter = 31.0f;
+    platform::LogCapture log;
+    service.CallIntersitial();
+    EXPECT_FALSE(platform::Haptics::IsInitialized()) << "released for the ad";
+    Run(0.6f);
+    ASSERT_EQ(client->CountOf("showInterstitial"), 1);
+    EXPECT_TRUE(
+        log.Contains(platform::LogLevel::Error, "ADS: scripted failure in showInterstitial"));
+    EXPECT_TRUE(platform::Haptics::IsInitialized());
+    EXPECT_EQ(world().time().timeScale, 1.0f);
+    EXPECT_GE(service.IntersitialCounter, 31.0f) << "nothing was shown: the timer stays run out";
+
+    // So the next call gets one shown, without another 30 seconds of play.
+    client->failing.clear();
+    service.CallIntersitial();
+    Run(0.6f);
+    EXPECT_EQ(client->CountOf("showInterstitial"), 2);
+    EXPECT_LT(service.IntersitialCounter, 1.0f) << "a shown interstitial restarted the timer";
+    client->OnKestavAdsInterstitialDismissedEvent.Raise();
+  }
+  client->duringCall = nullptr;
+}
+
 // ---- Banner ----------------------------------------------------------------------------------
 
 struct BannerCase {
