@@ -124,6 +124,15 @@ void Printer::Update() {
 platform::Routine Printer::Print() {
   Backpack* backpack = PlayerController::CurrentBackpack();
   if (!backpack) co_return;
+  // The sheet first: a print that cannot make one opens no group, sounds nothing and leaves the
+  // pitch where it was (an empty group would keep its counter and arrows on screen).
+  platform::GameObject* object = world().templates().Instantiate(PaperTile);
+  ::PaperTile* paper = object ? object->GetComponent<::PaperTile>() : nullptr;
+  if (!paper) {
+    platform::LogError("Printer: the paper template \"" + PaperTile + "\" has no PaperTile");
+    if (object) world().Destroy(*object);
+    co_return;
+  }
   Backpack::BackpackColor* group = backpack->FindColor(ColorClass);
   if (!group) group = backpack->AddBackpackColor(ColorClass);
 
@@ -131,14 +140,6 @@ platform::Routine Printer::Print() {
   if (AudioManager* audio = AudioManager::instance.get()) {
     if (audio->AudioSource) audio->AudioSource->pitch = 1.0f + PitchCounter;
     audio->PopSound();
-  }
-
-  platform::GameObject* object = world().templates().Instantiate(PaperTile);
-  ::PaperTile* paper = object ? object->GetComponent<::PaperTile>() : nullptr;
-  if (!paper) {
-    platform::LogError("Printer: the paper template \"" + PaperTile + "\" has no PaperTile");
-    if (object) world().Destroy(*object);
-    co_return;
   }
   if (paper->Animator) paper->Animator->SetEnabled(false);
   paper->PaperColor = ColorClass->Color;

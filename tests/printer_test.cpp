@@ -12,6 +12,7 @@
 #include "level/paper_tile.h"
 #include "level/pixel_art.h"
 #include "map/ui_manager.h"
+#include "platform/core/log.h"
 #include "platform/core/templates.h"
 #include "platform/input/joystick.h"
 #include "platform/physics/physics.h"
@@ -411,6 +412,26 @@ TEST(PrinterVisit, LeavingOnePrinterForANeighbourThatHasNotPrintedEndsTheFilling
   EXPECT_FALSE(second.Grabbing);
   EXPECT_FALSE(player.InPrinterFilling);
   EXPECT_TRUE(UIManager::instance->BackpackIdenticator->UI->activeSelf());
+}
+
+TEST(PrinterVisit, APrintThatCannotMakeItsSheetLeavesTheBackpackAndTheHudAlone) {
+  PrinterLevel level("AB");
+  Printer& printer = level.PrinterOf(0);
+  printer.PaperTile = "NoSuchPaper";
+  UIManager& ui = *UIManager::instance;
+  const size_t arrows = ui.ColorDirections.size();
+  const size_t counters = ui.BackpackColorUis.size();
+  platform::LogCapture log;
+  level.StandIn(printer);
+  level.game.driver.RunFor(0.5f);
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "NoSuchPaper"));
+  EXPECT_EQ(PrinterLevel::Papers(), 0);
+  EXPECT_TRUE(PrinterLevel::backpack().BackpackColors.empty()) << "no group without paper";
+  EXPECT_EQ(ui.ColorDirections.size(), arrows);
+  EXPECT_EQ(ui.BackpackColorUis.size(), counters);
+  EXPECT_EQ(printer.PitchCounter, 0.0f);
+  const Tile& cell = *level.art->TileAt(0, 0);
+  EXPECT_EQ(cell.background, cell.Light) << "the colour's cells stay light";
 }
 
 // ---- progress labels ------------------------------------------------------------------------
