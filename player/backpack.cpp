@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "map/ui_manager.h"
+#include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/templates.h"
 #include "platform/core/world.h"
@@ -21,6 +22,13 @@ platform::GameObject* InactiveCopy(platform::World& world, const std::string& na
       world.templates().Instantiate(name, parent ? &parent->transform() : nullptr);
   if (copy && copy->activeSelf()) copy->SetActive(false);
   return copy;
+}
+
+// A copy without the component that would put it on the HUD's lists: nothing could ever take
+// it off the screen again, so it goes at once.
+void DiscardUntracked(platform::World& world, platform::GameObject& copy, const std::string& name) {
+  platform::LogError("Backpack: the template \"" + name + "\" lacks its HUD component");
+  world.Destroy(copy);
 }
 
 void Tint(const PixelArt::ColorClass& colorClass, bool dark) {
@@ -47,8 +55,10 @@ Backpack::BackpackColor* Backpack::AddBackpackColor(PixelArt::ColorClass* colorC
     if (BackpackColorUI* counter = copy->GetComponent<BackpackColorUI>()) {
       ui->BackpackColorUis.push_back(counter);
       counter->ConnectedClass = colorClass;
+      copy->SetActive(true);
+    } else {
+      DiscardUntracked(world(), *copy, ui->BackpackColorUIRef);
     }
-    copy->SetActive(true);
   }
   for (const auto& cluster : colorClass->ColorGroupsList) {
     platform::GameObject* copy =
@@ -59,8 +69,10 @@ Backpack::BackpackColor* Backpack::AddBackpackColor(PixelArt::ColorClass* colorC
       arrow->connectedColorClass = colorClass;
       arrow->conntectedColorGroup = cluster.get();
       ui->ColorDirections.push_back(arrow);
+      copy->SetActive(true);
+    } else {
+      DiscardUntracked(world(), *copy, ui->ColorDirection);
     }
-    copy->SetActive(true);
   }
   return group;
 }

@@ -8,6 +8,7 @@
 #include "level/paper_tile.h"
 #include "level/pixel_art.h"
 #include "map/ui_manager.h"
+#include "platform/core/log.h"
 #include "platform/core/templates.h"
 #include "platform/core/world.h"
 #include "platform/motion/tween.h"
@@ -50,7 +51,11 @@ void Recycler::Start() {
   // Shown only when a colour is completed while paper is still carried.
   if (copy->activeSelf()) copy->SetActive(false);
   ColorDirection* arrow = copy->GetComponent<ColorDirection>();
-  if (!arrow) return;
+  if (!arrow) {  // a copy no list holds would never go
+    platform::LogError("Recycler: the template \"" + ui->ColorDirection + "\" has no arrow");
+    world().Destroy(*copy);
+    return;
+  }
   arrow->isTrashCan = true;
   arrow->Pos = &gameObject();
   ui->RecylceDirection.push_back(arrow);

@@ -11,7 +11,9 @@
 #include "game/game_manager.h"
 #include "level/pixel_art.h"
 #include "map/ui_manager.h"
+#include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/templates.h"
 #include "player/backpack.h"
 #include "player/backpack_color_ui.h"
 #include "player/color_direction.h"
@@ -135,6 +137,29 @@ TEST_F(BackpackTest, ClosingAGroupRemovesOnlyItsColourAndRestoresEveryCell) {
   backpack().AddBackpackColor(red);
   EXPECT_EQ(CountersOf(red), 1);
   EXPECT_EQ(ArrowsOf(red).size(), 2u);
+}
+
+TEST_F(BackpackTest, HudCopiesWithoutTheirComponentAreNotLeftOnScreen) {
+  game.world.templates().Register(
+      "BareBadge",
+      [](platform::World& w, platform::Transform* parent) -> platform::GameObject& {
+        return w.CreateObject("BareBadge", parent, false);
+      },
+      false);
+  ui().BackpackColorUIRef = "BareBadge";
+  ui().ColorDirection = "BareBadge";
+  platform::LogCapture log;
+  Backpack::BackpackColor* group = backpack().AddBackpackColor(red);
+  game.driver.Step(1);
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "BareBadge"));
+  EXPECT_TRUE(ui().BackpackColorUis.empty());
+  EXPECT_TRUE(ui().ColorDirections.empty());
+  backpack().RemoveBackpackColor(group);
+  game.driver.Step(1);
+  int left = 0;
+  for (const auto& object : game.world.objects())
+    if (object->name() == "BareBadge") ++left;
+  EXPECT_EQ(left, 0) << "closing the colour could not have removed them";
 }
 
 TEST_F(BackpackTest, StackSlotsRiseByFiveHundredthsAndJitterWithinThreeHundredths) {

@@ -14,6 +14,7 @@
 #include "map/map_manager.h"
 #include "map/ui_manager.h"
 #include "platform/audio/audio.h"
+#include "platform/core/log.h"
 #include "platform/core/templates.h"
 #include "platform/input/joystick.h"
 #include "platform/physics/physics.h"
@@ -296,6 +297,28 @@ TEST(Recycler, SteppingFromOneCanIntoAnOverlappingOneStaysRecycling) {
 
   level.Leave();
   EXPECT_FALSE(GameManager::instance->inRecycle);
+}
+
+TEST(Recycler, AnArrowTemplateWithoutItsArrowLeavesNoCopyBehind) {
+  RecyclerLevel level;
+  level.game.world.templates().Register(
+      "ArrowlessBadge",
+      [](platform::World& w, platform::Transform* parent) -> platform::GameObject& {
+        return w.CreateObject("ArrowlessBadge", parent, false);
+      },
+      false);
+  UIManager::instance->ColorDirection = "ArrowlessBadge";
+  const size_t arrows = UIManager::instance->RecylceDirection.size();
+  platform::LogCapture log;
+  Recycler& another = level.game.world.CreateObject("AnotherCan").AddComponent<Recycler>();
+  level.game.driver.Step(2);
+  EXPECT_FALSE(another.TrashArrow);
+  EXPECT_EQ(UIManager::instance->RecylceDirection.size(), arrows);
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "ArrowlessBadge"));
+  int left = 0;
+  for (const auto& object : level.game.world.objects())
+    if (object->name() == "ArrowlessBadge") ++left;
+  EXPECT_EQ(left, 0);
 }
 
 }  // namespace
