@@ -50,6 +50,7 @@ platform::Routine Coin::PickUp() {
   const glm::vec3 p0 = transform().localPosition();
   const glm::vec3 p1{p0.x * 0.5f, kFlightHeight, p0.z * 0.5f};
   if (Rigidbody) Rigidbody->isKinematic = true;
+  flying_ = true;
   platform::Ref<Coin> self(this);
   platform::DoLocalPath(transform(), {p0, p1, kFlightEnd}, kFlightSeconds, kCoinPathResolution)
       .OnComplete([self] {
@@ -57,10 +58,15 @@ platform::Routine Coin::PickUp() {
       });
 }
 
+void Coin::OnDisable() {
+  if (collected && !flying_) collected = false;
+}
+
 void Coin::Bank() {
   transform().SetParent(nullptr);
-  gameObject().SetActive(false);
+  flying_ = false;
   collected = false;
+  gameObject().SetActive(false);
   if (AudioManager::instance) AudioManager::instance->CollectCoinSound();
   if (MapManager::instance) MapManager::instance->TotalCurrency += 1;
   GameManager* gm = GameManager::instance.get();

@@ -25,6 +25,9 @@ class Coin : public platform::Behaviour {
   void OnEnable() override;
   /// Starts the pick-up once the character has passed or movement is off.
   void Update() override;
+  /// A pick-up cut short in its pause (the routine stops with the object) starts again once
+  /// the coin is back; a flight under way still banks.
+  void OnDisable() override;
 
   /// The pick-up flight has started and the coin is not banked yet.
   bool isCollected() const { return collected; }
@@ -36,4 +39,5 @@ class Coin : public platform::Behaviour {
   void Bank();
 
   bool collected = false;
+  bool flying_ = false;  ///< the flight into the character has started
 };

@@ -213,6 +213,19 @@ TEST_F(CoinTest, ABankedCoinIsReusedAndCollectedAgain) {
   EXPECT_EQ(money(), 2);
 }
 
+TEST_F(CoinTest, APickUpCutShortInItsPauseStartsAgainWhenTheCoinIsBack) {
+  Coin& coin = Drop(playerPosition() + glm::vec3(0.0f, 0.0f, 3.0f));
+  Step(30);
+  gm().CanMove = false;  // every coin on the floor is collected
+  Step(1);
+  ASSERT_TRUE(coin.isCollected());
+  // Switched off during its pause (its routine stops with it), then back.
+  coin.gameObject().SetActive(false);
+  coin.gameObject().SetActive(true);
+  EXPECT_TRUE(RunUntilBanked(coin)) << "a coin left marked collected would lie there for good";
+  EXPECT_EQ(money(), 1);
+}
+
 TEST_F(CoinTest, TenCoinsBankedInOneFrameAddTenAndPlayOneSound) {
   // Frames of 0.1 s: every pause (0 to 0.1 s) ends in the same frame, so the ten flights of
   // 0.5 s start and end together.
