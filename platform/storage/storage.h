@@ -63,6 +63,8 @@ class WriteTask {
 // over path. A failure (missing folder, full disk) completes the task unsuccessfully and logs
 // an error line; it never throws. Writes still running when the process exits are waited for.
 WriteTask WriteAllBytesAsync(const std::string& path, std::vector<std::uint8_t> bytes);
+// Blocks until every background write started so far has finished.
+void WaitForBackgroundWrites();
 
 }  // namespace files
 
@@ -111,5 +113,9 @@ class KeyValueStore {
 // The process-wide store, file "store.sqlite" in DataFolder(), opened on first use. The
 // reference stays valid across SetDataFolder, which reopens the same object in the new folder.
 KeyValueStore& Store();
+// Closes the process-wide store's file (before its folder is removed, say); the next Store()
+// opens it again, in DataFolder() and at the same address. References taken from Store()
+// must not be used in between.
+void CloseStore();
 
 }  // namespace platform
