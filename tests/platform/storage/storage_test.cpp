@@ -333,6 +333,20 @@ TEST_F(ProcessStoreTest, StoreFollowsTheDataFolderAndKeepsItsAddress) {
   EXPECT_EQ(first.GetInt("k"), 1);
 }
 
+TEST_F(ProcessStoreTest, ClosingTheStoreLetsItsFolderGoAndTheNextUseOpensItAgain) {
+  const std::string before = platform::DataFolder();
+  platform::SetDataFolder(Path("closing"));
+  KeyValueStore& store = platform::Store();
+  ASSERT_TRUE(store.SetInt("k", 7));
+  files::WaitForBackgroundWrites();  // none running: returns at once
+  platform::CloseStore();
+  EXPECT_EQ(Listing(Path("closing")), std::vector<std::string>{"store.sqlite"})
+      << "the file is closed whole, without its side files";
+  EXPECT_EQ(&platform::Store(), &store);
+  EXPECT_EQ(platform::Store().GetInt("k"), 7);
+  platform::SetDataFolder(before);
+}
+
 // Sets or clears environment variables for one scope and restores them after.
 class EnvironmentScope {
  public:
