@@ -73,7 +73,8 @@ if unwritable "$busy"; then
   status=$?
   [ "$status" -eq 5 ] && tail -n 1 "$WORK/ro.out" | grep -q '"store":"read-only"' &&
     grep -q "Progress will not be saved" "$WORK/ro.err"
-  check "read-only folder" $? "status $status: $(tail -n 1 "$WORK/ro.out") $(tail -n 2 "$WORK/ro.err")"
+  check "read-only folder" $? \
+    "status $status: $(tail -n 1 "$WORK/ro.out") $(tail -n 2 "$WORK/ro.err")"
   money() { tail -n 1 "$1" | grep -o '"money":[0-9]*' | cut -d: -f2; }
   before=$(money "$WORK/free.out")
   after=$(money "$WORK/ro.out")
