@@ -232,6 +232,8 @@ TEST_F(KeyValueStoreTest, AStoreThatCanOnlyBeReadKeepsTheProgressAndSaysSoOnce) 
   } cases[] = {
       {"file cannot be written", "ro-file/store.sqlite"},
       {"folder cannot be written", "ro-folder"},
+      // Read through a URI: the name's characters must stay part of the name.
+      {"folder with URI characters in its name", "ro odd?mode=rw&immutable=0#%41"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
