@@ -43,6 +43,27 @@ run_scratch list 0 "$SIM" --list
 run_scratch unknown-picture 2 "$SIM" --picture no-such-picture
 run_scratch no-window 3 env SDL_VIDEODRIVER=dummy "$SIM" --render --frames 2
 
+# Interrupted: SIGTERM ends the run at its next frame, and the scratch folder still goes. A run
+# drawn off screen is long enough to be caught running.
+tmp="$WORK/tmp-interrupted"
+mkdir -p "$tmp"
+TMPDIR="$tmp" SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 "$SIM" --render \
+  --frames 100000000 --draw-every 100000000 >"$WORK/interrupted.out" 2>"$WORK/interrupted.err" &
+pid=$!
+for _ in $(seq 100); do [ -n "$(ls -A "$tmp")" ] && break; sleep 0.05; done
+sleep 0.3
+kill -TERM "$pid" 2>/dev/null
+wait "$pid"
+status=$?
+if [ "$status" -eq 3 ]; then
+  echo "skipped: no off-screen window for the interrupted run"
+else
+  [ "$status" -eq 1 ]
+  check "interrupted status" $? "status $status: $(tail -n 3 "$WORK/interrupted.err")"
+  [ -z "$(ls -A "$tmp")" ]
+  check "interrupted leaves nothing" $? "left behind: $(ls -A "$tmp")"
+fi
+
 # A folder whose lock another process holds: this shell holds it on descriptor 9.
 busy="$WORK/busy"
 mkdir -p "$busy"
