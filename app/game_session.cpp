@@ -4,12 +4,30 @@
 #include "app/level_scene.h"
 #include "level/art_database.h"
 #include "level/pixel_art_image.h"
+#include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
+#include "platform/storage/storage.h"
 
 namespace app {
+namespace {
+
+// One line when this run's progress will not be saved; nothing for a writable store.
+void TellWhereProgressGoes() {
+  const platform::StoreMode mode = platform::Store().Mode();
+  if (mode == platform::StoreMode::kWritable) return;
+  const std::string folder = platform::DataFolder();
+  platform::LogError(mode == platform::StoreMode::kReadOnly
+                         ? "Progress will not be saved: the data folder " + folder +
+                               " can only be read, so the game plays on from what it holds"
+                         : "Progress will not be saved: the store in the data folder " + folder +
+                               " cannot be opened, so the game starts as for a new player");
+}
+
+}  // namespace
 
 void GameSession::Boot(platform::World& world) {
+  TellWhereProgressGoes();
   RegisterScenes(world);
   world.scenes().Load(kMapScene);
   world.scenes().Load(kLevelScene);

@@ -27,7 +27,8 @@ struct PictureEntry {
 class GameSession {
  public:
   /// Registers the scenes and loads the map scene, then the level scene. The caller runs the
-  /// first frame (which loads the save) before Start.
+  /// first frame (which loads the save) before Start. Says first, once, when progress will not
+  /// be saved (a store that can only be read or that lives in memory).
   static void Boot(platform::World& world);
   /// The built-in pictures in catalogue order; empty before Boot or when none could be loaded.
   static std::vector<PictureEntry> Pictures();

@@ -22,6 +22,7 @@
 #include "platform/openal/openal_output.h"
 #include "platform/sdl/gamepad_haptics.h"
 #include "platform/sdl/window.h"
+#include "platform/storage/data_folder_lock.h"
 #include "platform/ui/ui.h"
 #include "player/autopilot.h"
 #include "publisher/simulated_ad_client.h"
@@ -52,7 +53,9 @@ void Usage(FILE* out) {
                "  --size WxH    the window's size in points (default 540x960)\n"
                "  --headless    no window: build the level, run it S seconds (default 1) at a\n"
                "                fixed 1/60 s step and print what was built\n"
-               "Steer with the mouse or a finger held on the floor, or with the arrows/WASD.\n");
+               "Steer with the mouse or a finger held on the floor, or with the arrows/WASD.\n"
+               "Exit status: 0 done, 1 no display, 2 usage or start error, 3 when another\n"
+               "process uses the data folder.\n");
 }
 
 bool ParseSize(const char* text, int& width, int& height) {
@@ -225,6 +228,12 @@ int main(int argc, char** argv) {
   if (parsed != 0) {
     Usage(parsed == 1 ? stdout : stderr);
     return parsed == 1 ? 0 : 2;
+  }
+  // One game per data folder: a second one would overwrite this one's progress.
+  std::string lockError;
+  if (!platform::LockDataFolder(lockError)) {
+    std::fprintf(stderr, "error: %s\n", lockError.c_str());
+    return 3;
   }
   if (options.list) return ListPictures();
   if (options.headless) return RunHeadless(options);

@@ -8,24 +8,13 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/image/image.h"
+#include "platform/image/picture_source.h"
 #include "platform/storage/json.h"
 #include "platform/storage/storage.h"
 
 platform::Ref<ArtDatabase> ArtDatabase::instance;
 
 namespace {
-
-// Why a picture cannot be used, or empty when it can.
-std::string RejectReason(const platform::Image& image) {
-  if (image.Width() <= 0 || image.Height() <= 0) return "the image is empty";
-  if (image.Width() > ArtDatabase::kMaxSide || image.Height() > ArtDatabase::kMaxSide)
-    return "the image is " + std::to_string(image.Width()) + "x" + std::to_string(image.Height()) +
-           ", larger than " + std::to_string(ArtDatabase::kMaxSide) + "x" +
-           std::to_string(ArtDatabase::kMaxSide);
-  for (const platform::Rgba8& pixel : image.Pixels())
-    if (pixel.a != 0) return "";
-  return "the image has no opaque pixel";
-}
 
 // Image names are plain file names beside the catalogue: no folders, nothing hidden or upward.
 bool IsPlainFileName(const std::string& name) {
@@ -76,7 +65,7 @@ bool ArtDatabase::AddPicture(std::string artId, std::string artName, platform::I
                        "left out");
     return false;
   }
-  const std::string reason = RejectReason(image);
+  const std::string reason = platform::PictureImageProblem(image);
   if (!reason.empty()) {
     platform::LogError("ArtDatabase: picture '" + artId + "' left out: " + reason);
     return false;

@@ -9,6 +9,7 @@
 #include "level/pixel_art_image.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
+#include "platform/image/picture_source.h"
 
 class ArtDatabase : public platform::Behaviour {
  public:
@@ -34,6 +35,6 @@ class ArtDatabase : public platform::Behaviour {
   /// is refused.
   bool AddPicture(std::string artId, std::string artName, platform::Image image);
 
-  /// Largest picture side a level is built for, in pixels.
-  static constexpr int kMaxSide = 512;
+  /// Largest picture side a level is built for, in pixels: the picture compiler's limit too.
+  static constexpr int kMaxSide = platform::kMaxPictureSide;
 };

@@ -10,6 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/image/image.h"
+#include "platform/image/picture_source.h"
 #include "platform/storage/json.h"
 #include "platform/storage/storage.h"
 
@@ -117,6 +118,37 @@ TEST_F(ArtDatabaseTest, UnusableEntriesAreLoggedAndLeftOut) {
   for (const platform::LogLine& line : log.Lines())
     errorLines += line.level == platform::LogLevel::Error;
   EXPECT_EQ(errorLines, 11);  // one per entry left out
+}
+
+// The picture compiler and the game take the same pictures: a source the compiler accepts is
+// played, and one the game would drop is refused by the compiler with the game's message.
+TEST_F(ArtDatabaseTest, CompilerAndGameShareOneSizeLimit) {
+  const struct {
+    int width;
+    int height;
+    bool playable;
+  } cases[] = {
+      {512, 1, true}, {1, 512, true}, {513, 1, false}, {600, 4, false}, {3, 513, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    std::string source = "id: big\nname: Big\nA = #ff0000\n---\n";
+    for (int row = 0; row < c.height; ++row) source += std::string(c.width, 'A') + "\n";
+    const platform::PictureSourceResult compiled = platform::ParsePictureSource(source);
+    platform::LogCapture log;
+    const bool added =
+        database->AddPicture("big", "Big", platform::Image(c.width, c.height, {255, 0, 0, 255}));
+    EXPECT_EQ(compiled.Ok(), c.playable) << compiled.error;
+    EXPECT_EQ(added, c.playable);
+    if (c.playable) {
+      database->PixelArtImages.clear();
+      continue;
+    }
+    const std::string message = "the image is " + std::to_string(c.width) + "x" +
+                                std::to_string(c.height) + ", larger than 512x512";
+    EXPECT_NE(compiled.error.find(message), std::string::npos) << compiled.error;
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Error, message));
+  }
 }
 
 TEST_F(ArtDatabaseTest, UnreadableCataloguesLoadNothing) {

@@ -3,12 +3,19 @@
 #include "app/game_session.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
 
 #include "level/pixel_art.h"
 #include "level/pixel_art_image.h"
+#include "map/map_manager.h"
+#include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/storage/json.h"
 #include "platform/storage/storage.h"
 #include "publisher/remote_config.h"
+#include "support/unwritable_path.h"
 
 namespace app {
 namespace {
@@ -73,6 +80,52 @@ TEST_F(GameSessionWorld, UnknownPictureIsAnErrorAndStartsNothing) {
   EXPECT_EQ(session.level(), nullptr);
   Frame();
   EXPECT_EQ(LiveLevels(), 0);
+}
+
+// A player whose data folder can only be read keeps their progress, and the game says once
+// that this run's progress will not be saved.
+TEST(GameSessionStoreTest, AReadOnlyDataFolderKeepsTheProgressAndIsSaidOnce) {
+  const std::string before = platform::DataFolder();
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "tessera-session-ro-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::string folder = pattern;
+  platform::SetDataFolder(folder);
+  GameManager::Save save;
+  save.Money = 4200;
+  ASSERT_TRUE(platform::Store().SetString(GameManager::kSaveKey, platform::ToJson(save)));
+  ASSERT_TRUE(platform::Store().SetInt(MapManager::kCurrencyKey, 4200));
+  platform::SetDataFolder(before);  // closes the store file cleanly
+  bool unwritable = false;
+  {
+    UnwritablePath readOnly(folder);
+    unwritable = readOnly.Works();
+    if (unwritable) {
+      platform::SetDataFolder(folder);  // opened again, now that it can only be read
+      RemoteConfig::GetInstance().ClearForTesting();
+      platform::LogCapture log;
+      {
+        platform::World world;
+        GameSession::Boot(world);
+        for (int i = 0; i < 5; ++i) world.RunFrame(platform::Time::kFixedStep);
+        GameSession session;
+        std::string error;
+        ASSERT_TRUE(session.Start("", error)) << error;
+        for (int i = 0; i < 5; ++i) world.RunFrame(platform::Time::kFixedStep);
+        ASSERT_TRUE(MapManager::instance);
+        EXPECT_EQ(MapManager::instance->TotalCurrency, 4200) << "started as a new player";
+      }
+      EXPECT_EQ(platform::Store().Mode(), platform::StoreMode::kReadOnly);
+      int told = 0;
+      for (const platform::LogLine& line : log.Lines())
+        told += line.text.find("Progress will not be saved") != std::string::npos;
+      EXPECT_EQ(told, 1);
+    }
+    platform::SetDataFolder(before);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  if (!unwritable) GTEST_SKIP() << "cannot make a folder unwritable here";
 }
 
 }  // namespace

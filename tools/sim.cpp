@@ -1,12 +1,16 @@
 // tessera-sim: plays one picture with the autopilot at a fixed 1/60 s step, headless or drawn
 // in a hidden window with screenshots, and prints a one-line JSON summary as its last line.
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +31,7 @@
 #include "platform/gl/renderer.h"
 #include "platform/image/image.h"
 #include "platform/sdl/window.h"
+#include "platform/storage/data_folder_lock.h"
 #include "platform/storage/json.h"
 #include "platform/storage/storage.h"
 #include "player/autopilot.h"
@@ -49,7 +54,8 @@ void Usage(FILE* out) {
                "                   [--data-dir DIR] [--seed N]\n"
                "       tessera-sim --list\n"
                "  --picture ID     the picture to play (default: the first built-in picture)\n"
-               "  --data-dir DIR   the data folder (store, caches); default: a new empty one\n"
+               "  --data-dir DIR   the data folder (store, caches); default: a new empty one,\n"
+               "                   removed when the run ends\n"
                "  --seed N         the random seed (default 1)\n"
                "  --max-seconds S  simulated seconds before giving up (default 3600)\n"
                "  --verbose        log the autopilot's phases\n"
@@ -62,17 +68,52 @@ void Usage(FILE* out) {
                "                   run the game only (default 1: every frame)\n"
                "  --screenshot-dir DIR  write frame-<n>.png there at the --screenshot-at frames\n"
                "                   (default: the last frame)\n"
-               "The last line printed is the run's summary as JSON. Exit status: 0 when the\n"
+               "The last line printed is the run's summary as JSON; its \"store\" says where\n"
+               "progress went: \"writable\", \"read-only\" or \"memory\". Exit status: 0 when the\n"
                "level was completed (with --render: when every frame ran and every screenshot\n"
-               "was written), 1 when the time ran out, 2 on a usage or data error, 3 when no\n"
-               "window could be opened for --render.\n");
+               "was written), 1 when the time ran out (or the run was interrupted), 2 on a usage\n"
+               "or data error, 3 when no window could be opened for --render, 4 when another\n"
+               "process uses the data folder, 5 when progress could not be saved.\n");
 }
 
-// A fresh folder under the system's temporary folder, for runs that name none.
-std::string NewDataFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tessera-sim-XXXXXX").string();
-  const char* made = mkdtemp(pattern.data());
-  return made ? std::string(made) : std::string();
+// A fresh folder under the system's temporary folder for a run that names none, removed with
+// everything in it when the run ends, however it ends short of being killed.
+class ScratchDataFolder {
+ public:
+  ScratchDataFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tessera-sim-XXXXXX").string();
+    if (const char* made = mkdtemp(pattern.data())) path_ = made;
+  }
+  ~ScratchDataFolder() {
+    if (path_.empty()) return;
+    // Nothing may still write into it: the background writes land, the store's file closes.
+    platform::files::WaitForBackgroundWrites();
+    platform::CloseStore();
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDataFolder(const ScratchDataFolder&) = delete;
+  ScratchDataFolder& operator=(const ScratchDataFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Set by SIGINT or SIGTERM: the run stops at the next frame and ends as it would at its limit,
+// so its scratch folder is still removed.
+std::atomic<bool> simStopRequested{false};
+
+void RequestSimStop(int) {
+  simStopRequested = true;
+}
+
+void StopOnInterrupt() {
+  struct sigaction action {};
+  action.sa_handler = RequestSimStop;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
 }
 
 bool EndScreenShown() {
@@ -132,28 +173,16 @@ int StoredSize(const std::string& key) {
                                        : 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  app::SimOptions options;
-  std::string parseError;
-  if (!options.Parse(argc, argv, parseError)) {
-    std::fprintf(stderr, "error: %s\n", parseError.c_str());
-    Usage(stderr);
-    return 2;
-  }
-  if (options.help) {
-    Usage(stdout);
-    return 0;
-  }
-  std::string dataDir = options.dataDir.empty() ? NewDataFolder() : options.dataDir;
-  if (dataDir.empty()) {
-    std::fprintf(stderr, "error: no data folder could be made\n");
-    return 2;
-  }
+// The run in its data folder; main owns the folder, so every return of this one leaves it.
+int RunSim(app::SimOptions& options, std::string dataDir) {
   std::error_code error;
   dataDir = std::filesystem::absolute(dataDir, error).string();
   platform::SetDataFolder(dataDir);
+  std::string lockError;
+  if (!platform::LockDataFolder(lockError)) {
+    std::fprintf(stderr, "error: %s\n", lockError.c_str());
+    return 4;
+  }
   platform::random::Seed(options.seed);
 
   // Rendering runs every frame through a hidden window; it opens before the world so the
@@ -231,7 +260,7 @@ int main(int argc, char** argv) {
     if (!options.screenshotDir.empty())
       std::filesystem::create_directories(options.screenshotDir, made);
     size_t nextShot = 0;
-    while (frames < options.frames) {
+    while (frames < options.frames && !simStopRequested) {
       const long long frame = frames + 1;
       const bool shot =
           nextShot < options.screenshotAt.size() && options.screenshotAt[nextShot] == frame;
@@ -254,7 +283,7 @@ int main(int argc, char** argv) {
       }
     }
   }
-  while (!options.render && !completed && frames < frameLimit) {
+  while (!options.render && !completed && frames < frameLimit && !simStopRequested) {
     step(false);
     ++frames;
     coins.Sample();
@@ -289,6 +318,10 @@ int main(int argc, char** argv) {
   summary["papers_recycled"] = recycled;
   summary["save_v2_bytes"] = StoredSize(GameManager::kSaveKey);
   summary["art_bytes"] = StoredSize(PixelArt::SaveKey(options.picture));
+  const platform::StoreMode storeMode = platform::Store().Mode();
+  const bool unsaved = platform::Store().HasUnsavedWrites();
+  summary["store"] = platform::StoreModeName(storeMode);
+  summary["unsaved_writes"] = unsaved;
   if (options.render) {
     summary["draw_calls_max"] = stats.drawCallsMax;
     summary["frame_ms_median"] = stats.MedianMs();
@@ -297,6 +330,43 @@ int main(int argc, char** argv) {
     summary["screenshots"] = screenshots;
   }
   std::printf("%s\n", summary.dump().c_str());
+  if (storeMode != platform::StoreMode::kWritable || unsaved) {
+    std::fprintf(stderr, "error: the run's progress could not be saved in %s (store: %s%s)\n",
+                 dataDir.c_str(), platform::StoreModeName(storeMode),
+                 unsaved ? ", writes left unsaved" : "");
+    return 5;
+  }
+  if (simStopRequested) return 1;
   if (options.render) return shotsFailed ? 2 : 0;
   return completed ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  app::SimOptions options;
+  std::string parseError;
+  if (!options.Parse(argc, argv, parseError)) {
+    std::fprintf(stderr, "error: %s\n", parseError.c_str());
+    Usage(stderr);
+    return 2;
+  }
+  if (options.help) {
+    Usage(stdout);
+    return 0;
+  }
+  StopOnInterrupt();
+  std::optional<ScratchDataFolder> scratch;
+  if (options.dataDir.empty()) scratch.emplace();
+  const std::string dataDir = scratch ? scratch->path() : options.dataDir;
+  if (dataDir.empty()) {
+    std::fprintf(stderr, "error: no data folder could be made\n");
+    return 2;
+  }
+  try {
+    return RunSim(options, dataDir);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "error: %s\n", failure.what());
+    return 2;
+  }
 }

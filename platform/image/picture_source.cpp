@@ -240,6 +240,7 @@ PictureSourceResult ParsePictureSource(std::string_view text) {
     }
   }
   if (!anyOpaque) return Fail("empty grid: no pixel has a colour");
+  if (std::string problem = PictureImageProblem(image); !problem.empty()) return Fail(problem);
   for (char key : paletteOrder) {
     const PaletteEntry& entry = palette[key];
     if (!entry.used) {
@@ -251,6 +252,18 @@ PictureSourceResult ParsePictureSource(std::string_view text) {
   PictureSourceResult result;
   result.picture = PictureSource{std::move(id), std::move(name), std::move(image)};
   return result;
+}
+
+std::string PictureImageProblem(const Image& image) {
+  if (image.Width() <= 0 || image.Height() <= 0) return "the image is empty";
+  if (image.Width() > kMaxPictureSide || image.Height() > kMaxPictureSide) {
+    const std::string limit = std::to_string(kMaxPictureSide);
+    return "the image is " + std::to_string(image.Width()) + "x" + std::to_string(image.Height()) +
+           ", larger than " + limit + "x" + limit;
+  }
+  for (const Rgba8& pixel : image.Pixels())
+    if (pixel.a != 0) return "";
+  return "the image has no opaque pixel";
 }
 
 std::vector<glm::vec4> DistinctColours(const Image& image, float tolerance) {

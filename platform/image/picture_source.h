@@ -38,6 +38,14 @@ struct PictureSourceResult {
 
 PictureSourceResult ParsePictureSource(std::string_view text);
 
+// Largest picture side, in pixels, that a level is built for. The picture compiler and the
+// game's picture database refuse larger pictures through PictureImageProblem, with one message.
+inline constexpr int kMaxPictureSide = 512;
+
+// Why an image cannot be played as a picture, or empty when it can: it has no pixels, a side
+// longer than kMaxPictureSide, or no pixel with non-zero alpha.
+std::string PictureImageProblem(const Image& image);
+
 // The colours a level makes of the image: pixels with alpha 0 skipped, each other pixel joining
 // the first colour whose red, green and blue each differ from it by less than tolerance (matched
 // against that colour's first pixel), else starting a new one. In order of first appearance.

@@ -1,8 +1,11 @@
 // The desktop KeyValueStore: one SQLite table in WAL mode, fully synced, one transaction per
-// write. Every statement takes its keys and values as bound parameters.
+// write. Every statement takes its keys and values as bound parameters. A file that can only be
+// read is opened for reading; writes the file does not take are kept for reads and retried.
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <mutex>
 
 #include "platform/core/log.h"
@@ -25,7 +28,46 @@ constexpr const char* kUpsert =
 constexpr const char* kDelete = "DELETE FROM entries WHERE key = ?1";
 constexpr const char* kDeleteAll = "DELETE FROM entries";
 
+// A write the file has not taken (it failed, or the store cannot write): reads see it, and the
+// next write of a writable store writes it first.
+struct PendingWrite {
+  enum class What { kInt, kString, kErased };
+  What what = What::kErased;
+  int intValue = 0;
+  std::string text;
+};
+
+// A "file:" URI for path, every byte outside the unreserved set percent-encoded, so that no
+// character of the folder's name ('?', '#', '%') can change what is opened or how.
+std::string SqliteFileUri(const std::string& path, const char* query) {
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '/' || c == '-' || c == '.' || c == '_' || c == '~';
+    if (plain) {
+      uri += static_cast<char>(c);
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof(escaped), "%%%02X", c);
+      uri += escaped;
+    }
+  }
+  return uri + "?" + query;
+}
+
 }  // namespace
+
+const char* StoreModeName(StoreMode mode) {
+  switch (mode) {
+    case StoreMode::kWritable:
+      return "writable";
+    case StoreMode::kReadOnly:
+      return "read-only";
+    case StoreMode::kMemory:
+      return "memory";
+  }
+  return "memory";
+}
 
 struct KeyValueStore::Impl {
   std::mutex mutex;
@@ -35,6 +77,9 @@ struct KeyValueStore::Impl {
   sqlite3_stmt* upsert = nullptr;
   sqlite3_stmt* erase = nullptr;
   sqlite3_stmt* eraseAll = nullptr;
+  StoreMode mode = StoreMode::kMemory;
+  std::map<std::string, PendingWrite> pending;
+  bool pendingEraseAll = false;  // the file still holds entries that DeleteAll removed
 
   ~Impl() { Close(); }
 
@@ -79,28 +124,122 @@ struct KeyValueStore::Impl {
            SQLITE_OK;
   }
 
+  // Opens an existing file for reading only (the file or its folder cannot be written). A WAL
+  // file in a folder that cannot be written reads only as immutable, which is safe there: no
+  // other writer can be at work in such a folder.
+  std::optional<std::string> TryOpenForReading(const std::string& filePath) {
+    std::string reason;
+    for (const char* query : {"mode=ro", "mode=ro&immutable=1"}) {
+      const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+      if (sqlite3_open_v2(SqliteFileUri(filePath, query).c_str(), &db, flags, nullptr) ==
+              SQLITE_OK &&
+          Prepare(kSelect, &select)) {
+        sqlite3_busy_timeout(db, 2000);
+        return std::nullopt;
+      }
+      reason = LastError();
+      Close();
+    }
+    return reason;
+  }
+
   void Open(const std::string& filePath) {
     path = filePath;
     std::filesystem::path folder = std::filesystem::path(filePath).parent_path();
     std::error_code ec;
     if (!folder.empty()) std::filesystem::create_directories(folder, ec);
     std::optional<std::string> failure = TryOpen(filePath);
-    if (!failure) return;
+    if (!failure && sqlite3_db_readonly(db, "main") != 1) {
+      mode = StoreMode::kWritable;
+      return;
+    }
+    // SQLite opens a write-protected file for reading by itself; its statements stay in place.
+    std::optional<std::string> readFailure =
+        failure ? TryOpenForReading(filePath) : std::optional<std::string>();
+    if (!readFailure) {
+      mode = StoreMode::kReadOnly;
+      LogError("Key-value store " + filePath + " can only be read" +
+               (failure ? " (" + *failure + ")" : std::string()) +
+               ": its values are read, nothing written now is saved");
+      return;
+    }
+    mode = StoreMode::kMemory;
     LogError("Cannot open key-value store " + filePath + ": " + *failure +
              "; values are kept in memory only");
-    if (std::optional<std::string> memoryFailure = TryOpen(":memory:")) {
-      LogError("Cannot open an in-memory key-value store: " + *memoryFailure);
-    }
   }
 
-  // Runs a bound statement that returns no rows, then resets it for the next call.
-  void RunWrite(sqlite3_stmt* statement, const char* what) {
-    if (sqlite3_step(statement) != SQLITE_DONE) {
-      LogError(std::string("Key-value store ") + what + " failed in " + path + ": " + LastError());
+  // Runs a bound statement that returns no rows, then resets it for the next call. False (and
+  // an error line) when the file did not take it.
+  bool RunWrite(sqlite3_stmt* statement, const char* what) {
+    const bool ok = sqlite3_step(statement) == SQLITE_DONE;
+    if (!ok) {
+      LogError(std::string("Key-value store ") + what + " failed in " + path + ": " + LastError() +
+               "; kept for this run and written again with the next write");
     }
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
+    return ok;
   }
+
+  // One entry onto the file, in the transaction that is open or in one of its own.
+  bool RunEntry(const std::string& key, const PendingWrite& write) {
+    if (write.what == PendingWrite::What::kErased) {
+      BindText(erase, 1, key);
+      return RunWrite(erase, "delete");
+    }
+    BindText(upsert, 1, key);
+    if (write.what == PendingWrite::What::kInt) {
+      sqlite3_bind_int(upsert, 2, kKindInt);
+      sqlite3_bind_int(upsert, 3, write.intValue);
+      sqlite3_bind_null(upsert, 4);
+    } else {
+      sqlite3_bind_int(upsert, 2, kKindString);
+      sqlite3_bind_null(upsert, 3);
+      BindText(upsert, 4, write.text);
+    }
+    return RunWrite(upsert, "write");
+  }
+
+  bool Exec(const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+
+  // Writes what the file did not take before, in one transaction. True when nothing is left.
+  bool FlushPending() {
+    if (pending.empty() && !pendingEraseAll) return true;
+    if (mode != StoreMode::kWritable || !Exec("BEGIN IMMEDIATE")) return false;
+    bool ok = !pendingEraseAll || RunWrite(eraseAll, "delete-all");
+    for (auto entry = pending.begin(); ok && entry != pending.end(); ++entry)
+      ok = RunEntry(entry->first, entry->second);
+    if (ok && !Exec("COMMIT")) {
+      LogError("Key-value store write failed in " + path + ": " + LastError() +
+               "; kept for this run and written again with the next write");
+      ok = false;
+    }
+    if (!ok) {
+      Exec("ROLLBACK");
+      return false;
+    }
+    pending.clear();
+    pendingEraseAll = false;
+    return true;
+  }
+
+  // A write of one key: true when it is on the file; otherwise kept for reads and retried.
+  bool Write(const std::string& key, PendingWrite write) {
+    if (mode == StoreMode::kWritable && FlushPending() && RunEntry(key, write)) return true;
+    pending[key] = std::move(write);
+    return false;
+  }
+
+  // What a read of key sees first: a write the file has not taken, or null.
+  const PendingWrite* Unsaved(const std::string& key) const {
+    auto found = pending.find(key);
+    return found != pending.end() ? &found->second : nullptr;
+  }
+
+  // The file's entries are readable and current for keys without an unsaved write.
+  bool FileReadable() const { return select != nullptr && !pendingEraseAll; }
 
   static void BindText(sqlite3_stmt* statement, int index, const std::string& text) {
     sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
@@ -116,7 +255,9 @@ KeyValueStore::~KeyValueStore() = default;
 
 bool KeyValueStore::HasKey(const std::string& key) const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  if (impl_->select == nullptr) return false;
+  if (const PendingWrite* unsaved = impl_->Unsaved(key))
+    return unsaved->what != PendingWrite::What::kErased;
+  if (!impl_->FileReadable()) return false;
   Impl::BindText(impl_->select, 1, key);
   bool found = sqlite3_step(impl_->select) == SQLITE_ROW;
   sqlite3_reset(impl_->select);
@@ -126,7 +267,9 @@ bool KeyValueStore::HasKey(const std::string& key) const {
 
 int KeyValueStore::GetInt(const std::string& key, int def) const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  if (impl_->select == nullptr) return def;
+  if (const PendingWrite* unsaved = impl_->Unsaved(key))
+    return unsaved->what == PendingWrite::What::kInt ? unsaved->intValue : def;
+  if (!impl_->FileReadable()) return def;
   Impl::BindText(impl_->select, 1, key);
   int value = def;
   if (sqlite3_step(impl_->select) == SQLITE_ROW &&
@@ -140,7 +283,9 @@ int KeyValueStore::GetInt(const std::string& key, int def) const {
 
 std::string KeyValueStore::GetString(const std::string& key, const std::string& def) const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  if (impl_->select == nullptr) return def;
+  if (const PendingWrite* unsaved = impl_->Unsaved(key))
+    return unsaved->what == PendingWrite::What::kString ? unsaved->text : def;
+  if (!impl_->FileReadable()) return def;
   Impl::BindText(impl_->select, 1, key);
   std::string value = def;
   if (sqlite3_step(impl_->select) == SQLITE_ROW &&
@@ -155,37 +300,41 @@ std::string KeyValueStore::GetString(const std::string& key, const std::string& 
   return value;
 }
 
-void KeyValueStore::SetInt(const std::string& key, int value) {
+bool KeyValueStore::SetInt(const std::string& key, int value) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  if (impl_->upsert == nullptr) return;
-  Impl::BindText(impl_->upsert, 1, key);
-  sqlite3_bind_int(impl_->upsert, 2, kKindInt);
-  sqlite3_bind_int(impl_->upsert, 3, value);
-  sqlite3_bind_null(impl_->upsert, 4);
-  impl_->RunWrite(impl_->upsert, "write");
+  return impl_->Write(key, PendingWrite{PendingWrite::What::kInt, value, {}});
 }
 
-void KeyValueStore::SetString(const std::string& key, const std::string& value) {
+bool KeyValueStore::SetString(const std::string& key, const std::string& value) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  if (impl_->upsert == nullptr) return;
-  Impl::BindText(impl_->upsert, 1, key);
-  sqlite3_bind_int(impl_->upsert, 2, kKindString);
-  sqlite3_bind_null(impl_->upsert, 3);
-  Impl::BindText(impl_->upsert, 4, value);
-  impl_->RunWrite(impl_->upsert, "write");
+  return impl_->Write(key, PendingWrite{PendingWrite::What::kString, 0, value});
 }
 
 void KeyValueStore::DeleteKey(const std::string& key) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  if (impl_->erase == nullptr) return;
-  Impl::BindText(impl_->erase, 1, key);
-  impl_->RunWrite(impl_->erase, "delete");
+  impl_->Write(key, PendingWrite{});
 }
 
 void KeyValueStore::DeleteAll() {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  if (impl_->eraseAll == nullptr) return;
-  impl_->RunWrite(impl_->eraseAll, "delete-all");
+  Impl& impl = *impl_;
+  impl.pending.clear();
+  if (impl.mode == StoreMode::kWritable && impl.FlushPending() &&
+      impl.RunWrite(impl.eraseAll, "delete-all")) {
+    impl.pendingEraseAll = false;
+    return;
+  }
+  impl.pendingEraseAll = impl.select != nullptr;
+}
+
+StoreMode KeyValueStore::Mode() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->mode;
+}
+
+bool KeyValueStore::HasUnsavedWrites() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return !impl_->pending.empty() || impl_->pendingEraseAll;
 }
 
 }  // namespace platform

@@ -76,7 +76,8 @@ struct InFlightWrites {
   std::mutex mutex;
   std::condition_variable idle;
   int count = 0;
-  ~InFlightWrites() {
+  ~InFlightWrites() { WaitUntilIdle(); }
+  void WaitUntilIdle() {
     std::unique_lock<std::mutex> lock(mutex);
     idle.wait(lock, [this] { return count == 0; });
   }
@@ -216,6 +217,12 @@ KeyValueStore& Store() {
   return *holder.store;
 }
 
+void CloseStore() {
+  StoreHolder& holder = StoreState();
+  std::lock_guard<std::mutex> lock(holder.mutex);
+  holder.store.reset();
+}
+
 namespace files {
 
 bool Exists(const std::string& path) {
@@ -329,6 +336,10 @@ WriteTask WriteAllBytesAsync(const std::string& path, std::vector<std::uint8_t> 
     work();
   }
   return WriteTask(state);
+}
+
+void WaitForBackgroundWrites() {
+  InFlight().WaitUntilIdle();
 }
 
 }  // namespace files

@@ -1,5 +1,5 @@
-// platform/storage: the data and assets folders, files, the key-value store and the JSON codec
-// for records. Uses core.
+// platform/storage: the data and assets folders (and the data folder's lock, in
+// data_folder_lock.h), files, the key-value store and the JSON codec for records. Uses core.
 
 // The persistent data folder, packaged assets, files (with the background write) and the
 // key-value store that holds the player's progress.
@@ -63,13 +63,27 @@ class WriteTask {
 // over path. A failure (missing folder, full disk) completes the task unsuccessfully and logs
 // an error line; it never throws. Writes still running when the process exits are waited for.
 WriteTask WriteAllBytesAsync(const std::string& path, std::vector<std::uint8_t> bytes);
+// Blocks until every background write started so far has finished.
+void WaitForBackgroundWrites();
 
 }  // namespace files
 
+// How a store keeps what is written to it.
+enum class StoreMode {
+  kWritable,  // on disk: a write that returns true is durable
+  kReadOnly,  // the file can only be read: its values are read, writes last for this run only
+  kMemory,    // no file could be opened: an empty store whose writes last for this run only
+};
+// "writable", "read-only" or "memory".
+const char* StoreModeName(StoreMode mode);
+
 // Int and string values under string keys. Each key holds one kind: GetInt of a key that holds
-// a string returns def, and GetString of a key that holds an int returns def. A write is
-// durable on disk when it returns. A store whose file cannot be opened logs an error line and
-// works as an empty store in memory. Calls are serialised internally.
+// a string returns def, and GetString of a key that holds an int returns def. A write that
+// returns true is durable on disk. A write the file does not take (a full disk, a store that
+// cannot write) returns false and is kept: reads see it, and a writable store writes it again,
+// first, with its next write. A failed write of a writable store logs an error line; a store
+// that can only be read, or works in memory because its file cannot be opened, says so once,
+// when it opens. Calls are serialised internally.
 class KeyValueStore {
  public:
   explicit KeyValueStore(const std::string& filePath);  // opens or creates, with its folder
@@ -81,10 +95,14 @@ class KeyValueStore {
   int GetInt(const std::string& key, int def = 0) const;  // def when missing or not an int
   // def when missing or not a string.
   std::string GetString(const std::string& key, const std::string& def = "") const;
-  void SetInt(const std::string& key, int value);
-  void SetString(const std::string& key, const std::string& value);
+  bool SetInt(const std::string& key, int value);                    // true when durable
+  bool SetString(const std::string& key, const std::string& value);  // true when durable
   void DeleteKey(const std::string& key);
   void DeleteAll();
+
+  StoreMode Mode() const;
+  // Writes (deletions included) that are not on disk yet.
+  bool HasUnsavedWrites() const;
 
   struct Impl;  // defined by the backend (SQLite on desktop, the web build's own)
 
@@ -95,5 +113,9 @@ class KeyValueStore {
 // The process-wide store, file "store.sqlite" in DataFolder(), opened on first use. The
 // reference stays valid across SetDataFolder, which reopens the same object in the new folder.
 KeyValueStore& Store();
+// Closes the process-wide store's file (before its folder is removed, say); the next Store()
+// opens it again, in DataFolder() and at the same address. References taken from Store()
+// must not be used in between.
+void CloseStore();
 
 }  // namespace platform

@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
   }
   platform::SetDataFolder(folder);
   const int result = RUN_ALL_TESTS();
+  platform::files::WaitForBackgroundWrites();
+  platform::CloseStore();  // before its folder goes
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
   return result;

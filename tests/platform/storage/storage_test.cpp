@@ -1,6 +1,8 @@
 // The key-value store, the data and assets folders, and file access with background writes.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <climits>
@@ -13,6 +15,7 @@
 
 #include "platform/core/log.h"
 #include "platform/storage/storage.h"
+#include "support/unwritable_path.h"
 
 namespace {
 
@@ -201,7 +204,9 @@ TEST_F(KeyValueStoreTest, UnopenableFileGivesAnEmptyInMemoryStore) {
     LogCapture capture;
     KeyValueStore store(c.file);
     EXPECT_TRUE(capture.Contains(LogLevel::Error, c.file)) << "no error line naming the file";
+    EXPECT_EQ(store.Mode(), platform::StoreMode::kMemory);
     EXPECT_FALSE(store.HasKey("k"));
+    EXPECT_FALSE(store.SetInt("durable", 1)) << "a write in memory is not durable";
     store.SetInt("k", 3);
     store.SetString("s", "held");
     EXPECT_EQ(store.GetInt("k"), 3);
@@ -210,6 +215,104 @@ TEST_F(KeyValueStoreTest, UnopenableFileGivesAnEmptyInMemoryStore) {
     EXPECT_FALSE(store.HasKey("k"));
   }
   EXPECT_EQ(files::ReadAllText(Path("garbage.sqlite")), garbage) << "a bad file is left alone";
+}
+
+// A store file with progress in it, closed cleanly (so in WAL mode without its side files).
+void WriteProgress(const std::string& file) {
+  KeyValueStore store(file);
+  ASSERT_EQ(store.Mode(), platform::StoreMode::kWritable);
+  ASSERT_TRUE(store.SetInt("Currency", 4200));
+  ASSERT_TRUE(store.SetString("Save_V2", R"({"Levels":["heart"]})"));
+}
+
+TEST_F(KeyValueStoreTest, AStoreThatCanOnlyBeReadKeepsTheProgressAndSaysSoOnce) {
+  const struct {
+    const char* name;
+    const char* unwritable;  // made unwritable, relative to the test's folder
+  } cases[] = {
+      {"file cannot be written", "ro-file/store.sqlite"},
+      {"folder cannot be written", "ro-folder"},
+      // Read through a URI: the name's characters must stay part of the name.
+      {"folder with URI characters in its name", "ro odd?mode=rw&immutable=0#%41"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = Path(fs::path(c.unwritable).begin()->string());
+    const std::string file = folder + "/store.sqlite";
+    WriteProgress(file);
+    UnwritablePath readOnly(Path(c.unwritable));
+    if (!readOnly.Works()) GTEST_SKIP() << "cannot make a path unwritable here";
+    {
+      LogCapture capture;
+      KeyValueStore store(file);
+      EXPECT_EQ(store.Mode(), platform::StoreMode::kReadOnly);
+      EXPECT_EQ(store.GetInt("Currency"), 4200) << "the player's progress is read";
+      EXPECT_EQ(store.GetString("Save_V2"), R"({"Levels":["heart"]})");
+      EXPECT_FALSE(store.SetInt("Currency", 4300)) << "a write that cannot last says so";
+      EXPECT_FALSE(store.SetString("Art_heart", "[1]"));
+      store.DeleteKey("Save_V2");
+      // This run goes on with what it wrote.
+      EXPECT_EQ(store.GetInt("Currency"), 4300);
+      EXPECT_EQ(store.GetString("Art_heart"), "[1]");
+      EXPECT_FALSE(store.HasKey("Save_V2"));
+      EXPECT_TRUE(store.HasUnsavedWrites());
+      int lines = 0;
+      for (const platform::LogLine& line : capture.Lines()) lines += line.level == LogLevel::Error;
+      EXPECT_EQ(lines, 1) << "said once, when it opens";
+      EXPECT_TRUE(capture.Contains(LogLevel::Error, "can only be read"));
+    }
+    LogCapture quiet;
+    EXPECT_EQ(KeyValueStore(file).GetInt("Currency"), 4200) << "the file is unchanged";
+  }
+}
+
+// Lets files grow to `bytes` at most: writes past that fail as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previousHandler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(KeyValueStoreTest, AWriteTheDiskRefusesIsKeptAndWrittenWithTheNextWrite) {
+  const std::string file = Path("kv.sqlite");
+  KeyValueStore store(file);
+  ASSERT_TRUE(store.SetInt("Currency", 10));
+  const std::string big(512 << 10, 'x');
+  {
+    FileSizeLimit full(64 << 10);
+    LogCapture capture;
+    EXPECT_FALSE(store.SetString("Save_V2", big));
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, file)) << "a failed write is logged";
+    EXPECT_EQ(store.GetString("Save_V2"), big) << "this run still reads what it wrote";
+    EXPECT_TRUE(store.HasUnsavedWrites());
+    EXPECT_EQ(store.Mode(), platform::StoreMode::kWritable);
+    EXPECT_FALSE(KeyValueStore(file).HasKey("Save_V2"));
+  }
+  // Space again: the next save writes the kept one first.
+  EXPECT_TRUE(store.SetInt("Currency", 11));
+  EXPECT_FALSE(store.HasUnsavedWrites());
+  KeyValueStore other(file);
+  EXPECT_EQ(other.GetString("Save_V2"), big);
+  EXPECT_EQ(other.GetInt("Currency"), 11);
+}
+
+TEST_F(KeyValueStoreTest, ModesHaveTheirNames) {
+  EXPECT_STREQ(platform::StoreModeName(platform::StoreMode::kWritable), "writable");
+  EXPECT_STREQ(platform::StoreModeName(platform::StoreMode::kReadOnly), "read-only");
+  EXPECT_STREQ(platform::StoreModeName(platform::StoreMode::kMemory), "memory");
 }
 
 using ProcessStoreTest = TempFolderTest;
@@ -230,6 +333,20 @@ TEST_F(ProcessStoreTest, StoreFollowsTheDataFolderAndKeepsItsAddress) {
   platform::SetDataFolder(Path("two/../one/."));
   EXPECT_EQ(platform::DataFolder(), Path("one"));
   EXPECT_EQ(first.GetInt("k"), 1);
+}
+
+TEST_F(ProcessStoreTest, ClosingTheStoreLetsItsFolderGoAndTheNextUseOpensItAgain) {
+  const std::string before = platform::DataFolder();
+  platform::SetDataFolder(Path("closing"));
+  KeyValueStore& store = platform::Store();
+  ASSERT_TRUE(store.SetInt("k", 7));
+  files::WaitForBackgroundWrites();  // none running: returns at once
+  platform::CloseStore();
+  EXPECT_EQ(Listing(Path("closing")), std::vector<std::string>{"store.sqlite"})
+      << "the file is closed whole, without its side files";
+  EXPECT_EQ(&platform::Store(), &store);
+  EXPECT_EQ(platform::Store().GetInt("k"), 7);
+  platform::SetDataFolder(before);
 }
 
 // Sets or clears environment variables for one scope and restores them after.
