@@ -175,6 +175,43 @@ void KeyValueStore::SetString(const std::string& key, const std::string& value) 
   impl_->RunWrite(impl_->upsert, "write");
 }
 
+bool KeyValueStore::SetStrings(const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  if (impl_->upsert == nullptr) {
+    LogError("Key-value store batch write failed in " + impl_->path + ": the store is not open");
+    return false;
+  }
+  // IMMEDIATE takes the write lock at once, so no other writer can slip in between the entries.
+  if (sqlite3_exec(impl_->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    LogError("Key-value store batch write could not begin in " + impl_->path + ": " +
+             impl_->LastError());
+    return false;
+  }
+  bool ok = true;
+  for (const auto& [key, value] : entries) {
+    Impl::BindText(impl_->upsert, 1, key);
+    sqlite3_bind_int(impl_->upsert, 2, kKindString);
+    sqlite3_bind_null(impl_->upsert, 3);
+    Impl::BindText(impl_->upsert, 4, value);
+    ok = sqlite3_step(impl_->upsert) == SQLITE_DONE;
+    if (!ok) LogError("Key-value store batch write of " + key + " failed in " + impl_->path +
+                      ": " + impl_->LastError());
+    sqlite3_reset(impl_->upsert);
+    sqlite3_clear_bindings(impl_->upsert);
+    if (!ok) break;
+  }
+  if (ok && sqlite3_exec(impl_->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    LogError("Key-value store batch write could not commit in " + impl_->path + ": " +
+             impl_->LastError());
+    ok = false;
+  }
+  // A failed COMMIT may leave the transaction open (SQLITE_BUSY): roll it back, so nothing of
+  // it is written and the next write starts clean. Without an open transaction this is a no-op.
+  if (!ok && !sqlite3_get_autocommit(impl_->db))
+    sqlite3_exec(impl_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+  return ok;
+}
+
 void KeyValueStore::DeleteKey(const std::string& key) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   if (impl_->erase == nullptr) return;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -83,6 +84,10 @@ class KeyValueStore {
   std::string GetString(const std::string& key, const std::string& def = "") const;
   void SetInt(const std::string& key, int value);
   void SetString(const std::string& key, const std::string& value);
+  /// Writes every entry as a string value in one transaction: all of them or none, durable when
+  /// it returns. A key named twice takes its last value. False (and an error line) when the
+  /// entries could not be written; the store then holds what it held before.
+  bool SetStrings(const std::vector<std::pair<std::string, std::string>>& entries);
   void DeleteKey(const std::string& key);
   void DeleteAll();
 
