@@ -119,6 +119,7 @@ int RunHeadless(const Options& options) {
     return 2;
   }
   platform::FixedStepDriver(world).RunFor(options.seconds);
+  GameManager::SaveNow();  // the run ends: its progress is kept, as when a window closes
 
   const GameManager::Level& level = *session.level();
   const PixelArt& art = *level.CurrentPixelart;
@@ -195,6 +196,8 @@ int RunWindow(const Options& options) {
   // The end screen's button saves and hands over here; the next picture starts between frames.
   bool finished = false;
   PaintComplete::onLevelFinished = [&finished] { finished = true; };
+  // Closing, hiding or leaving the window keeps what was played up to that frame.
+  window.onLeave = [] { GameManager::SaveNow(); };
   int status = 0;
   window.RunLoop(world, [&] {
     platform::AudioDevice::Instance().Update();
@@ -214,6 +217,8 @@ int RunWindow(const Options& options) {
     return true;
   });
   PaintComplete::onLevelFinished = nullptr;
+  window.onLeave = nullptr;
+  GameManager::SaveNow();  // however the loop ended
   return status;
 }
 

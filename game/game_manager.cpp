@@ -5,6 +5,8 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "level/pixel_art.h"
 #include "level/pixel_art_image.h"
@@ -123,7 +125,7 @@ void GameManager::LoadSave() {
   if (store.HasKey(kSaveKey)) {
     try {
       const Save save = platform::FromJson<Save>(store.GetString(kSaveKey));
-      if (MapManager::instance) MapManager::instance->TotalCurrency = save.Money;
+      if (MapManager::instance) MapManager::instance->SetStoredMoney(save.Money);
       for (const Upgrade& saved : save.Upgrades) {
         if (Upgrade* configured = FindUpgrade(saved.UpgradeName)) {
           configured->UpgradeLevel = saved.UpgradeLevel;
@@ -163,18 +165,30 @@ void GameManager::LoadSave() {
   IsZoomUnlocked();
 }
 
-void GameManager::SaveGame() {
-  MapManager* map = MapManager::instance.get();
-  if (!map) {
+bool GameManager::SaveGame(::PixelArt* level) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  ::PixelArt* played = level ? level : (CurrentLevel ? CurrentLevel->CurrentPixelart : nullptr);
+  if (played) {
+    if (auto progress = played->ProgressEntry()) entries.push_back(std::move(*progress));
+  }
+  if (MapManager* map = MapManager::instance.get()) {
+    Save save;
+    save.Levels = map->CompletedPixelArtIds;
+    save.Upgrades = upgrades;
+    // With the coins still owed for painted cells: the cells are stored in this same write.
+    save.Money = map->StoredMoney();
+    entries.emplace_back(kSaveKey, platform::ToJson(save));
+  } else {
     // Money and the completed list live on the map: without it a save would erase them.
     platform::LogError("SaveGame: no map, Save_V2 left as it is");
-    return;
   }
-  Save save;
-  save.Levels = map->CompletedPixelArtIds;
-  save.Upgrades = upgrades;
-  save.Money = map->TotalCurrency;
-  platform::Store().SetString(kSaveKey, platform::ToJson(save));
+  if (entries.empty()) return false;
+  return platform::Store().SetStrings(entries);
+}
+
+bool GameManager::SaveNow() {
+  GameManager* manager = instance.get();
+  return manager && manager->SaveGame();
 }
 
 // ---- Level start and the whole-picture view --------------------------------------------------

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "game/game_manager.h"
+#include "game/money.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/storage/json.h"
@@ -38,6 +39,30 @@ void MapManager::Awake() {
 
 void MapManager::OnDestroy() {
   if (instance == this) instance.Reset();
+}
+
+void MapManager::OweCoins(int count) {
+  if (count > 0) UnbankedCoins = money::Add(UnbankedCoins, count);
+}
+
+void MapManager::BankCoins(int count) {
+  if (count <= 0) return;
+  TotalCurrency = money::Add(TotalCurrency, count);
+  UnbankedCoins = UnbankedCoins > count ? UnbankedCoins - count : 0;
+}
+
+int MapManager::StoredMoney() const {
+  return money::Add(TotalCurrency, UnbankedCoins);
+}
+
+void MapManager::SetStoredMoney(int money) {
+  if (money >= UnbankedCoins) {
+    TotalCurrency = money - UnbankedCoins;
+  } else {
+    // A record older than the coins owed: what it stores is the money, nothing is owed.
+    TotalCurrency = money;
+    UnbankedCoins = 0;
+  }
 }
 
 void MapManager::Save() {

@@ -23,11 +23,18 @@ class Coin : public platform::Behaviour {
 
   /// Taken from the pool and activated by the dropper: start falling.
   void OnEnable() override;
+  /// Switched off or destroyed before it was banked while carrying an owed coin: the coin is
+  /// the player's all the same, so it is banked without its flight or sound.
+  void OnDisable() override;
   /// Starts the pick-up once the character has passed or movement is off.
   void Update() override;
 
   /// The pick-up flight has started and the coin is not banked yet.
   bool isCollected() const { return collected; }
+
+  /// Set by the dropper: this coin carries one of the coins owed for a painted cell
+  /// (MapManager::UnbankedCoins) until it is banked.
+  bool owed = false;
 
  private:
   /// Random pause, flight into the character, then Bank.
