@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/money.h"
 #include "level/pixel_art.h"
 #include "level/pixel_art_image.h"
 #include "level/tutorial.h"
@@ -60,8 +61,11 @@ int GameManager::Upgrade::Cost() const {
   if (UpgradeLevel >= 0 && Prices.size() > static_cast<size_t>(UpgradeLevel))
     return Prices[static_cast<size_t>(UpgradeLevel)];
   if (!Prices.empty()) return Prices.back();
-  // Each level adds half the start cost, truncated: 15 steps by 7.
-  return StartCost + UpgradeLevel * (StartCost * 50 / 100);
+  // Each level adds half the start cost, truncated: 15 steps by 7. Saturated: a price never
+  // wraps to a negative one.
+  const long long step = static_cast<long long>(StartCost) * 50 / 100;
+  return money::Clamp(static_cast<long long>(StartCost) +
+                      static_cast<long long>(UpgradeLevel) * step);
 }
 
 float GameManager::Upgrade::LevelValue() const {

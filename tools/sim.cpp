@@ -86,7 +86,7 @@ class CoinCounter {
   CoinCounter() : last_(Currency()) {}
   void Sample() {
     const int now = Currency();
-    if (now > last_) banked_ += now - last_;
+    if (now > last_) banked_ += static_cast<long long>(now) - last_;
     last_ = now;
   }
   long long banked() const { return banked_; }
