@@ -45,7 +45,8 @@ void Usage(FILE* out) {
                "usage: tessera [--picture ID] [--demo] [--size WxH]\n"
                "       tessera --list\n"
                "       tessera --headless [--picture ID] [--seconds S]\n"
-               "  --picture ID  the picture to play first (default: the first built-in one);\n"
+               "  --picture ID  the picture to play first (default: the first one not completed\n"
+               "                yet);\n"
                "                after its end screen the next picture of the list starts\n"
                "  --list        print the built-in pictures' ids and names\n"
                "  --demo        the autopilot plays in the window, picture after picture\n"
@@ -114,7 +115,8 @@ int RunHeadless(const Options& options) {
   world.RunFrame(platform::Time::kFixedStep);
   app::GameSession session;
   std::string error;
-  if (!session.Start(options.picture, error)) {
+  if (!session.Start(options.picture.empty() ? app::GameSession::StartPicture() : options.picture,
+                     error)) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     return 2;
   }
@@ -182,7 +184,8 @@ int RunWindow(const Options& options) {
   };
   frame();
   app::GameSession session;
-  if (!session.Start(options.picture, error)) {
+  if (!session.Start(options.picture.empty() ? app::GameSession::StartPicture() : options.picture,
+                     error)) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     return 2;
   }

@@ -133,20 +133,12 @@ struct RenderStats {
   }
 };
 
-// The first picture after `id` in the list (wrapping round, `id` itself last) that the map does
-// not list as completed; empty when every one is. An unknown or empty `id` starts at the top.
+// The first picture after `id` (round the end) that the map does not list as completed; empty
+// when every one is.
 std::string NextOpenPicture(const std::vector<app::PictureEntry>& pictures, const std::string& id) {
   const std::vector<std::string> none;
-  const std::vector<std::string>& done =
-      MapManager::instance ? MapManager::instance->CompletedPixelArtIds : none;
-  size_t start = 0;
-  for (size_t i = 0; i < pictures.size(); ++i)
-    if (pictures[i].id == id) start = i + 1;
-  for (size_t k = 0; k < pictures.size(); ++k) {
-    const std::string& candidate = pictures[(start + k) % pictures.size()].id;
-    if (std::find(done.begin(), done.end(), candidate) == done.end()) return candidate;
-  }
-  return std::string();
+  return app::GameSession::NextOpenPicture(
+      pictures, MapManager::instance ? MapManager::instance->CompletedPixelArtIds : none, id);
 }
 
 // The end screen's decline, once it shows: the way the demo leaves a finished picture.
