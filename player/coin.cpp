@@ -30,7 +30,14 @@ void Coin::OnEnable() {
 }
 
 void Coin::OnDisable() {
-  if (!owed) return;
+  if (owed && !gameObject().activeSelf()) SettleOwed();
+}
+
+void Coin::OnDestroy() {
+  if (owed) SettleOwed();
+}
+
+void Coin::SettleOwed() {
   owed = false;
   if (MapManager::instance) MapManager::instance->BankCoins(1);
 }

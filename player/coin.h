@@ -23,9 +23,12 @@ class Coin : public platform::Behaviour {
 
   /// Taken from the pool and activated by the dropper: start falling.
   void OnEnable() override;
-  /// Switched off or destroyed before it was banked while carrying an owed coin: the coin is
-  /// the player's all the same, so it is banked without its flight or sound.
+  /// Switched off (back to the pool) before it was banked while carrying an owed coin: the
+  /// coin is the player's all the same, so it is banked without its flight or sound. A coin
+  /// that only goes dark with a hidden parent is still in play and keeps its debt.
   void OnDisable() override;
+  /// Destroyed before it was banked (its level went away): banked as in OnDisable.
+  void OnDestroy() override;
   /// Starts the pick-up once the character has passed or movement is off.
   void Update() override;
 
@@ -41,6 +44,8 @@ class Coin : public platform::Behaviour {
   platform::Routine PickUp();
   /// Back to the scene root and the pool; one unit of money and the coin sound.
   void Bank();
+  /// An owed coin leaves play unbanked: its unit of money is banked without a sound.
+  void SettleOwed();
 
   bool collected = false;
 };

@@ -234,6 +234,22 @@ TEST_F(CoinTest, AnOwedCoinIsBankedOnceHoweverItLeaves) {
   EXPECT_EQ(money(), 2);
   EXPECT_EQ(map.UnbankedCoins, 0);
   EXPECT_EQ(map.StoredMoney(), startMoney + 2);
+
+  // Hidden with its parent (the level hidden behind the map), a coin is still in play: it keeps
+  // its debt and banks once when it flies in later.
+  map.OweCoins(1);
+  GameObject& holder = world().CreateObject("HiddenLevel");
+  Coin& waiting = Drop(playerPosition() + glm::vec3(0.0f, 1.0f, 3.0f));
+  waiting.owed = true;
+  waiting.transform().SetParent(&holder.transform(), true);
+  holder.SetActive(false);
+  EXPECT_EQ(money(), 2);
+  holder.SetActive(true);
+  waiting.transform().SetParent(nullptr, true);
+  gm().CanMove = false;
+  ASSERT_TRUE(RunUntilBanked(waiting));
+  EXPECT_EQ(money(), 3);
+  EXPECT_EQ(map.UnbankedCoins, 0);
 }
 
 TEST_F(CoinTest, ABankedCoinIsReusedAndCollectedAgain) {
