@@ -1,5 +1,6 @@
-// tessera-sim: plays one picture with the autopilot at a fixed 1/60 s step, headless or drawn
-// in a hidden window with screenshots, and prints a one-line JSON summary as its last line.
+// tessera-sim: plays a picture (or several in a row) with the autopilot at a fixed 1/60 s step,
+// headless or drawn in a hidden window with screenshots, and prints a one-line JSON summary as
+// its last line.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -36,8 +37,8 @@
 namespace {
 
 constexpr float kStep = platform::Time::kFixedStep;
-// The picture's progress is stored this long after its last cell (the level's periodic save
-// waits 3 s); the run goes on this long past the end-of-level screen so the record is final.
+// The run goes on this long past the last end-of-level screen, as long as the level's periodic
+// save waits after the last cell and a little more, so every coin has landed and is stored.
 constexpr float kSettleSeconds = 3.5f;
 
 void Usage(FILE* out) {
