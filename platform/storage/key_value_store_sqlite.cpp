@@ -194,8 +194,9 @@ bool KeyValueStore::SetStrings(const std::vector<std::pair<std::string, std::str
     sqlite3_bind_null(impl_->upsert, 3);
     Impl::BindText(impl_->upsert, 4, value);
     ok = sqlite3_step(impl_->upsert) == SQLITE_DONE;
-    if (!ok) LogError("Key-value store batch write of " + key + " failed in " + impl_->path +
-                      ": " + impl_->LastError());
+    if (!ok)
+      LogError("Key-value store batch write of " + key + " failed in " + impl_->path + ": " +
+               impl_->LastError());
     sqlite3_reset(impl_->upsert);
     sqlite3_clear_bindings(impl_->upsert);
     if (!ok) break;

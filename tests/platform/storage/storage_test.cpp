@@ -219,8 +219,8 @@ TEST_F(KeyValueStoreTest, SetStringsWritesEveryEntryInOneDurableStep) {
     KeyValueStore store(file);
     store.SetInt("Art_heart", 7);  // a key changes kind when a batch writes it
     store.SetString("Save_V2", "old");
-    EXPECT_TRUE(store.SetStrings({{"Art_heart", "[1,2]"}, {"Save_V2", "new"}, {"twice", "a"},
-                                  {"twice", "b"}}));
+    EXPECT_TRUE(store.SetStrings(
+        {{"Art_heart", "[1,2]"}, {"Save_V2", "new"}, {"twice", "a"}, {"twice", "b"}}));
     EXPECT_TRUE(store.SetStrings({})) << "an empty batch writes nothing and succeeds";
     // Durable on return: another connection sees the whole batch.
     KeyValueStore other(file);
