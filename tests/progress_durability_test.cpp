@@ -14,6 +14,7 @@
 #include "level/art_database.h"
 #include "level/pixel_art.h"
 #include "map/map_manager.h"
+#include "map/ui_manager.h"
 #include "platform/storage/json.h"
 #include "platform/storage/storage.h"
 #include "player/backpack.h"
@@ -160,6 +161,17 @@ TEST_F(ProgressDurabilityTest, SaveNowKeepsWhatWasJustPainted) {
   game->world.Destroy(GameManager::instance->gameObject());
   game->driver.Step();
   EXPECT_FALSE(GameManager::SaveNow());
+}
+
+// Leaving the level for the map keeps what was painted: the next level started there replaces
+// this one.
+TEST_F(ProgressDurabilityTest, ReturningToTheMapKeepsWhatWasPainted) {
+  PaintWithPlayer(1);
+  ASSERT_TRUE(UIManager::instance);
+  UIManager::instance->ReturnToMap();
+  const DurableStored stored = ReadDurableStore();
+  EXPECT_EQ(stored.cells, (std::vector<int>{1}));
+  EXPECT_EQ(stored.money, 1);
 }
 
 // Coins that can no longer fly in (the player gone while papers fly, a dropped coin switched
