@@ -2,6 +2,7 @@
 // from "Save_V2") and the money kept under "Currency".
 #include "map/map_manager.h"
 
+#include <climits>
 #include <exception>
 
 #include "game/game_manager.h"
@@ -66,12 +67,18 @@ void MapManager::SetStoredMoney(int money) {
 }
 
 void MapManager::Save() {
-  platform::Store().SetInt(kCurrencyKey, TotalCurrency);
+  // As in the save record: the coins still owed are the player's money too.
+  platform::Store().SetInt(kCurrencyKey, StoredMoney());
 }
 
 void MapManager::LoadSave() {
-  // The current value is the default: a missing key (or one holding text) leaves it.
-  TotalCurrency = platform::Store().GetInt(kCurrencyKey, TotalCurrency);
+  // A missing key (or one holding text) leaves the money as it is.
+  platform::KeyValueStore& store = platform::Store();
+  constexpr int kMissing = INT_MIN;
+  const int stored = store.GetInt(kCurrencyKey, kMissing);
+  // A second read with another default tells a stored lowest int from a missing key.
+  if (stored == kMissing && store.GetInt(kCurrencyKey, 0) == 0) return;
+  SetStoredMoney(stored);
 }
 
 bool MapManager::ReadCompletedList() {

@@ -73,9 +73,9 @@ class MapManager : public platform::Behaviour {
   /// rest becomes TotalCurrency.
   void SetStoredMoney(int money);
 
-  /// Stores TotalCurrency under "Currency".
+  /// Stores the money (StoredMoney: TotalCurrency and the coins still owed) under "Currency".
   void Save();
-  /// Reads "Currency" into TotalCurrency; a missing key leaves it as it is.
+  /// Reads "Currency" as the money (SetStoredMoney); a missing key leaves it as it is.
   void LoadSave();
   /// Replaces CompletedPixelArtIds with the "Levels" of "Save_V2"; on unreadable text logs
   /// "Faulty save or old save" and keeps the list. Returns whether a list was read.
