@@ -56,12 +56,12 @@ int MapManager::StoredMoney() const {
   return money::Add(TotalCurrency, UnbankedCoins);
 }
 
-void MapManager::SetStoredMoney(int money) {
-  if (money >= UnbankedCoins) {
-    TotalCurrency = money - UnbankedCoins;
+void MapManager::SetStoredMoney(int stored) {
+  if (stored >= UnbankedCoins) {
+    TotalCurrency = stored - UnbankedCoins;
   } else {
     // A record older than the coins owed: what it stores is the money, nothing is owed.
-    TotalCurrency = money;
+    TotalCurrency = stored;
     UnbankedCoins = 0;
   }
 }

@@ -71,7 +71,7 @@ class MapManager : public platform::Behaviour {
   int StoredMoney() const;
   /// Loading the save record: the stored money already counts the coins owed now, so only the
   /// rest becomes TotalCurrency.
-  void SetStoredMoney(int money);
+  void SetStoredMoney(int stored);
 
   /// Stores the money (StoredMoney: TotalCurrency and the coins still owed) under "Currency".
   void Save();
