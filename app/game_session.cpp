@@ -2,8 +2,12 @@
 #include "app/game_session.h"
 
 #include "app/level_scene.h"
+
+#include <algorithm>
+
 #include "level/art_database.h"
 #include "level/pixel_art_image.h"
+#include "map/map_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
@@ -47,6 +51,29 @@ std::string GameSession::NextPicture(const std::vector<PictureEntry>& pictures,
   for (size_t i = 0; i + 1 < pictures.size(); ++i)
     if (pictures[i].id == id) return pictures[i + 1].id;
   return id;
+}
+
+std::string GameSession::NextOpenPicture(const std::vector<PictureEntry>& pictures,
+                                         const std::vector<std::string>& completed,
+                                         const std::string& id) {
+  size_t start = 0;
+  for (size_t i = 0; i < pictures.size(); ++i)
+    if (pictures[i].id == id) start = i + 1;
+  for (size_t k = 0; k < pictures.size(); ++k) {
+    const std::string& candidate = pictures[(start + k) % pictures.size()].id;
+    if (std::find(completed.begin(), completed.end(), candidate) == completed.end())
+      return candidate;
+  }
+  return std::string();
+}
+
+std::string GameSession::StartPicture() {
+  const std::vector<PictureEntry> pictures = Pictures();
+  if (pictures.empty()) return std::string();
+  const MapManager* map = MapManager::instance.get();
+  const std::string open =
+      map ? NextOpenPicture(pictures, map->CompletedPixelArtIds, std::string()) : std::string();
+  return open.empty() ? pictures.front().id : open;
 }
 
 bool GameSession::Start(const std::string& id, std::string& error) {

@@ -34,6 +34,16 @@ class GameSession {
   static std::vector<PictureEntry> Pictures();
   /// The picture after `id` in `pictures`, or `id` itself when it is the last or unknown.
   static std::string NextPicture(const std::vector<PictureEntry>& pictures, const std::string& id);
+  /// The first picture after `id` in `pictures` (round the end, `id` itself last) that
+  /// `completed` does not list; an unknown or empty `id` starts at the top. Empty when every
+  /// picture is completed.
+  static std::string NextOpenPicture(const std::vector<PictureEntry>& pictures,
+                                     const std::vector<std::string>& completed,
+                                     const std::string& id);
+  /// Where a start with no picture asked for begins: the first picture the map does not list
+  /// as completed (a relaunch goes on where the player was, not back to a finished picture's
+  /// end screen), or the first picture when every one is completed.
+  static std::string StartPicture();
 
   /// Builds the level of picture `id` (empty: the first) in the loaded level scene and lets the
   /// player move, as the map does when it hands a level over. False with a message otherwise.

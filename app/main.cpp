@@ -46,7 +46,8 @@ void Usage(FILE* out) {
                "usage: tessera [--picture ID] [--demo] [--size WxH]\n"
                "       tessera --list\n"
                "       tessera --headless [--picture ID] [--seconds S]\n"
-               "  --picture ID  the picture to play first (default: the first built-in one);\n"
+               "  --picture ID  the picture to play first (default: the first one not completed\n"
+               "                yet);\n"
                "                after its end screen the next picture of the list starts\n"
                "  --list        print the built-in pictures' ids and names\n"
                "  --demo        the autopilot plays in the window, picture after picture\n"
@@ -117,11 +118,13 @@ int RunHeadless(const Options& options) {
   world.RunFrame(platform::Time::kFixedStep);
   app::GameSession session;
   std::string error;
-  if (!session.Start(options.picture, error)) {
+  if (!session.Start(options.picture.empty() ? app::GameSession::StartPicture() : options.picture,
+                     error)) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     return 2;
   }
   platform::FixedStepDriver(world).RunFor(options.seconds);
+  GameManager::SaveNow();  // the run ends: its progress is kept, as when a window closes
 
   const GameManager::Level& level = *session.level();
   const PixelArt& art = *level.CurrentPixelart;
@@ -184,7 +187,8 @@ int RunWindow(const Options& options) {
   };
   frame();
   app::GameSession session;
-  if (!session.Start(options.picture, error)) {
+  if (!session.Start(options.picture.empty() ? app::GameSession::StartPicture() : options.picture,
+                     error)) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     return 2;
   }
@@ -198,6 +202,8 @@ int RunWindow(const Options& options) {
   // The end screen's button saves and hands over here; the next picture starts between frames.
   bool finished = false;
   PaintComplete::onLevelFinished = [&finished] { finished = true; };
+  // Closing, hiding or leaving the window keeps what was played up to that frame.
+  window.onLeave = [] { GameManager::SaveNow(); };
   int status = 0;
   window.RunLoop(world, [&] {
     platform::AudioDevice::Instance().Update();
@@ -217,6 +223,8 @@ int RunWindow(const Options& options) {
     return true;
   });
   PaintComplete::onLevelFinished = nullptr;
+  window.onLeave = nullptr;
+  GameManager::SaveNow();  // however the loop ended
   return status;
 }
 

@@ -59,6 +59,11 @@ bool SimOptions::Parse(int argc, const char* const* argv, std::string& error) {
       verbose = true;
     } else if (std::strcmp(arg, "--render") == 0) {
       render = true;
+    } else if (std::strcmp(arg, "--all") == 0) {
+      all = true;
+    } else if (std::strcmp(arg, "--pictures") == 0) {
+      if (!needs(WholeNumber(value, pictures) && pictures >= 1)) return false;
+      ++i;
     } else if (std::strcmp(arg, "--picture") == 0) {
       if (!needs(value != nullptr)) return false;
       picture = argv[++i];
@@ -97,6 +102,10 @@ bool SimOptions::Parse(int argc, const char* const* argv, std::string& error) {
   }
   if (!render && (framesGiven || shotsGiven || !screenshotDir.empty())) {
     error = "--frames, --draw-every, --screenshot-dir and --screenshot-at need --render";
+    return false;
+  }
+  if (render && (all || pictures != 1)) {
+    error = "--render plays one picture: --pictures and --all cannot go with it";
     return false;
   }
   if (render && screenshotAt.empty()) screenshotAt.push_back(frames);  // the last frame

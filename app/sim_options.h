@@ -15,6 +15,13 @@ struct SimOptions {
   bool list = false;
   bool verbose = false;
   bool help = false;
+  /// Pictures played one after another (the end screen declined each time, as the demo does).
+  long long pictures = 1;
+  /// Plays on until the store lists every built-in picture as completed, each time the first
+  /// one after the current that is not completed yet, and starts with the first not completed
+  /// (unless --picture names one). Makes a run pick up where an earlier one on the same data
+  /// folder stopped.
+  bool all = false;
   // Rendering: a hidden window, exactly `frames` frames, PNGs at the chosen frames.
   bool render = false;
   long long frames = 600;
@@ -24,7 +31,7 @@ struct SimOptions {
   long long drawEvery = 1;
 
   /// Parses argv; false with a message in `error` for an unknown option, a missing or bad
-  /// value, or rendering options without --render.
+  /// value, rendering options without --render, or more than one picture with --render.
   bool Parse(int argc, const char* const* argv, std::string& error);
   /// "60,300,600" to ascending unique frame numbers (each at least 1); false on anything else.
   static bool ParseFrameList(const std::string& text, std::vector<long long>& out);

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "game/money.h"
 #include "level/pixel_art.h"
 #include "level/pixel_art_image.h"
 #include "level/tutorial.h"
@@ -58,8 +61,11 @@ int GameManager::Upgrade::Cost() const {
   if (UpgradeLevel >= 0 && Prices.size() > static_cast<size_t>(UpgradeLevel))
     return Prices[static_cast<size_t>(UpgradeLevel)];
   if (!Prices.empty()) return Prices.back();
-  // Each level adds half the start cost, truncated: 15 steps by 7.
-  return StartCost + UpgradeLevel * (StartCost * 50 / 100);
+  // Each level adds half the start cost, truncated: 15 steps by 7. Saturated: a price never
+  // wraps to a negative one.
+  const long long step = static_cast<long long>(StartCost) * 50 / 100;
+  return money::Clamp(static_cast<long long>(StartCost) +
+                      static_cast<long long>(UpgradeLevel) * step);
 }
 
 float GameManager::Upgrade::LevelValue() const {
@@ -123,7 +129,7 @@ void GameManager::LoadSave() {
   if (store.HasKey(kSaveKey)) {
     try {
       const Save save = platform::FromJson<Save>(store.GetString(kSaveKey));
-      if (MapManager::instance) MapManager::instance->TotalCurrency = save.Money;
+      if (MapManager::instance) MapManager::instance->SetStoredMoney(save.Money);
       for (const Upgrade& saved : save.Upgrades) {
         if (Upgrade* configured = FindUpgrade(saved.UpgradeName)) {
           configured->UpgradeLevel = saved.UpgradeLevel;
@@ -163,18 +169,30 @@ void GameManager::LoadSave() {
   IsZoomUnlocked();
 }
 
-void GameManager::SaveGame() {
-  MapManager* map = MapManager::instance.get();
-  if (!map) {
+bool GameManager::SaveGame(::PixelArt* level) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  ::PixelArt* played = level ? level : (CurrentLevel ? CurrentLevel->CurrentPixelart : nullptr);
+  if (played) {
+    if (auto progress = played->ProgressEntry()) entries.push_back(std::move(*progress));
+  }
+  if (MapManager* map = MapManager::instance.get()) {
+    Save save;
+    save.Levels = map->CompletedPixelArtIds;
+    save.Upgrades = upgrades;
+    // With the coins still owed for painted cells: the cells are stored in this same write.
+    save.Money = map->StoredMoney();
+    entries.emplace_back(kSaveKey, platform::ToJson(save));
+  } else {
     // Money and the completed list live on the map: without it a save would erase them.
     platform::LogError("SaveGame: no map, Save_V2 left as it is");
-    return;
   }
-  Save save;
-  save.Levels = map->CompletedPixelArtIds;
-  save.Upgrades = upgrades;
-  save.Money = map->TotalCurrency;
-  platform::Store().SetString(kSaveKey, platform::ToJson(save));
+  if (entries.empty()) return false;
+  return platform::Store().SetStrings(entries);
+}
+
+bool GameManager::SaveNow() {
+  GameManager* manager = instance.get();
+  return manager && manager->SaveGame();
 }
 
 // ---- Level start and the whole-picture view --------------------------------------------------

@@ -94,7 +94,15 @@ class GameManager : public platform::Behaviour {
   void OnDestroy() override;
 
   void LoadSave();
-  void SaveGame();
+  /// Writes "Save_V2" and, in the same transaction, the progress of `level` (null: the level
+  /// being played, if any), so the stored money, completed list and painted cells always match.
+  /// False (logged) when nothing could be written.
+  bool SaveGame(::PixelArt* level = nullptr);
+  /// Saves the level being played and the save record now. Hosts call it when the game is
+  /// closed, sent to the background or loses focus (the desktop window's events; on the web,
+  /// the page's visibilitychange and pagehide). False when there is no level scene or the write
+  /// failed.
+  static bool SaveNow();
   void InitializeLevel(Level& level);
   void SwitchToBigview(float speed);
 

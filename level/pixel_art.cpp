@@ -584,29 +584,36 @@ Tile* PixelArt::TileUnder(const PaperTile& sheet) const {
 
 // ---- progress -------------------------------------------------------------------------------
 
+std::optional<std::pair<std::string, std::string>> PixelArt::ProgressEntry() {
+  if (!PixelImage || !progressLoaded_) return std::nullopt;
+  // Nothing painted since an unreadable text was found: it stays as it is.
+  if (keepUnreadableProgress_) return std::nullopt;
+  const std::string key = SaveKey(PixelImage->ArtId);
+  if (replacingUnreadableProgress_) {
+    platform::LogError("PixelArt: " + key +
+                       " held unreadable progress; it is replaced by the cells painted now");
+    replacingUnreadableProgress_ = false;
+  }
+  ArtSave record;
+  record.ArtId = PixelImage->ArtId;
+  record.CompletedTiles = WrappedTiles;
+  return std::make_pair(key, platform::ToJson(record));
+}
+
 void PixelArt::Save() {
   if (!PixelImage) return;
-  const std::string key = SaveKey(PixelImage->ArtId);
-  if (keepUnreadableProgress_) {
-    // Nothing painted since the unreadable text was found: it stays as it is.
-  } else {
-    if (replacingUnreadableProgress_) {
-      platform::LogError("PixelArt: " + key +
-                         " held unreadable progress; it is replaced by the cells painted now");
-      replacingUnreadableProgress_ = false;
-    }
-    ArtSave record;
-    record.ArtId = PixelImage->ArtId;
-    record.CompletedTiles = WrappedTiles;
-    platform::Store().SetString(key, platform::ToJson(record));
+  if (GameManager* gm = GameManager::instance.get()) {
+    gm->SaveGame(this);
+    return;
   }
-  if (GameManager* gm = GameManager::instance.get()) gm->SaveGame();
+  if (auto progress = ProgressEntry()) platform::Store().SetStrings({std::move(*progress)});
 }
 
 void PixelArt::LoadArtSave() {
   if (!PixelImage) return;
   const std::string key = SaveKey(PixelImage->ArtId);
   platform::KeyValueStore& store = platform::Store();
+  progressLoaded_ = true;
   if (store.HasKey(key)) {
     WrappedTiles.clear();
     if (!ReadStoredIds(store.GetString(key))) {
@@ -724,7 +731,9 @@ platform::Routine PixelArt::WaitForEnding() {
     if (std::find(ids.begin(), ids.end(), PixelImage->ArtId) == ids.end())
       ids.push_back(PixelImage->ArtId);
   }
-  if (gm) gm->SaveGame();
+  // The completed list, every painted cell and the coins still owed for them in one write: a
+  // picture is never stored as completed with cells missing from its progress.
+  Save();
   if (ui) {
     SetActive(ui->Bigview, false);
     SetArrowsActive(ui->RecylceDirection, false);

@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -97,7 +99,11 @@ class PixelArt : public platform::Behaviour {
   void Update() override;  ///< the periodic save
 
   void PaintTile(Tile& tile, bool newpaint);
+  /// Stores the progress and the save record in one write (GameManager::SaveGame).
   void Save();
+  /// The stored form of the progress: key "Art_" + ArtId and its JSON text. None before the
+  /// stored progress was read, and while an unreadable stored text is kept (nothing painted).
+  std::optional<std::pair<std::string, std::string>> ProgressEntry();
   void LoadArtSave();
   platform::Routine WaitForEnding();
   platform::Routine DisableTileAnimator(platform::Ref<PaperTile> paperTile);
@@ -166,5 +172,6 @@ class PixelArt : public platform::Behaviour {
   bool restoring_ = false;  ///< cells listed in WrappedTiles are being restored
   /// The stored progress text could not be read: it is kept, unwritten, until the player paints.
   bool keepUnreadableProgress_ = false;
+  bool progressLoaded_ = false;  ///< LoadArtSave ran: WrappedTiles is the picture's progress
   bool replacingUnreadableProgress_ = false;
 };

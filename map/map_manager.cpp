@@ -2,9 +2,11 @@
 // from "Save_V2") and the money kept under "Currency".
 #include "map/map_manager.h"
 
+#include <climits>
 #include <exception>
 
 #include "game/game_manager.h"
+#include "game/money.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/storage/json.h"
@@ -40,13 +42,43 @@ void MapManager::OnDestroy() {
   if (instance == this) instance.Reset();
 }
 
+void MapManager::OweCoins(int count) {
+  if (count > 0) UnbankedCoins = money::Add(UnbankedCoins, count);
+}
+
+void MapManager::BankCoins(int count) {
+  if (count <= 0) return;
+  TotalCurrency = money::Add(TotalCurrency, count);
+  UnbankedCoins = UnbankedCoins > count ? UnbankedCoins - count : 0;
+}
+
+int MapManager::StoredMoney() const {
+  return money::Add(TotalCurrency, UnbankedCoins);
+}
+
+void MapManager::SetStoredMoney(int stored) {
+  if (stored >= UnbankedCoins) {
+    TotalCurrency = stored - UnbankedCoins;
+  } else {
+    // A record older than the coins owed: what it stores is the money, nothing is owed.
+    TotalCurrency = stored;
+    UnbankedCoins = 0;
+  }
+}
+
 void MapManager::Save() {
-  platform::Store().SetInt(kCurrencyKey, TotalCurrency);
+  // As in the save record: the coins still owed are the player's money too.
+  platform::Store().SetInt(kCurrencyKey, StoredMoney());
 }
 
 void MapManager::LoadSave() {
-  // The current value is the default: a missing key (or one holding text) leaves it.
-  TotalCurrency = platform::Store().GetInt(kCurrencyKey, TotalCurrency);
+  // A missing key (or one holding text) leaves the money as it is.
+  platform::KeyValueStore& store = platform::Store();
+  constexpr int kMissing = INT_MIN;
+  const int stored = store.GetInt(kCurrencyKey, kMissing);
+  // A second read with another default tells a stored lowest int from a missing key.
+  if (stored == kMissing && store.GetInt(kCurrencyKey, 0) == 0) return;
+  SetStoredMoney(stored);
 }
 
 bool MapManager::ReadCompletedList() {

@@ -41,6 +41,11 @@ class MapManager : public platform::Behaviour {
   platform::Ref<::PanZoom> PanZoom;
   platform::Ref<PixelCanvas> CurrentCanvas;
   int TotalCurrency = 0;
+  /// Coins owed for painted cells that are not banked yet (still to drop, lying on the floor or
+  /// flying). Run time only. A save stores TotalCurrency plus these (StoredMoney), in the same
+  /// write as the painted cells, so a stored cell always has its coin in the stored money;
+  /// banking a coin later moves it from here into TotalCurrency and leaves that sum unchanged.
+  int UnbankedCoins = 0;
   std::vector<std::string> CompletedPixelArtIds;
   bool LockInteract = false;
   platform::Ref<PixelArtBlock> CurrentlyPlayedPixelArt;
@@ -57,9 +62,20 @@ class MapManager : public platform::Behaviour {
 
   /// Number of completed pictures: the player's level.
   int CompletedLevelCount() const { return static_cast<int>(CompletedPixelArtIds.size()); }
-  /// Stores TotalCurrency under "Currency".
+  /// A painted cell's coins are owed: counted in the stored money from now on.
+  void OweCoins(int count);
+  /// Owed coins arrive (or can no longer be shown): TotalCurrency rises by count, saturated,
+  /// and as many owed coins are settled.
+  void BankCoins(int count);
+  /// The money a save stores: TotalCurrency and the coins still owed, saturated.
+  int StoredMoney() const;
+  /// Loading the save record: the stored money already counts the coins owed now, so only the
+  /// rest becomes TotalCurrency.
+  void SetStoredMoney(int stored);
+
+  /// Stores the money (StoredMoney: TotalCurrency and the coins still owed) under "Currency".
   void Save();
-  /// Reads "Currency" into TotalCurrency; a missing key leaves it as it is.
+  /// Reads "Currency" as the money (SetStoredMoney); a missing key leaves it as it is.
   void LoadSave();
   /// Replaces CompletedPixelArtIds with the "Levels" of "Save_V2"; on unreadable text logs
   /// "Faulty save or old save" and keeps the list. Returns whether a list was read.

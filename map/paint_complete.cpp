@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/game_manager.h"
+#include "game/money.h"
 #include "level/pixel_art.h"
 #include "level/pixel_art_image.h"
 #include "map/camera_fit.h"
@@ -33,7 +34,7 @@ void PaintComplete::OnEnable() {
   if (EarnedInRound) EarnedInRound->text = std::to_string(Earnings);
   if (PaintingName)
     PaintingName->text = level && level->PixelArt ? level->PixelArt->ArtName : std::string();
-  if (doubledmoney) doubledmoney->text = std::to_string(Earnings * kBonusFactor);
+  if (doubledmoney) doubledmoney->text = std::to_string(money::Times(Earnings, kBonusFactor));
   if (RewardedButton) RewardedButton->interactable = true;
   if (Nothanks) Nothanks->gameObject().SetActive(false);
   Invoke("EnableNoThanks", remote::Read(remote::kNoThanksTimerOnOpen));
@@ -54,8 +55,11 @@ void PaintComplete::RewardedCallback(bool result) {
   if (left_) return;  // a late answer after the player declined
   if (result) {
     GameManager::Level* level = PlayedLevel();
-    if (level && MapManager::instance)
-      MapManager::instance->TotalCurrency += level->TotalEarningInLevel * kBonusFactor;
+    if (level && MapManager::instance) {
+      MapManager& map = *MapManager::instance;
+      map.TotalCurrency =
+          money::Add(map.TotalCurrency, money::Times(level->TotalEarningInLevel, kBonusFactor));
+    }
     platform::Haptics::PlayPreset(platform::HapticPreset::Success);
     NextLevel();
     return;

@@ -1,6 +1,7 @@
 // UIManager: the level interface claims its instance; a second live one removes itself.
 #include "map/ui_manager.h"
 
+#include "game/game_manager.h"
 #include "map/map_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -37,6 +38,9 @@ void UIManager::Start() {
 }
 
 void UIManager::ReturnToMap() {
+  // The level stays loaded behind the map, but the next level started there replaces it: what
+  // was painted since the last save is kept now.
+  GameManager::SaveNow();
   if (onReturnToMap)
     onReturnToMap();
   else

@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "game/game_manager.h"
+#include "game/money.h"
 #include "map/map_manager.h"
 #include "platform/core/random.h"
 #include "platform/motion/tween.h"
@@ -26,6 +27,20 @@ constexpr int kCoinPathResolution = 10;
 void Coin::OnEnable() {
   if (CoinMesh) CoinMesh->transform().SetLocalPosition(glm::vec3(0.0f));
   if (Rigidbody) Rigidbody->isKinematic = false;
+}
+
+void Coin::OnDisable() {
+  if (collected && !flying_) collected = false;
+  if (owed && !gameObject().activeSelf()) SettleOwed();
+}
+
+void Coin::OnDestroy() {
+  if (owed) SettleOwed();
+}
+
+void Coin::SettleOwed() {
+  owed = false;
+  if (MapManager::instance) MapManager::instance->BankCoins(1);
 }
 
 void Coin::Update() {
@@ -58,17 +73,22 @@ platform::Routine Coin::PickUp() {
       });
 }
 
-void Coin::OnDisable() {
-  if (collected && !flying_) collected = false;
-}
-
 void Coin::Bank() {
+  // Settled before switching off, so OnDisable does not bank it a second time.
+  const bool wasOwed = owed;
+  owed = false;
   transform().SetParent(nullptr);
   flying_ = false;
   collected = false;
   gameObject().SetActive(false);
   if (AudioManager::instance) AudioManager::instance->CollectCoinSound();
-  if (MapManager::instance) MapManager::instance->TotalCurrency += 1;
+  if (MapManager* map = MapManager::instance.get()) {
+    if (wasOwed)
+      map->BankCoins(1);
+    else
+      map->TotalCurrency = money::Add(map->TotalCurrency, 1);
+  }
   GameManager* gm = GameManager::instance.get();
-  if (gm && gm->CurrentLevel) gm->CurrentLevel->TotalEarningInLevel += 1;
+  if (gm && gm->CurrentLevel)
+    gm->CurrentLevel->TotalEarningInLevel = money::Add(gm->CurrentLevel->TotalEarningInLevel, 1);
 }

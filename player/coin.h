@@ -23,20 +23,31 @@ class Coin : public platform::Behaviour {
 
   /// Taken from the pool and activated by the dropper: start falling.
   void OnEnable() override;
+  /// Switched off (back to the pool) before it was banked while carrying an owed coin: the
+  /// coin is the player's all the same, so it is banked without its flight or sound. A coin
+  /// that only goes dark with a hidden parent is still in play and keeps its debt. A pick-up
+  /// cut short in its pause (the routine stops with the object) starts again once the coin is
+  /// back; a flight under way still banks.
+  void OnDisable() override;
+  /// Destroyed before it was banked (its level went away): banked as in OnDisable.
+  void OnDestroy() override;
   /// Starts the pick-up once the character has passed or movement is off.
   void Update() override;
-  /// A pick-up cut short in its pause (the routine stops with the object) starts again once
-  /// the coin is back; a flight under way still banks.
-  void OnDisable() override;
 
   /// The pick-up flight has started and the coin is not banked yet.
   bool isCollected() const { return collected; }
+
+  /// Set by the dropper: this coin carries one of the coins owed for a painted cell
+  /// (MapManager::UnbankedCoins) until it is banked.
+  bool owed = false;
 
  private:
   /// Random pause, flight into the character, then Bank.
   platform::Routine PickUp();
   /// Back to the scene root and the pool; one unit of money and the coin sound.
   void Bank();
+  /// An owed coin leaves play unbanked: its unit of money is banked without a sound.
+  void SettleOwed();
 
   bool collected = false;
   bool flying_ = false;  ///< the flight into the character has started

@@ -5,9 +5,11 @@
 #include <algorithm>
 
 #include "game/game_manager.h"
+#include "game/money.h"
 #include "level/paper_tile.h"
 #include "level/pixel_art.h"
 #include "level/tile.h"
+#include "map/map_manager.h"
 #include "platform/core/random.h"
 #include "platform/core/world.h"
 #include "platform/input/joystick.h"
@@ -16,6 +18,7 @@
 #include "platform/render/animator.h"
 #include "platform/render/render.h"
 #include "player/backpack.h"
+#include "player/coin.h"
 #include "player/object_pooling_manager.h"
 #include "player/paper_flight.h"
 #include "stations/audio_manager.h"
@@ -90,6 +93,9 @@ void PlayerController::Awake() {
 
 void PlayerController::OnDestroy() {
   if (instance == this) instance.Reset();
+  // Flights cut short by the level going away: their coins are the player's.
+  if (owedInFlight_ > 0 && MapManager::instance) MapManager::instance->BankCoins(owedInFlight_);
+  owedInFlight_ = 0;
 }
 
 void PlayerController::Update() {
@@ -163,12 +169,20 @@ bool PlayerController::PaintCell(PixelArt& art, Tile& tile) {
   if (paper->TileStaticMesh) paper->TileStaticMesh->SetEnabled(false);
   if (paper->TileSkinnedMesh) paper->TileSkinnedMesh->SetActive(true);
 
+  // The cell's coins are owed from the moment it is painted: the progress that lists the cell
+  // may be stored before they drop.
+  GameManager* gm = GameManager::instance.get();
+  const int coins = gm ? std::max(0, gm->MoneyDropPerTile) : 0;
+  if (MapManager* map = MapManager::instance.get()) {
+    map->OweCoins(coins);
+    owedInFlight_ = money::Add(owedInFlight_, coins);
+  }
   platform::Ref<PlayerController> self(this);
   platform::Ref<PixelArt> level(&art);
   const Tile* landing = &tile;
   platform::DoLocalPath(sheet, {p0, p1, p2}, paper_flight::kSeconds, paper_flight::kPathResolution)
-      .OnComplete([self, level, landing] {
-        if (self && level) self->DropCoins(landing->position());
+      .OnComplete([self, level, landing, coins] {
+        if (self && level) self->DropCoins(landing->position(), coins);
       });
   if (paper->Animator) paper->Animator->SetTrigger("Roll");
   platform::DoLocalRotate(sheet, glm::vec3(90.0f, 0.0f, 0.0f), kSettleSeconds);
@@ -186,15 +200,30 @@ bool PlayerController::PaintCell(PixelArt& art, Tile& tile) {
   return true;
 }
 
-void PlayerController::DropCoins(const glm::vec3& cellPosition) {
+void PlayerController::DropCoins(const glm::vec3& cellPosition, int owedCount) {
   GameManager* gm = GameManager::instance.get();
+  // The count is read now: the triple-money powerup may have started or ended in the flight.
+  const int count = gm ? std::max(0, gm->MoneyDropPerTile) : 0;
+  const int owed = std::min(owedCount, owedInFlight_);
+  owedInFlight_ -= owed;
+  MapManager* map = MapManager::instance.get();
+  if (map) {
+    // Every dropped coin is owed until banked. Coins owed at paint time beyond today's count
+    // are banked at once: a save may already have counted them, and money never goes back.
+    if (count > owed) map->OweCoins(count - owed);
+    if (owed > count) map->BankCoins(owed - count);
+  }
   ObjectPoolingManager* pool = ObjectPoolingManager::instance.get();
-  if (!gm || !pool) return;
-  for (int i = 0; i < gm->MoneyDropPerTile; ++i) {
-    platform::GameObject* coin = pool->getPooledObject("Coin");
-    if (!coin) continue;
-    coin->transform().SetPosition(
+  for (int i = 0; i < count; ++i) {
+    platform::GameObject* object = pool ? pool->getPooledObject("Coin") : nullptr;
+    Coin* coin = object ? object->GetComponent<Coin>() : nullptr;
+    if (!coin) {
+      if (map) map->BankCoins(1);  // no coin to show: the money is the player's all the same
+      continue;
+    }
+    object->transform().SetPosition(
         cellPosition + glm::vec3(0.0f, kCoinHeight + kCoinSpacing * static_cast<float>(i), 0.0f));
-    coin->SetActive(true);
+    object->SetActive(true);
+    coin->owed = map != nullptr;
   }
 }

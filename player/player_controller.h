@@ -57,6 +57,11 @@ class PlayerController : public platform::Behaviour {
 
  private:
   /// Coins for one painted cell: a small column above the cell's world position, the count
-  /// read now (the triple-money powerup may have changed it during the flight).
-  void DropCoins(const glm::vec3& cellPosition);
+  /// read now (the triple-money powerup may have changed it during the flight). `owedCount`
+  /// coins were owed when the cell was painted, so a save during the flight already counts
+  /// them; a coin the pool cannot give is banked at once.
+  void DropCoins(const glm::vec3& cellPosition, int owedCount);
+
+  /// Coins owed for cells whose paper is still flying; banked if the flight never ends.
+  int owedInFlight_ = 0;
 };

@@ -4,6 +4,7 @@
 #include "player/coin.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,56 @@ TEST_F(CoinTest, StoppedMovementCollectsEveryCoinOnTheFloor) {
   for (Coin* coin : coins) EXPECT_FALSE(coin->gameObject().activeSelf());
   EXPECT_EQ(money(), 4);
   EXPECT_EQ(earned(), 4);
+}
+
+// Money and the level's earnings at the 32-bit limit stay there instead of wrapping.
+TEST_F(CoinTest, BankingAtTheLimitSaturatesMoneyAndEarnings) {
+  MapManager::instance->TotalCurrency = INT_MAX - 1;
+  gm().CurrentLevel->TotalEarningInLevel = INT_MAX;
+  gm().CanMove = false;
+  Coin& first = Drop(playerPosition() + glm::vec3(1.0f, 1.0f, -1.0f));
+  Coin& second = Drop(playerPosition() + glm::vec3(-1.0f, 1.0f, -1.0f));
+  ASSERT_TRUE(RunUntilBanked(first));
+  ASSERT_TRUE(RunUntilBanked(second));
+  EXPECT_EQ(MapManager::instance->TotalCurrency, INT_MAX);
+  EXPECT_EQ(earned(), INT_MAX);
+}
+
+// A coin owed for a painted cell settles its debt once: banked by its flight, or switched off
+// before it could fly in.
+TEST_F(CoinTest, AnOwedCoinIsBankedOnceHoweverItLeaves) {
+  MapManager& map = *MapManager::instance;
+  gm().CanMove = false;
+  map.OweCoins(2);
+  Coin& flown = Drop(playerPosition() + glm::vec3(1.0f, 1.0f, -1.0f));
+  flown.owed = true;
+  ASSERT_TRUE(RunUntilBanked(flown));
+  EXPECT_EQ(money(), 1);
+  EXPECT_EQ(map.UnbankedCoins, 1);
+
+  gm().CanMove = true;
+  Coin& dropped = Drop(playerPosition() + glm::vec3(0.0f, 1.0f, 3.0f));
+  dropped.owed = true;
+  dropped.gameObject().SetActive(false);
+  EXPECT_EQ(money(), 2);
+  EXPECT_EQ(map.UnbankedCoins, 0);
+  EXPECT_EQ(map.StoredMoney(), startMoney + 2);
+
+  // Hidden with its parent (the level hidden behind the map), a coin is still in play: it keeps
+  // its debt and banks once when it flies in later.
+  map.OweCoins(1);
+  GameObject& holder = world().CreateObject("HiddenLevel");
+  Coin& waiting = Drop(playerPosition() + glm::vec3(0.0f, 1.0f, 3.0f));
+  waiting.owed = true;
+  waiting.transform().SetParent(&holder.transform(), true);
+  holder.SetActive(false);
+  EXPECT_EQ(money(), 2);
+  holder.SetActive(true);
+  waiting.transform().SetParent(nullptr, true);
+  gm().CanMove = false;
+  ASSERT_TRUE(RunUntilBanked(waiting));
+  EXPECT_EQ(money(), 3);
+  EXPECT_EQ(map.UnbankedCoins, 0);
 }
 
 TEST_F(CoinTest, ABankedCoinIsReusedAndCollectedAgain) {

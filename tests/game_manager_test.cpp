@@ -3,6 +3,7 @@
 // level start and the whole-picture view.
 #include "game/game_manager.h"
 
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -51,9 +52,18 @@ struct CostCase {
 
 TEST(UpgradeCost, FollowsPricesThenTheirLastEntryThenHalfStepsOfStartCost) {
   const CostCase cases[] = {
-      {{10, 20, 40}, 0, 0, 10}, {{10, 20, 40}, 0, 2, 40}, {{10, 20, 40}, 999, 5, 40},
-      {{}, 100, 0, 100},        {{}, 100, 1, 150},        {{}, 100, 3, 250},
-      {{}, 15, 1, 22},          {{}, 15, 2, 29},  // the step of 15 truncates to 7
+      {{10, 20, 40}, 0, 0, 10},
+      {{10, 20, 40}, 0, 2, 40},
+      {{10, 20, 40}, 999, 5, 40},
+      {{}, 100, 0, 100},
+      {{}, 100, 1, 150},
+      {{}, 100, 3, 250},
+      {{}, 15, 1, 22},
+      {{}, 15, 2, 29},  // the step of 15 truncates to 7
+      // Near the limit the price saturates instead of wrapping to a negative one.
+      {{}, 50000000, 1, 75000000},
+      {{}, 2000000000, 1, INT_MAX},
+      {{}, 100000000, 60, INT_MAX},
   };
   for (const CostCase& c : cases) {
     Upgrade upgrade = MakeUpgrade("Speed", c.level);

@@ -30,6 +30,22 @@ TEST(GameSessionTest, NextPictureFollowsTheCatalogueAndStaysOnTheLast) {
   EXPECT_EQ(GameSession::NextPicture({}, "a"), "a");
 }
 
+TEST(GameSessionTest, NextOpenPictureSkipsCompletedOnesRoundTheEnd) {
+  const std::vector<PictureEntry> pictures = {{"a", "A"}, {"b", "B"}, {"c", "C"}};
+  struct Case {
+    std::vector<std::string> completed;
+    std::string id;
+    std::string expected;
+  } cases[] = {
+      {{}, "", "a"},           {{"a"}, "", "b"},
+      {{"a", "b"}, "a", "c"},  {{"b", "c"}, "a", "a"},  // round the end, the current one last
+      {{"a", "c"}, "zz", "b"}, {{"a", "b", "c"}, "b", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GameSession::NextOpenPicture(pictures, c.completed, c.id), c.expected) << c.id;
+  EXPECT_EQ(GameSession::NextOpenPicture({}, {}, ""), "");
+}
+
 class GameSessionWorld : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -71,6 +87,19 @@ TEST_F(GameSessionWorld, StartsTheFirstPictureThenTheNextInAFreshScene) {
   EXPECT_EQ(LiveLevels(), 1) << "the first picture's level is still in the world";
   for (int i = 0; i < 30; ++i) Frame();  // the new level runs on
   EXPECT_EQ(LiveLevels(), 1);
+}
+
+// A relaunch after a finished picture goes on with the next one, not to its end screen again.
+TEST_F(GameSessionWorld, AStartWithNoPictureAskedForSkipsCompletedOnes) {
+  const std::vector<PictureEntry> pictures = GameSession::Pictures();
+  ASSERT_GE(pictures.size(), 2u);
+  EXPECT_EQ(GameSession::StartPicture(), pictures[0].id);
+  auto& completed = MapManager::instance->CompletedPixelArtIds;
+  completed = {pictures[0].id};
+  EXPECT_EQ(GameSession::StartPicture(), pictures[1].id);
+  completed.clear();
+  for (const PictureEntry& picture : pictures) completed.push_back(picture.id);
+  EXPECT_EQ(GameSession::StartPicture(), pictures[0].id) << "all completed: the first again";
 }
 
 TEST_F(GameSessionWorld, UnknownPictureIsAnErrorAndStartsNothing) {

@@ -2,6 +2,7 @@
 // short and tall phones, the money counter following the money, the whole-picture buttons, the
 // settings panel and its switches, the counters row, the drawn joystick, the end-of-level
 // screen's reward, decline and single exit, and the simulated client's ad card.
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -455,6 +456,22 @@ TEST_F(EndScreenTest, AWatchedVideoAddsThreeTimesTheEarningsOnTopAndLeaves) {
   // Saved before leaving, with the bonus.
   EXPECT_NE(platform::Store().GetString(GameManager::kSaveKey, "").find("\"Money\":76"),
             std::string::npos);
+}
+
+// Earnings near the 32-bit limit: the offered and the granted bonus saturate, never wrap.
+TEST_F(EndScreenTest, ABonusNearTheLimitSaturates) {
+  fixture.level.TotalEarningInLevel = 1000000000;
+  MapManager::instance->TotalCurrency = 2000000000;
+  ads->rewardedAvailable = true;
+  Open();
+  EXPECT_EQ(TextOf("doubledmoney").text, "2147483647");
+  ASSERT_TRUE(ButtonOf("RewardedButton").Press());
+  ads->Complete(KestavRewardedAdResult::Finished);
+  EXPECT_EQ(MapManager::instance->TotalCurrency, INT_MAX);
+  EXPECT_EQ(
+      platform::FromJson<GameManager::Save>(platform::Store().GetString(GameManager::kSaveKey, ""))
+          .Money,
+      INT_MAX);
 }
 
 TEST_F(EndScreenTest, AFailedVideoGrantsNothingAndOffersTheDeclineSooner) {

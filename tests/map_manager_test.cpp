@@ -2,6 +2,7 @@
 // creation, the "Currency" key, the level count and the single long-lived instance.
 #include "map/map_manager.h"
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,20 @@ TEST_F(MapManagerTest, CurrencyKeyRoundTripsAndAMissingKeyKeepsTheMoney) {
   map.TotalCurrency = 7;
   map.LoadSave();
   EXPECT_EQ(map.TotalCurrency, 7) << "a key holding text counts as missing";
+
+  // Coins still owed for painted cells are stored with the money, and not counted twice when
+  // read back while they are still owed.
+  map.TotalCurrency = 40;
+  map.OweCoins(2);
+  map.Save();
+  EXPECT_EQ(platform::Store().GetInt("Currency", -1), 42);
+  map.LoadSave();
+  EXPECT_EQ(map.TotalCurrency, 40);
+  map.BankCoins(2);
+  EXPECT_EQ(map.TotalCurrency, 42);
+  platform::Store().SetInt("Currency", INT_MIN);
+  map.LoadSave();
+  EXPECT_EQ(map.TotalCurrency, INT_MIN) << "the lowest int is a stored value, not a missing one";
 }
 
 TEST_F(MapManagerTest, ASecondMapRemovesItsWholeObjectAndTheFirstStays) {

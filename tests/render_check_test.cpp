@@ -84,6 +84,15 @@ TEST(SimOptionsTest, RenderingOptions) {
   EXPECT_FALSE(plain.render);
   EXPECT_EQ(plain.seed, 7u);
   EXPECT_DOUBLE_EQ(plain.maxSeconds, 20.0);
+  EXPECT_EQ(plain.pictures, 1);
+  EXPECT_FALSE(plain.all);
+
+  SimOptions several;
+  ASSERT_TRUE(Parse({"--pictures", "4"}, several, error)) << error;
+  EXPECT_EQ(several.pictures, 4);
+  SimOptions all;
+  ASSERT_TRUE(Parse({"--all", "--data-dir", "d"}, all, error)) << error;
+  EXPECT_TRUE(all.all);
 }
 
 TEST(SimOptionsTest, BadCommandLinesAreRefusedWithAReason) {
@@ -102,6 +111,10 @@ TEST(SimOptionsTest, BadCommandLinesAreRefusedWithAReason) {
       {"--seed", "abc"},
       {"--max-seconds", "-1"},
       {"--picture"},
+      {"--pictures", "0"},
+      {"--pictures"},
+      {"--render", "--pictures", "2"},
+      {"--render", "--all"},
       {"--bogus"},
   };
   for (const auto& args : bad) {

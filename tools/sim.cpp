@@ -1,5 +1,6 @@
-// tessera-sim: plays one picture with the autopilot at a fixed 1/60 s step, headless or drawn
-// in a hidden window with screenshots, and prints a one-line JSON summary as its last line.
+// tessera-sim: plays a picture (or several in a row) with the autopilot at a fixed 1/60 s step,
+// headless or drawn in a hidden window with screenshots, and prints a one-line JSON summary as
+// its last line.
 #include <signal.h>
 
 #include <algorithm>
@@ -41,14 +42,14 @@
 namespace {
 
 constexpr float kStep = platform::Time::kFixedStep;
-// The picture's progress is stored this long after its last cell (the level's periodic save
-// waits 3 s); the run goes on this long past the end-of-level screen so the record is final.
+// The run goes on this long past the last end-of-level screen, as long as the level's periodic
+// save waits after the last cell and a little more, so every coin has landed and is stored.
 constexpr float kSettleSeconds = 3.5f;
 
 void Usage(FILE* out) {
   std::fprintf(out,
                "usage: tessera-sim [--picture ID] [--data-dir DIR] [--seed N] [--max-seconds S]\n"
-               "                   [--verbose]\n"
+               "                   [--pictures N | --all] [--verbose]\n"
                "       tessera-sim --render [--picture ID] [--frames N] [--draw-every K]\n"
                "                   [--screenshot-dir DIR] [--screenshot-at F1,F2,...]\n"
                "                   [--data-dir DIR] [--seed N]\n"
@@ -57,7 +58,13 @@ void Usage(FILE* out) {
                "  --data-dir DIR   the data folder (store, caches); default: a new empty one,\n"
                "                   removed when the run ends\n"
                "  --seed N         the random seed (default 1)\n"
-               "  --max-seconds S  simulated seconds before giving up (default 3600)\n"
+               "  --max-seconds S  simulated seconds a picture may take before giving up\n"
+               "                   (default 3600)\n"
+               "  --pictures N     play N pictures one after another in the list's order,\n"
+               "                   declining each end screen's bonus (default 1)\n"
+               "  --all            play on until every picture is completed, each time the next\n"
+               "                   one not completed yet, starting with the first of those: a\n"
+               "                   run on an earlier run's --data-dir picks up where it stopped\n"
                "  --verbose        log the autopilot's phases\n"
                "  --list           print the built-in pictures' ids, one a line\n"
                "  --render         draw every frame in a hidden window and run exactly --frames\n"
@@ -70,10 +77,11 @@ void Usage(FILE* out) {
                "                   (default: the last frame)\n"
                "The last line printed is the run's summary as JSON; its \"store\" says where\n"
                "progress went: \"writable\", \"read-only\" or \"memory\". Exit status: 0 when the\n"
-               "level was completed (with --render: when every frame ran and every screenshot\n"
-               "was written), 1 when the time ran out (or the run was interrupted), 2 on a usage\n"
-               "or data error, 3 when no window could be opened for --render, 4 when another\n"
-               "process uses the data folder, 5 when progress could not be saved.\n");
+               "level (each level played) was completed (with --render: when every frame ran\n"
+               "and every screenshot was written), 1 when the time ran out (or the run was\n"
+               "interrupted), 2 on a usage or data error, 3 when no window could be opened for\n"
+               "--render, 4 when another process uses the data folder, 5 when progress could not\n"
+               "be saved.\n");
 }
 
 // A fresh folder under the system's temporary folder for a run that names none, removed with
@@ -127,7 +135,7 @@ class CoinCounter {
   CoinCounter() : last_(Currency()) {}
   void Sample() {
     const int now = Currency();
-    if (now > last_) banked_ += now - last_;
+    if (now > last_) banked_ += static_cast<long long>(now) - last_;
     last_ = now;
   }
   long long banked() const { return banked_; }
@@ -167,6 +175,24 @@ struct RenderStats {
     return sorted[sorted.size() / 2];
   }
 };
+
+// The first picture after `id` (round the end) that the map does not list as completed; empty
+// when every one is.
+std::string NextOpenPicture(const std::vector<app::PictureEntry>& pictures, const std::string& id) {
+  const std::vector<std::string> none;
+  return app::GameSession::NextOpenPicture(
+      pictures, MapManager::instance ? MapManager::instance->CompletedPixelArtIds : none, id);
+}
+
+// The end screen's decline, once it shows: the way the demo leaves a finished picture.
+void DeclineEndScreen() {
+  UIManager* ui = UIManager::instance.get();
+  PaintComplete* screen = ui ? ui->PaintComplete.get() : nullptr;
+  if (!screen || !screen->gameObject().activeInHierarchy()) return;
+  if (platform::UIButton* decline = screen->Nothanks.get();
+      decline && decline->gameObject().activeInHierarchy())
+    decline->Press();
+}
 
 int StoredSize(const std::string& key) {
   return platform::Store().HasKey(key) ? static_cast<int>(platform::Store().GetString(key).size())
@@ -233,6 +259,21 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
       std::printf("%s\n", picture->ArtId.c_str());
     return 0;
   }
+  const std::vector<app::PictureEntry> catalogue = app::GameSession::Pictures();
+  if (options.all && options.picture.empty()) {
+    options.picture = NextOpenPicture(catalogue, std::string());
+    if (options.picture.empty()) {
+      // Everything is completed already: nothing is played.
+      platform::Json summary;
+      summary["picture"] = "";
+      summary["pictures"] = platform::Json::array();
+      summary["completed"] = true;
+      summary["frames"] = 0;
+      summary["money"] = CoinCounter::Currency();
+      std::printf("%s\n", summary.dump().c_str());
+      return 0;
+    }
+  }
   app::GameSession session;
   std::string startError;
   if (!session.Start(options.picture, startError)) {
@@ -240,11 +281,13 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
     return 2;
   }
   options.picture = session.pictureId();
-  const GameManager::Level& level = *session.level();
   long long restored = 0;
   long long binnedBefore = 0;
   CountPapers(world, restored, binnedBefore);
-  auto& pilot = world.CreateObject("Autopilot").AddComponent<Autopilot>();
+  // It stays across the level scenes of the pictures played one after another.
+  platform::GameObject& pilotObject = world.CreateObject("Autopilot");
+  world.DontDestroyOnLoad(pilotObject);
+  auto& pilot = pilotObject.AddComponent<Autopilot>();
   pilot.verbose = options.verbose;
 
   const auto wallStart = std::chrono::steady_clock::now();
@@ -283,12 +326,62 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
       }
     }
   }
-  while (!options.render && !completed && frames < frameLimit && !simStopRequested) {
-    step(false);
-    ++frames;
-    coins.Sample();
+  // Headless: each picture until its end screen, then (with more to play) its decline and the
+  // next picture in a fresh level scene, as the game's window does.
+  std::vector<std::string> played;
+  long long printedBefore = 0;  // papers of the levels already left
+  long long recycledBefore = 0;
+  bool finished = false;
+  PaintComplete::onLevelFinished = [&finished] { finished = true; };
+  while (!options.render && !simStopRequested) {
+    long long levelFrames = 0;
     completed = EndScreenShown();
+    while (!completed && levelFrames < frameLimit && !simStopRequested) {
+      step(false);
+      ++frames;
+      ++levelFrames;
+      coins.Sample();
+      completed = EndScreenShown();
+    }
+    played.push_back(session.pictureId());
+    if (!completed) break;
+    const std::string next = options.all
+                                 ? NextOpenPicture(catalogue, session.pictureId())
+                                 : app::GameSession::NextPicture(catalogue, session.pictureId());
+    const bool more =
+        options.all ? !next.empty() : static_cast<long long>(played.size()) < options.pictures;
+    if (!more) break;
+    finished = false;
+    for (long long guard = 0; !finished && guard < frameLimit; ++guard) {
+      DeclineEndScreen();
+      if (finished) break;
+      step(false);
+      ++frames;
+      coins.Sample();
+    }
+    if (!finished) {
+      completed = false;  // the end screen never let go
+      break;
+    }
+    long long printedNow = 0;
+    long long recycledNow = 0;
+    CountPapers(world, printedNow, recycledNow);
+    printedBefore += printedNow - restored;
+    recycledBefore += recycledNow - binnedBefore;
+    std::string restartError;
+    auto frame = [&] {
+      step(false);
+      ++frames;
+      coins.Sample();
+    };
+    if (!session.Restart(world, next, frame, restartError)) {
+      std::fprintf(stderr, "error: %s\n", restartError.c_str());
+      PaintComplete::onLevelFinished = nullptr;
+      return 2;
+    }
+    CountPapers(world, restored, binnedBefore);
   }
+  PaintComplete::onLevelFinished = nullptr;
   const double wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   if (completed && !options.render) {
@@ -298,14 +391,14 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
     }
   }
 
-  const PixelArt& art = *level.CurrentPixelart;
+  const PixelArt& art = *session.level()->CurrentPixelart;
   long long printed = 0;
   long long recycled = 0;
   CountPapers(world, printed, recycled);
-  printed -= restored;
-  recycled -= binnedBefore;
+  printed += printedBefore - restored;
+  recycled += recycledBefore - binnedBefore;
   platform::Json summary;
-  summary["picture"] = options.picture;
+  summary["picture"] = session.pictureId();
   summary["cells"] = art.tiles().size();
   summary["colors"] = art.ColorClasses.size();
   summary["frames"] = frames;
@@ -317,7 +410,8 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
   summary["papers_printed"] = printed;
   summary["papers_recycled"] = recycled;
   summary["save_v2_bytes"] = StoredSize(GameManager::kSaveKey);
-  summary["art_bytes"] = StoredSize(PixelArt::SaveKey(options.picture));
+  summary["art_bytes"] = StoredSize(PixelArt::SaveKey(session.pictureId()));
+  if (!options.render) summary["pictures"] = played;
   const platform::StoreMode storeMode = platform::Store().Mode();
   const bool unsaved = platform::Store().HasUnsavedWrites();
   summary["store"] = platform::StoreModeName(storeMode);

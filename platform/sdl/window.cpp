@@ -173,16 +173,28 @@ bool Window::PumpEvents(World& world) {
   if (!window_) return false;
   Input& input = world.Get<Input>();
   bool open = true;
+  bool leaving = false;  // reported once, after the pending events are in
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
       case SDL_QUIT:
+      case SDL_APP_TERMINATING:
         open = false;
+        leaving = true;
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+      case SDL_APP_DIDENTERBACKGROUND:
+        leaving = true;
         break;
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
             open = false;
+            leaving = true;
+            break;
+          case SDL_WINDOWEVENT_HIDDEN:
+          case SDL_WINDOWEVENT_MINIMIZED:
+            leaving = true;
             break;
           case SDL_WINDOWEVENT_RESIZED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -191,6 +203,7 @@ bool Window::PumpEvents(World& world) {
           case SDL_WINDOWEVENT_FOCUS_LOST:
             input.ReleaseAll();
             fingers_.clear();
+            leaving = true;
             break;
           default:
             break;
@@ -242,6 +255,7 @@ bool Window::PumpEvents(World& world) {
         break;
     }
   }
+  if (leaving && onLeave) onLeave();
   return open;
 }
 

@@ -51,7 +51,13 @@ class Window {
   void Close();
 
   /// Feeds every pending event into world.Get<Input>(); false once the window has been closed.
+  /// Calls onLeave once when the events closed, hid or minimised the window, took its focus or
+  /// sent the app to the background.
   bool PumpEvents(World& world);
+
+  /// The player may be leaving: the host saves what must not be lost here (it may be the last
+  /// chance before the process is ended). Called between frames, never during one.
+  std::function<void()> onLeave;
   /// Before the frame's logic: every camera's pixel size, every canvas scaler and the input's
   /// screen size set to the render size.
   void PrepareFrame(World& world);

@@ -310,6 +310,15 @@ bool KeyValueStore::SetString(const std::string& key, const std::string& value) 
   return impl_->Write(key, PendingWrite{PendingWrite::What::kString, 0, value});
 }
 
+bool KeyValueStore::SetStrings(const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  // Kept first, then written with whatever the file did not take before, in one transaction
+  // that holds all of it or none: a refused batch stays kept as a whole, as a single write is.
+  for (const auto& [key, value] : entries)
+    impl_->pending[key] = PendingWrite{PendingWrite::What::kString, 0, value};
+  return impl_->FlushPending();
+}
+
 void KeyValueStore::DeleteKey(const std::string& key) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->Write(key, PendingWrite{});

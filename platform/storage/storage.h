@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -97,6 +98,11 @@ class KeyValueStore {
   std::string GetString(const std::string& key, const std::string& def = "") const;
   bool SetInt(const std::string& key, int value);                    // true when durable
   bool SetString(const std::string& key, const std::string& value);  // true when durable
+  /// Writes every entry as a string value in one transaction: all of them or none on the file,
+  /// durable when it returns; a key named twice takes its last value. False when the file did not
+  /// take them: then, as with SetString, they are kept for this run's reads and written again
+  /// with the next write.
+  bool SetStrings(const std::vector<std::pair<std::string, std::string>>& entries);
   void DeleteKey(const std::string& key);
   void DeleteAll();
 

@@ -1,6 +1,7 @@
 // The key-value store, the data and assets folders, and file access with background writes.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 
@@ -313,6 +314,69 @@ TEST_F(KeyValueStoreTest, ModesHaveTheirNames) {
   EXPECT_STREQ(platform::StoreModeName(platform::StoreMode::kWritable), "writable");
   EXPECT_STREQ(platform::StoreModeName(platform::StoreMode::kReadOnly), "read-only");
   EXPECT_STREQ(platform::StoreModeName(platform::StoreMode::kMemory), "memory");
+}
+
+TEST_F(KeyValueStoreTest, SetStringsWritesEveryEntryInOneDurableStep) {
+  const std::string file = Path("kv.sqlite");
+  {
+    KeyValueStore store(file);
+    store.SetInt("Art_heart", 7);  // a key changes kind when a batch writes it
+    store.SetString("Save_V2", "old");
+    EXPECT_TRUE(store.SetStrings(
+        {{"Art_heart", "[1,2]"}, {"Save_V2", "new"}, {"twice", "a"}, {"twice", "b"}}));
+    EXPECT_TRUE(store.SetStrings({})) << "an empty batch writes nothing and succeeds";
+    // Durable on return: another connection sees the whole batch.
+    KeyValueStore other(file);
+    EXPECT_EQ(other.GetString("Art_heart"), "[1,2]");
+    EXPECT_EQ(other.GetInt("Art_heart", -1), -1);
+  }
+  KeyValueStore store(file);
+  EXPECT_EQ(store.GetString("Art_heart"), "[1,2]");
+  EXPECT_EQ(store.GetString("Save_V2"), "new");
+  EXPECT_EQ(store.GetString("twice"), "b") << "the last value of a key named twice wins";
+}
+
+// A batch that fails part-way leaves nothing of itself on the file; it is kept like a refused
+// single write and lands whole with the next write the file takes.
+TEST_F(KeyValueStoreTest, SetStringsFailingPartWayWritesNothingAndIsKept) {
+  const std::string file = Path("kv.sqlite");
+  KeyValueStore store(file);
+  store.SetString("Art_heart", "before");
+  store.SetString("Save_V2", "before");
+  {
+    // Another connection plants a trigger that refuses one key, so the second entry fails
+    // after the first was already written inside the transaction.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON entries WHEN NEW.key = 'Save_V2'"
+                           " BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+  }
+  LogCapture capture;
+  EXPECT_FALSE(store.SetStrings({{"Art_heart", "after"}, {"Save_V2", "after"}}));
+  EXPECT_TRUE(capture.Contains(LogLevel::Error, "refused")) << "the failure is logged";
+  {
+    KeyValueStore onFile(file);
+    EXPECT_EQ(onFile.GetString("Art_heart"), "before") << "the first entry was rolled back";
+    EXPECT_EQ(onFile.GetString("Save_V2"), "before");
+  }
+  EXPECT_EQ(store.GetString("Art_heart"), "after") << "this run reads the batch it kept";
+
+  // Once the file takes writes again, the kept batch lands whole with the next write.
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+  }
+  EXPECT_TRUE(store.SetStrings({{"other", "x"}}));
+  KeyValueStore reopened(file);
+  EXPECT_EQ(reopened.GetString("Art_heart"), "after");
+  EXPECT_EQ(reopened.GetString("Save_V2"), "after");
+  EXPECT_EQ(reopened.GetString("other"), "x");
 }
 
 using ProcessStoreTest = TempFolderTest;
