@@ -9,10 +9,17 @@
 #include "platform/core/world.h"
 #include "platform/storage/json.h"
 #include "platform/storage/storage.h"
+#include "platform/storage/stored_record.h"
 
 platform::Ref<MapManager> MapManager::instance;
 
 namespace {
+
+// The part of "Save_V2" the map reads: the completed list alone.
+struct MapSavedLevels {
+  std::vector<std::string> Levels;
+  TESSERA_JSON_RECORD(MapSavedLevels, Levels)
+};
 
 // An instance whose destruction is already queued (end of this frame) no longer counts.
 bool HeldByAnotherLiveMap(const MapManager& self) {
@@ -41,23 +48,22 @@ void MapManager::OnDestroy() {
 }
 
 void MapManager::Save() {
-  platform::Store().SetInt(kCurrencyKey, TotalCurrency);
+  platform::WriteStoredInt(platform::Store(), kCurrencyKey, TotalCurrency);
 }
 
 void MapManager::LoadSave() {
   // The current value is the default: a missing key (or one holding text) leaves it.
-  TotalCurrency = platform::Store().GetInt(kCurrencyKey, TotalCurrency);
+  TotalCurrency = platform::ReadStoredInt(platform::Store(), kCurrencyKey, TotalCurrency);
 }
 
 bool MapManager::ReadCompletedList() {
-  platform::KeyValueStore& store = platform::Store();
-  if (!store.HasKey(GameManager::kSaveKey)) return false;
-  try {
-    CompletedPixelArtIds =
-        platform::FromJson<GameManager::Save>(store.GetString(GameManager::kSaveKey)).Levels;
-    return true;
-  } catch (const std::exception& error) {
-    platform::LogError(std::string("Faulty save or old save: ") + error.what());
+  // A list of the wrong type leaves the list as it was; elements that are not ids are left out.
+  MapSavedLevels saved;
+  saved.Levels = CompletedPixelArtIds;
+  const platform::RecordRead read = platform::ReadRecord(platform::Store(), GameManager::kSaveKey,
+                                                         saved, "Faulty save or old save");
+  if (read == platform::RecordRead::kMissing || read == platform::RecordRead::kUnreadable)
     return false;
-  }
+  CompletedPixelArtIds = std::move(saved.Levels);
+  return read == platform::RecordRead::kWhole;
 }

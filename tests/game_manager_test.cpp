@@ -314,6 +314,7 @@ TEST_F(GameManagerTest, LoadSaveAppliesSavedLevelsThenRemoteValuesThenPushesTheP
 struct BadSave {
   const char* name;
   const char* text;
+  int money;  // what the map holds after LoadSave: read from the text where it can be
 };
 
 class BadSaveTest : public GameManagerTest, public ::testing::WithParamInterface<BadSave> {};
@@ -326,20 +327,20 @@ TEST_P(BadSaveTest, IsLoggedKeptAndTheLevelStartsWithTheConfiguredValues) {
   EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "Save_V2"));
   EXPECT_EQ(manager.FindUpgrade("Speed")->UpgradeLevel, 0);
   EXPECT_EQ(manager.FindUpgrade("Stack Size")->UpgradeLevel, 1);
-  EXPECT_EQ(map->TotalCurrency, 42);
+  EXPECT_EQ(map->TotalCurrency, GetParam().money);
   EXPECT_FLOAT_EQ(player->speed, 5.0f) << "the player still gets the configured speed";
   EXPECT_EQ(StoredSave(), GetParam().text) << "the stored text must survive until a real save";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, BadSaveTest,
-    ::testing::Values(BadSave{"Truncated", R"({"Levels":["heart"],"Money":5)"},
-                      BadSave{"NotAnObject", R"(["heart"])"},
-                      BadSave{"MoneyOfTheWrongType", R"({"Money":"lots"})"},
-                      BadSave{
-                          "LevelOfTheWrongType",
-                          R"({"Upgrades":[{"UpgradeName":"Speed","UpgradeLevel":"x"}],"Money":9})"},
-                      BadSave{"Empty", ""}),
+    ::testing::Values(
+        BadSave{"Truncated", R"({"Levels":["heart"],"Money":5)", 42},
+        BadSave{"NotAnObject", R"(["heart"])", 42},
+        BadSave{"MoneyOfTheWrongType", R"({"Money":"lots"})", 42},
+        BadSave{"LevelOfTheWrongType",
+                R"({"Upgrades":[{"UpgradeName":"Speed","UpgradeLevel":"x"}],"Money":9})", 9},
+        BadSave{"Empty", "", 42}),
     [](const ::testing::TestParamInfo<BadSave>& info) { return std::string(info.param.name); });
 
 TEST_F(GameManagerTest, AKeyHoldingANumberCountsAsUnreadableText) {
