@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "app/level_scene.h"
@@ -23,6 +25,7 @@
 #include "platform/render/render.h"
 #include "platform/storage/json.h"
 #include "platform/storage/storage.h"
+#include "platform/storage/stored_record.h"
 #include "player/backpack.h"
 #include "player/player_controller.h"
 #include "publisher/quorvane.h"
@@ -342,6 +345,73 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"Upgrades":[{"UpgradeName":"Speed","UpgradeLevel":"x"}],"Money":9})", 9},
         BadSave{"Empty", "", 42}),
     [](const ::testing::TestParamInfo<BadSave>& info) { return std::string(info.param.name); });
+
+// A record with one field of the wrong type: the rest is read, and the save that follows keeps
+// the pictures and the upgrades, with the old text kept under a backup key.
+TEST_F(GameManagerTest, AFieldOfTheWrongTypeCostsNothingAndTheOldTextIsKept) {
+  const std::string text =
+      R"({"Levels":["heart","cat"],"Upgrades":[{"Icon":7,"UpgradeName":"Speed","UpgradeLevel":3,)"
+      R"("Prices":"x"},{"UpgradeName":"Stack Size","UpgradeLevel":"2"}],"Money":"250"})";
+  platform::Store().SetString(GameManager::kSaveKey, text);
+  map->ReadCompletedList();
+  const auto before = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  platform::LogCapture log;
+  GameManager& manager = StartGameManager();
+  EXPECT_EQ(manager.FindUpgrade("Speed")->UpgradeLevel, 3) << "prices are never read back";
+  EXPECT_EQ(manager.FindUpgrade("Stack Size")->UpgradeLevel, 1) << "unread: as configured";
+  EXPECT_EQ(map->TotalCurrency, 42) << "money that cannot be read stays as it is";
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "Money"));
+  EXPECT_EQ(StoredSave(), text) << "loading writes nothing";
+
+  manager.SaveGame();
+  const GameManager::Save saved = StoredRecord();
+  EXPECT_EQ(saved.Levels, (std::vector<std::string>{"heart", "cat"}));
+  EXPECT_EQ(saved.Upgrades[0].UpgradeLevel, 3);
+  EXPECT_EQ(saved.Money, 42);
+  const auto after = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+  std::string backup;
+  for (auto t = before; t <= after && backup.empty(); ++t)
+    if (platform::Store().HasKey(platform::StoredRecords::BackupKey(GameManager::kSaveKey, t)))
+      backup = platform::StoredRecords::BackupKey(GameManager::kSaveKey, t);
+  ASSERT_FALSE(backup.empty()) << "the text that was not read whole is kept";
+  EXPECT_EQ(platform::Store().GetString(backup), text);
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, backup));
+}
+
+TEST_F(GameManagerTest, AnUnreadableRecordIsKeptBeforeTheNextSave) {
+  platform::Store().SetString(GameManager::kSaveKey, R"({"Levels":["heart"],"Money":5)");
+  GameManager& manager = StartGameManager();
+  platform::LogCapture log;
+  manager.SaveGame();
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "Save_V2.unreadable."));
+  EXPECT_EQ(StoredRecord().Money, 42);
+}
+
+// Remote texts: only the six replaced fields decide whether one is used; a deep one is refused
+// with a line, and the other upgrades still take theirs.
+TEST_F(GameManagerTest, RemoteUpgradeTextsAreJudgedByTheFieldsTheyReplace) {
+  const std::string deep =
+      R"({"MaxLevel":3,"Prices":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  RemoteConfig::GetInstance().SetForTesting("Speed", deep);
+  RemoteConfig::GetInstance().SetForTesting(
+      "Stack Size", R"({"Icon":5,"UpgradeName":7,"StartCost":"x","MaxLevel":4,"Values":[20,30]})");
+  platform::LogCapture log;
+  GameManager& manager = StartGameManager();
+  const Upgrade& speed = *manager.FindUpgrade("Speed");
+  EXPECT_EQ(speed.MaxLevel, 10) << "the deep text is not used";
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "nested deeper than 64"));
+  for (const platform::LogLine& line : log.Lines())
+    EXPECT_LT(line.text.size(), 4096u) << "a huge remote text is cut in the log";
+  const Upgrade& stack = *manager.FindUpgrade("Stack Size");
+  EXPECT_EQ(stack.MaxLevel, 4);
+  EXPECT_EQ(stack.Values, (std::vector<float>{20.0f, 30.0f}));
+  EXPECT_EQ(stack.UpgradeName, "Stack Size");
+  EXPECT_EQ(backpack->BackpackCapacity, 30);
+}
 
 TEST_F(GameManagerTest, AKeyHoldingANumberCountsAsUnreadableText) {
   platform::Store().SetInt(GameManager::kSaveKey, 5);
