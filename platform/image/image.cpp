@@ -54,8 +54,9 @@ std::uint32_t ReadBigEndian32(const std::uint8_t* at) {
 
 // Walks the file's chunk structure before stb_image sees it: the signature, IHDR first with its
 // 13 bytes, every chunk whole within the file, some image data before IEND. Empty IDAT chunks
-// are legal but make stb_image copy from a null pointer, so they are left out: a copy without
-// them goes into `cleaned` (which stays empty when the bytes can be used as they are). Returns
+// are legal but make stb_image copy from a null pointer, so they are left out; a copy without
+// them (or cut after the last whole chunk) goes into `cleaned`, which stays empty when the
+// bytes can be used as they are. Returns
 // why the file is refused, or "" when it may be decoded.
 std::string CheckPngChunks(const std::uint8_t* data, std::size_t size,
                            std::vector<std::uint8_t>& cleaned) {
@@ -67,12 +68,16 @@ std::string CheckPngChunks(const std::uint8_t* data, std::size_t size,
   bool first = true;
   bool dropped = false;
   while (true) {
-    // A file cut short after its image data is left to the decoder, which judges whether the
-    // data is whole; a tail cut within a chunk is then passed along as it is.
+    // A file cut short after its image data ends with its last whole chunk and an IEND, and
+    // the decoder judges whether the data is complete; a chunk cut in two never reaches it
+    // (its length would make the decoder reserve memory the file does not hold).
     const bool truncated = size - at < 12 || size - at - 12 < ReadBigEndian32(data + at);
     if (truncated && imageBytes > 0) {
-      if (dropped) cleaned.insert(cleaned.end(), data + at, data + size);
-      break;
+      static constexpr std::uint8_t kEnd[12] = {0,   0,   0,    0,    'I',  'E',
+                                                'N', 'D', 0xae, 0x42, 0x60, 0x82};
+      if (!dropped) cleaned.assign(data, data + at);
+      cleaned.insert(cleaned.end(), kEnd, kEnd + sizeof kEnd);
+      return "";
     }
     if (truncated) return "corrupt PNG: truncated chunk";
     const std::uint32_t length = ReadBigEndian32(data + at);

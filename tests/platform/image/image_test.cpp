@@ -244,6 +244,16 @@ TEST(ImageTest, EmptyImageDataChunksAreLeftOutAndTheRestDecodes) {
   after.insert(after.end(), kPng2x3.begin() + 70, kPng2x3.end());
   ASSERT_TRUE(DecodePng(after).Ok());
   EXPECT_EQ(*DecodePng(after).image, expected);
+
+  // A file cut after its image data still decodes; a chunk cut in two at its end is dropped
+  // (its length claims two gigabytes the file does not hold).
+  std::vector<std::uint8_t> cut(kPng2x3.begin(), kPng2x3.begin() + 70);
+  ASSERT_TRUE(DecodePng(cut).Ok());
+  EXPECT_EQ(*DecodePng(cut).image, expected);
+  const std::vector<std::uint8_t> claim = {0x7f, 0xff, 0xff, 0xf0, 'z', 'T', 'X', 't', 1, 2};
+  cut.insert(cut.end(), claim.begin(), claim.end());
+  ASSERT_TRUE(DecodePng(cut).Ok());
+  EXPECT_EQ(*DecodePng(cut).image, expected);
 }
 
 TEST(ImageTest, ABrokenChunkStructureIsRefusedBeforeDecoding) {
