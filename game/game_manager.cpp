@@ -68,19 +68,6 @@ struct GmSavedState {
   TESSERA_JSON_RECORD(GmSavedState, Upgrades, Money)
 };
 
-// The six fields a remote upgrade text replaces; the others are never taken from it, so they do
-// not decide whether it is used.
-struct GmRemoteUpgradeTuning {
-  int MaxLevel = 0;
-  int DefaultValue = 0;
-  int MaxValue = 0;
-  int RewardedCount = 0;
-  std::vector<int> Prices;
-  std::vector<float> Values;
-  TESSERA_JSON_RECORD(GmRemoteUpgradeTuning, MaxLevel, DefaultValue, MaxValue, RewardedCount,
-                      Prices, Values)
-};
-
 // A raw remote text for the log: a huge one is cut, so one setting cannot flood it.
 std::string GmLoggedText(const std::string& text) {
   constexpr std::size_t kLogged = 1024;
@@ -183,7 +170,7 @@ void GameManager::LoadSave() {
     platform::LogInfo(upgrade.UpgradeName + ": " + GmLoggedText(text));
     if (text.empty()) continue;
     try {
-      const auto tuning = platform::FromJson<GmRemoteUpgradeTuning>(text);
+      const Upgrade tuning = platform::FromJson<Upgrade>(text);
       // All six, named in the text or not: an absent one takes a fresh record's value.
       upgrade.MaxLevel = tuning.MaxLevel;
       upgrade.MaxValue = tuning.MaxValue;

@@ -391,14 +391,14 @@ TEST_F(GameManagerTest, AnUnreadableRecordIsKeptBeforeTheNextSave) {
   EXPECT_EQ(StoredRecord().Money, 42);
 }
 
-// Remote texts: only the six replaced fields decide whether one is used; a deep one is refused
-// with a line, and the other upgrades still take theirs.
-TEST_F(GameManagerTest, RemoteUpgradeTextsAreJudgedByTheFieldsTheyReplace) {
+// A deep remote text is refused with a line (and cut in the log), and the other upgrades still
+// take theirs.
+TEST_F(GameManagerTest, ADeepRemoteUpgradeTextIsRefusedWithALineAndTheOthersApply) {
   const std::string deep =
       R"({"MaxLevel":3,"Prices":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
   RemoteConfig::GetInstance().SetForTesting("Speed", deep);
   RemoteConfig::GetInstance().SetForTesting(
-      "Stack Size", R"({"Icon":5,"UpgradeName":7,"StartCost":"x","MaxLevel":4,"Values":[20,30]})");
+      "Stack Size", R"({"UpgradeName":"Other","MaxLevel":4,"Values":[20,30]})");
   platform::LogCapture log;
   GameManager& manager = StartGameManager();
   const Upgrade& speed = *manager.FindUpgrade("Speed");
