@@ -151,7 +151,7 @@ void GameManager::LoadSave() {
   // Whatever it holds, the text is read as far as it can be; if not read whole it is noted,
   // and the next save keeps it under a backup key before replacing it.
   const platform::RecordRead read = platform::ReadRecord(
-      store, kSaveKey, save, "Save_V2 could not be read whole, keeping the configured values");
+      store, kSaveKey, save, "Save_V2 could not be read whole");
   if (read == platform::RecordRead::kMissing) {
     SaveGame();  // first run: the record exists from now on
   } else if (read != platform::RecordRead::kUnreadable) {
