@@ -150,8 +150,8 @@ void GameManager::LoadSave() {
   save.Money = map ? map->TotalCurrency : 0;  // money that cannot be read stays as it is
   // Whatever it holds, the text is read as far as it can be; if not read whole it is noted,
   // and the next save keeps it under a backup key before replacing it.
-  const platform::RecordRead read = platform::ReadRecord(
-      store, kSaveKey, save, "Save_V2 could not be read whole");
+  const platform::RecordRead read =
+      platform::ReadRecord(store, kSaveKey, save, "Save_V2 could not be read whole");
   if (read == platform::RecordRead::kMissing) {
     SaveGame();  // first run: the record exists from now on
   } else if (read != platform::RecordRead::kUnreadable) {
