@@ -2,7 +2,6 @@
 // from "Save_V2") and the money kept under "Currency".
 #include "map/map_manager.h"
 
-
 #include "game/game_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
