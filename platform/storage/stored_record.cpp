@@ -25,13 +25,8 @@ struct StoredValueCopy {
 std::optional<StoredValueCopy> CopyStoredValue(const KeyValueStore& store, const std::string& key) {
   if (!store.HasKey(key)) return std::nullopt;
   // GetString gives its default for a key holding an int: two defaults tell the kinds apart.
-  const std::string first = store.GetString(key,
-                                            "\x01"
-                                            "a");
-  if (first == store.GetString(key,
-                               "\x01"
-                               "b"))
-    return StoredValueCopy{true, first, 0};
+  const std::string first = store.GetString(key, "\001a");
+  if (first == store.GetString(key, "\001b")) return StoredValueCopy{true, first, 0};
   return StoredValueCopy{false, "", store.GetInt(key, 0)};
 }
 
