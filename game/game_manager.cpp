@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/core/world.h"
 #include "platform/storage/json.h"
 #include "platform/storage/storage.h"
+#include "platform/storage/stored_record.h"
 #include "player/backpack.h"
 #include "player/player_controller.h"
 #include "services/analytics.h"
@@ -51,6 +53,29 @@ bool FitsInt(float value) {
 
 void SetActiveIfAny(const platform::Ref<platform::GameObject>& object, bool value) {
   if (object) object->SetActive(value);
+}
+
+// What LoadSave reads back of "Save_V2": only these fields, so a field that is written but never
+// read (an upgrade's prices, its icon) cannot make the record unreadable. A counter that could
+// not be read keeps this mark and leaves the configured value alone.
+constexpr int kGmUnreadCounter = std::numeric_limits<int>::min();
+struct GmSavedUpgradeState {
+  std::string UpgradeName;
+  int UpgradeLevel = kGmUnreadCounter;
+  int TempRewardedCounter = kGmUnreadCounter;
+  TESSERA_JSON_RECORD(GmSavedUpgradeState, UpgradeName, UpgradeLevel, TempRewardedCounter)
+};
+struct GmSavedState {
+  std::vector<GmSavedUpgradeState> Upgrades;
+  int Money = 0;
+  TESSERA_JSON_RECORD(GmSavedState, Upgrades, Money)
+};
+
+// A raw remote text for the log: a huge one is cut, so one setting cannot flood it.
+std::string GmLoggedText(const std::string& text) {
+  constexpr std::size_t kLogged = 1024;
+  if (text.size() <= kLogged) return text;
+  return text.substr(0, kLogged) + "... (" + std::to_string(text.size()) + " bytes)";
 }
 
 }  // namespace
@@ -126,41 +151,44 @@ void GameManager::OnDestroy() {
 
 void GameManager::LoadSave() {
   platform::KeyValueStore& store = platform::Store();
-  if (store.HasKey(kSaveKey)) {
-    try {
-      const Save save = platform::FromJson<Save>(store.GetString(kSaveKey));
-      if (MapManager::instance) MapManager::instance->SetStoredMoney(save.Money);
-      for (const Upgrade& saved : save.Upgrades) {
-        if (Upgrade* configured = FindUpgrade(saved.UpgradeName)) {
-          configured->UpgradeLevel = saved.UpgradeLevel;
-          configured->TempRewardedCounter = saved.TempRewardedCounter;
-        }
-      }
-    } catch (const std::exception& error) {
-      // The stored text stays as it is until the next real save: nothing is lost by starting.
-      platform::LogError(
-          std::string("Save_V2 could not be read, keeping the configured upgrades: ") +
-          error.what());
-    }
-  } else {
+  MapManager* map = MapManager::instance.get();
+  GmSavedState save;
+  // Money that cannot be read stays as it is (with the coins still owed).
+  save.Money = map ? map->StoredMoney() : 0;
+  // Whatever it holds, the text is read as far as it can be; if not read whole it is noted,
+  // and the next save keeps it under a backup key before replacing it.
+  const platform::RecordRead read =
+      platform::ReadRecord(store, kSaveKey, save, "Save_V2 could not be read whole");
+  if (read == platform::RecordRead::kMissing) {
     SaveGame();  // first run: the record exists from now on
+  } else if (read != platform::RecordRead::kUnreadable) {
+    if (map) map->SetStoredMoney(save.Money);
+    for (const GmSavedUpgradeState& saved : save.Upgrades) {
+      if (Upgrade* configured = FindUpgrade(saved.UpgradeName)) {
+        if (saved.UpgradeLevel != kGmUnreadCounter) configured->UpgradeLevel = saved.UpgradeLevel;
+        if (saved.TempRewardedCounter != kGmUnreadCounter)
+          configured->TempRewardedCounter = saved.TempRewardedCounter;
+      }
+    }
   }
 
   for (Upgrade& upgrade : upgrades) {
     const std::string text = remote::ReadUpgradeOverride(upgrade.UpgradeName);
-    platform::LogInfo(upgrade.UpgradeName + ": " + text);
+    platform::LogInfo(upgrade.UpgradeName + ": " + GmLoggedText(text));
     if (text.empty()) continue;
     try {
-      const Upgrade remoteUpgrade = platform::FromJson<Upgrade>(text);
+      const Upgrade tuning = platform::FromJson<Upgrade>(text);
       // All six, named in the text or not: an absent one takes a fresh record's value.
-      upgrade.MaxLevel = remoteUpgrade.MaxLevel;
-      upgrade.MaxValue = remoteUpgrade.MaxValue;
-      upgrade.DefaultValue = remoteUpgrade.DefaultValue;
-      upgrade.RewardedCount = remoteUpgrade.RewardedCount;
-      upgrade.Prices = remoteUpgrade.Prices;
-      upgrade.Values = remoteUpgrade.Values;
-    } catch (const std::exception&) {
-      // Unparsable remote text: the upgrade keeps its values; the raw text is logged above.
+      upgrade.MaxLevel = tuning.MaxLevel;
+      upgrade.MaxValue = tuning.MaxValue;
+      upgrade.DefaultValue = tuning.DefaultValue;
+      upgrade.RewardedCount = tuning.RewardedCount;
+      upgrade.Prices = tuning.Prices;
+      upgrade.Values = tuning.Values;
+    } catch (const std::exception& error) {
+      // The upgrade keeps its values; the raw text is logged above.
+      platform::LogError("Remote upgrade \"" + upgrade.UpgradeName +
+                         "\" is not used: " + error.what());
     }
   }
 
@@ -187,7 +215,8 @@ bool GameManager::SaveGame(::PixelArt* level) {
     platform::LogError("SaveGame: no map, Save_V2 left as it is");
   }
   if (entries.empty()) return false;
-  return platform::Store().SetStrings(entries);
+  // An unread stored text is kept under a backup key before this write replaces it.
+  return platform::WriteRecordTexts(platform::Store(), entries);
 }
 
 bool GameManager::SaveNow() {

@@ -86,7 +86,7 @@ int ArtDatabase::LoadCatalogue(const std::string& path) {
   }
   platform::Json catalogue;
   try {
-    catalogue = platform::Json::parse(*text);
+    catalogue = platform::ParseJson(*text);  // refuses deep nesting too
   } catch (const std::exception& error) {
     platform::LogError("ArtDatabase: the picture catalogue " + path +
                        " is not JSON: " + error.what());

@@ -23,6 +23,7 @@
 #include "platform/physics/cell_grid_trigger.h"
 #include "platform/storage/json.h"
 #include "platform/storage/storage.h"
+#include "platform/storage/stored_record.h"
 #include "player/backpack.h"
 #include "player/color_direction.h"
 #include "player/player_controller.h"
@@ -606,7 +607,8 @@ void PixelArt::Save() {
     gm->SaveGame(this);
     return;
   }
-  if (auto progress = ProgressEntry()) platform::Store().SetStrings({std::move(*progress)});
+  if (auto progress = ProgressEntry())
+    platform::WriteRecordTexts(platform::Store(), {std::move(*progress)});
 }
 
 void PixelArt::LoadArtSave() {
@@ -630,26 +632,29 @@ void PixelArt::LoadArtSave() {
 
 bool PixelArt::ReadStoredIds(const std::string& text) {
   const std::string key = SaveKey(PixelImage->ArtId);
+  platform::KeyValueStore& store = platform::Store();
+  // Each complaint notes the key, so the text is kept under a backup key before it is replaced.
+  auto unread = [&](const std::string& line) {
+    platform::StoredRecords::NoteUnread(store, key, "PixelArt: " + key + line);
+  };
   platform::Json json;
   try {
-    json = platform::Json::parse(text);
+    json = platform::ParseJson(text);  // refuses deep nesting too
   } catch (const std::exception& error) {
-    platform::LogError("PixelArt: " + key + " is not readable progress (" + error.what() +
-                       "); starting with no painted cells, the stored text is kept");
+    unread(std::string(" is not readable progress (") + error.what() +
+           "); starting with no painted cells, the stored text is kept");
     return false;
   }
   if (!json.is_object()) {
-    platform::LogError("PixelArt: " + key +
-                       " is not a progress record; starting with no painted cells, the stored "
-                       "text is kept");
+    unread(" is not a progress record; starting with no painted cells, the stored text is kept");
     return false;
   }
   auto found = json.find("CompletedTiles");
   if (found == json.end() || found->is_null()) return true;  // a fresh record: nothing painted
   if (!found->is_array()) {
-    platform::LogError("PixelArt: " + key +
-                       " has no list of painted cells; starting with no painted cells, the "
-                       "stored text is kept");
+    unread(
+        " has no list of painted cells; starting with no painted cells, the stored text is "
+        "kept");
     return false;
   }
   const std::vector<platform::Rgba8>& pixels = PixelImage->Image.Pixels();
@@ -677,11 +682,10 @@ bool PixelArt::ReadStoredIds(const std::string& text) {
   }
   const int skipped = notNumbers + outside + transparent + repeated;
   if (skipped > 0) {
-    platform::LogError("PixelArt: " + key + ": skipped " + std::to_string(skipped) +
-                       " stored cell ids (" + std::to_string(outside) + " outside the picture, " +
-                       std::to_string(transparent) + " on transparent pixels, " +
-                       std::to_string(repeated) + " repeated, " + std::to_string(notNumbers) +
-                       " not whole numbers); kept " + std::to_string(WrappedTiles.size()));
+    unread(": skipped " + std::to_string(skipped) + " stored cell ids (" + std::to_string(outside) +
+           " outside the picture, " + std::to_string(transparent) + " on transparent pixels, " +
+           std::to_string(repeated) + " repeated, " + std::to_string(notNumbers) +
+           " not whole numbers); kept " + std::to_string(WrappedTiles.size()));
   }
   return true;
 }

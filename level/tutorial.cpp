@@ -9,6 +9,7 @@
 #include "platform/core/random.h"
 #include "platform/core/world.h"
 #include "platform/storage/storage.h"
+#include "platform/storage/stored_record.h"
 #include "player/backpack.h"
 #include "player/player_controller.h"
 #include "player/printer.h"
@@ -36,7 +37,7 @@ PixelArt::ColorClass* FirstUnfinished(const PixelArt& art) {
 }  // namespace
 
 void Tutorial::StartTutorial() {
-  if (platform::Store().GetInt(kCompleteKey, 0) == 1) return;
+  if (platform::ReadStoredInt(platform::Store(), kCompleteKey, 0) == 1) return;
   if (routine_) {
     // A level started again in the same scene: the new guide starts from a clean level.
     StopRoutine(routine_);
@@ -178,7 +179,7 @@ void Tutorial::SetHighlight(platform::GameObject* object, bool on) {
 }
 
 void Tutorial::Finish() {
-  platform::Store().SetInt(kCompleteKey, 1);
+  platform::WriteStoredInt(platform::Store(), kCompleteKey, 1);
   gameObject().SetActive(false);
 }
 

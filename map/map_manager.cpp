@@ -2,19 +2,23 @@
 // from "Save_V2") and the money kept under "Currency".
 #include "map/map_manager.h"
 
-#include <climits>
-#include <exception>
-
 #include "game/game_manager.h"
 #include "game/money.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/storage/json.h"
 #include "platform/storage/storage.h"
+#include "platform/storage/stored_record.h"
 
 platform::Ref<MapManager> MapManager::instance;
 
 namespace {
+
+// The part of "Save_V2" the map reads: the completed list alone.
+struct MapSavedLevels {
+  std::vector<std::string> Levels;
+  TESSERA_JSON_RECORD(MapSavedLevels, Levels)
+};
 
 // An instance whose destruction is already queued (end of this frame) no longer counts.
 bool HeldByAnotherLiveMap(const MapManager& self) {
@@ -68,28 +72,22 @@ void MapManager::SetStoredMoney(int stored) {
 
 void MapManager::Save() {
   // As in the save record: the coins still owed are the player's money too.
-  platform::Store().SetInt(kCurrencyKey, StoredMoney());
+  platform::WriteStoredInt(platform::Store(), kCurrencyKey, StoredMoney());
 }
 
 void MapManager::LoadSave() {
-  // A missing key (or one holding text) leaves the money as it is.
-  platform::KeyValueStore& store = platform::Store();
-  constexpr int kMissing = INT_MIN;
-  const int stored = store.GetInt(kCurrencyKey, kMissing);
-  // A second read with another default tells a stored lowest int from a missing key.
-  if (stored == kMissing && store.GetInt(kCurrencyKey, 0) == 0) return;
-  SetStoredMoney(stored);
+  // The current value is the default: a missing key (or one holding text) leaves it.
+  SetStoredMoney(platform::ReadStoredInt(platform::Store(), kCurrencyKey, StoredMoney()));
 }
 
 bool MapManager::ReadCompletedList() {
-  platform::KeyValueStore& store = platform::Store();
-  if (!store.HasKey(GameManager::kSaveKey)) return false;
-  try {
-    CompletedPixelArtIds =
-        platform::FromJson<GameManager::Save>(store.GetString(GameManager::kSaveKey)).Levels;
-    return true;
-  } catch (const std::exception& error) {
-    platform::LogError(std::string("Faulty save or old save: ") + error.what());
+  // A list of the wrong type leaves the list as it was; elements that are not ids are left out.
+  MapSavedLevels saved;
+  saved.Levels = CompletedPixelArtIds;
+  const platform::RecordRead read = platform::ReadRecord(platform::Store(), GameManager::kSaveKey,
+                                                         saved, "Faulty save or old save");
+  if (read == platform::RecordRead::kMissing || read == platform::RecordRead::kUnreadable)
     return false;
-  }
+  CompletedPixelArtIds = std::move(saved.Levels);
+  return read == platform::RecordRead::kWhole;
 }

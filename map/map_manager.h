@@ -77,7 +77,9 @@ class MapManager : public platform::Behaviour {
   void Save();
   /// Reads "Currency" as the money (SetStoredMoney); a missing key leaves it as it is.
   void LoadSave();
-  /// Replaces CompletedPixelArtIds with the "Levels" of "Save_V2"; on unreadable text logs
-  /// "Faulty save or old save" and keeps the list. Returns whether a list was read.
+  /// Replaces CompletedPixelArtIds with the "Levels" of "Save_V2" as far as they can be read:
+  /// elements that are not text are left out; unreadable text or a "Levels" that is not a list
+  /// keeps the list. A record not read whole logs "Faulty save or old save". Returns whether
+  /// the list was read whole.
   bool ReadCompletedList();
 };

@@ -7,15 +7,20 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "platform/core/log.h"
+#include "platform/storage/json.h"
 #include "platform/storage/storage.h"
 
 namespace {
 
 constexpr const char* kRemoteConfigFileName = "remote_config.json";
+// A settings file is a few kilobytes; anything near this is not one, and is not read into memory.
+constexpr std::uintmax_t kMaxRemoteConfigBytes = 8u << 20;
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
@@ -122,6 +127,29 @@ std::optional<std::string> HeldText(const nlohmann::json& value) {
   return value.dump();
 }
 
+// Parses the file's text, leaving out each top-level member whose value nests deeper than
+// platform::kMaxJsonDepth (its key goes into tooDeep): the parser keeps its levels on the heap,
+// but dumping such a value would recurse once a level. Discarded when the text is malformed.
+nlohmann::json ParseKeepingShallowMembers(const std::string& text, std::set<std::string>& tooDeep) {
+  std::string member;
+  // depth counts the containers around the event: the top object's members are at depth 1, and
+  // a container that starts at depth d is nested d + 1 levels deep.
+  auto keepShallow = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+    using Event = nlohmann::json::parse_event_t;
+    if (event == Event::key && depth == 1) member = parsed.get<std::string>();
+    if ((event == Event::object_start || event == Event::array_start) &&
+        depth >= platform::kMaxJsonDepth) {
+      tooDeep.insert(member);
+      return false;
+    }
+    return true;
+  };
+  nlohmann::json root = nlohmann::json::parse(text, keepShallow, false);
+  if (!root.is_discarded() && root.is_object())
+    for (const std::string& key : tooDeep) root.erase(key);
+  return root;
+}
+
 }  // namespace
 
 RemoteConfig::RemoteConfig() {
@@ -174,13 +202,21 @@ void RemoteConfig::Reload() {
   values_.clear();
   const std::string path = FilePath();
   if (!platform::files::Exists(path)) return;
+  std::error_code sizeError;
+  const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
+  if (!sizeError && size > kMaxRemoteConfigBytes) {
+    platform::LogError("Remote config: " + path + " holds " + std::to_string(size) +
+                       " bytes, more than a settings file can; it is not read");
+    return;
+  }
   std::optional<std::string> text = platform::files::ReadAllText(path);
   if (!text) {
     platform::LogError("Remote config: cannot read " + path);
     return;
   }
   // Parsed without exceptions, so a bad file costs one error line and nothing else.
-  nlohmann::json root = nlohmann::json::parse(*text, nullptr, false);
+  std::set<std::string> tooDeep;
+  nlohmann::json root = ParseKeepingShallowMembers(*text, tooDeep);
   if (root.is_discarded()) {
     const std::string reason = ParseErrorText(*text);
     platform::LogError("Remote config: cannot parse " + path + ": " + reason);
@@ -190,6 +226,11 @@ void RemoteConfig::Reload() {
     platform::LogError("Remote config: " + path + " is not a JSON object but " +
                        std::string(root.type_name()));
     return;
+  }
+  for (const std::string& key : tooDeep) {
+    platform::LogError("Remote config: \"" + key + "\" in " + path + " is nested deeper than " +
+                       std::to_string(platform::kMaxJsonDepth) +
+                       " levels of arrays and objects; it is left out, its default holds");
   }
   for (auto it = root.begin(); it != root.end(); ++it) values_[it.key()] = HeldText(it.value());
   platform::LogInfo("Remote config: " + std::to_string(values_.size()) + " settings from " + path);

@@ -34,7 +34,8 @@ ensure_packages() {
     { echo "error: could not install: $missing" >&2; return 1; }
 }
 
-jobs() { nproc 2>/dev/null || echo 2; }
+# Parallel jobs: TESSERA_JOBS when set (a shared machine), else every core.
+jobs() { echo "${TESSERA_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
 
 # Configures (once) and builds one CMake tree: configure_and_build DIR [cmake options...]
 configure_and_build() {

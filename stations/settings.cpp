@@ -12,6 +12,7 @@
 #include "platform/core/world.h"
 #include "platform/storage/json.h"
 #include "platform/storage/storage.h"
+#include "platform/storage/stored_record.h"
 
 platform::Ref<Settings> Settings::instance;
 
@@ -58,10 +59,10 @@ void Settings::ShowSwitch(platform::UISlider* slider, bool on) const {
     image->color = on ? Green : Greyed;
 }
 
-// A stored text that does not decode is not guarded: only this class ever writes the key.
+// A stored text that does not decode (empty, a switch of the wrong type) is logged: what can be
+// read is used, the rest stays on, and the text is kept under a backup key before the next store.
 void Settings::LoadSettings() {
-  platform::KeyValueStore& store = platform::Store();
-  if (store.HasKey(kKey)) settings = platform::FromJson<Setting>(store.GetString(kKey));
+  platform::ReadRecord(platform::Store(), kKey, settings);
   ShowSwitch(Haptic.get(), settings.haptic);
   ShowSwitch(Sound.get(), settings.sound);
   ApplySound(settings.sound);
@@ -69,7 +70,7 @@ void Settings::LoadSettings() {
 }
 
 void Settings::SaveSettings() {
-  platform::Store().SetString(kKey, platform::ToJson(settings));
+  platform::WriteRecord(platform::Store(), kKey, settings);
 }
 
 void Settings::ChangeHaptic() {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "app/level_scene.h"
@@ -24,6 +26,7 @@
 #include "platform/render/render.h"
 #include "platform/storage/json.h"
 #include "platform/storage/storage.h"
+#include "platform/storage/stored_record.h"
 #include "player/backpack.h"
 #include "player/player_controller.h"
 #include "publisher/quorvane.h"
@@ -324,6 +327,7 @@ TEST_F(GameManagerTest, LoadSaveAppliesSavedLevelsThenRemoteValuesThenPushesTheP
 struct BadSave {
   const char* name;
   const char* text;
+  int money;  // what the map holds after LoadSave: read from the text where it can be
 };
 
 class BadSaveTest : public GameManagerTest, public ::testing::WithParamInterface<BadSave> {};
@@ -336,21 +340,88 @@ TEST_P(BadSaveTest, IsLoggedKeptAndTheLevelStartsWithTheConfiguredValues) {
   EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "Save_V2"));
   EXPECT_EQ(manager.FindUpgrade("Speed")->UpgradeLevel, 0);
   EXPECT_EQ(manager.FindUpgrade("Stack Size")->UpgradeLevel, 1);
-  EXPECT_EQ(map->TotalCurrency, 42);
+  EXPECT_EQ(map->TotalCurrency, GetParam().money);
   EXPECT_FLOAT_EQ(player->speed, 5.0f) << "the player still gets the configured speed";
   EXPECT_EQ(StoredSave(), GetParam().text) << "the stored text must survive until a real save";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, BadSaveTest,
-    ::testing::Values(BadSave{"Truncated", R"({"Levels":["heart"],"Money":5)"},
-                      BadSave{"NotAnObject", R"(["heart"])"},
-                      BadSave{"MoneyOfTheWrongType", R"({"Money":"lots"})"},
-                      BadSave{
-                          "LevelOfTheWrongType",
-                          R"({"Upgrades":[{"UpgradeName":"Speed","UpgradeLevel":"x"}],"Money":9})"},
-                      BadSave{"Empty", ""}),
+    ::testing::Values(
+        BadSave{"Truncated", R"({"Levels":["heart"],"Money":5)", 42},
+        BadSave{"NotAnObject", R"(["heart"])", 42},
+        BadSave{"MoneyOfTheWrongType", R"({"Money":"lots"})", 42},
+        BadSave{"LevelOfTheWrongType",
+                R"({"Upgrades":[{"UpgradeName":"Speed","UpgradeLevel":"x"}],"Money":9})", 9},
+        BadSave{"Empty", "", 42}),
     [](const ::testing::TestParamInfo<BadSave>& info) { return std::string(info.param.name); });
+
+// A record with one field of the wrong type: the rest is read, and the save that follows keeps
+// the pictures and the upgrades, with the old text kept under a backup key.
+TEST_F(GameManagerTest, AFieldOfTheWrongTypeCostsNothingAndTheOldTextIsKept) {
+  const std::string text =
+      R"({"Levels":["heart","cat"],"Upgrades":[{"Icon":7,"UpgradeName":"Speed","UpgradeLevel":3,)"
+      R"("Prices":"x"},{"UpgradeName":"Stack Size","UpgradeLevel":"2"}],"Money":"250"})";
+  platform::Store().SetString(GameManager::kSaveKey, text);
+  map->ReadCompletedList();
+  const auto before = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  platform::LogCapture log;
+  GameManager& manager = StartGameManager();
+  EXPECT_EQ(manager.FindUpgrade("Speed")->UpgradeLevel, 3) << "prices are never read back";
+  EXPECT_EQ(manager.FindUpgrade("Stack Size")->UpgradeLevel, 1) << "unread: as configured";
+  EXPECT_EQ(map->TotalCurrency, 42) << "money that cannot be read stays as it is";
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "Money"));
+  EXPECT_EQ(StoredSave(), text) << "loading writes nothing";
+
+  manager.SaveGame();
+  const GameManager::Save saved = StoredRecord();
+  EXPECT_EQ(saved.Levels, (std::vector<std::string>{"heart", "cat"}));
+  EXPECT_EQ(saved.Upgrades[0].UpgradeLevel, 3);
+  EXPECT_EQ(saved.Money, 42);
+  const auto after = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+  std::string backup;
+  for (auto t = before; t <= after && backup.empty(); ++t)
+    if (platform::Store().HasKey(platform::StoredRecords::BackupKey(GameManager::kSaveKey, t)))
+      backup = platform::StoredRecords::BackupKey(GameManager::kSaveKey, t);
+  ASSERT_FALSE(backup.empty()) << "the text that was not read whole is kept";
+  EXPECT_EQ(platform::Store().GetString(backup), text);
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, backup));
+}
+
+TEST_F(GameManagerTest, AnUnreadableRecordIsKeptBeforeTheNextSave) {
+  platform::Store().SetString(GameManager::kSaveKey, R"({"Levels":["heart"],"Money":5)");
+  GameManager& manager = StartGameManager();
+  platform::LogCapture log;
+  manager.SaveGame();
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "Save_V2.unreadable."));
+  EXPECT_EQ(StoredRecord().Money, 42);
+}
+
+// A deep remote text is refused with a line (and cut in the log), and the other upgrades still
+// take theirs.
+TEST_F(GameManagerTest, ADeepRemoteUpgradeTextIsRefusedWithALineAndTheOthersApply) {
+  const std::string deep =
+      R"({"MaxLevel":3,"Prices":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  RemoteConfig::GetInstance().SetForTesting("Speed", deep);
+  RemoteConfig::GetInstance().SetForTesting(
+      "Stack Size", R"({"UpgradeName":"Other","MaxLevel":4,"Values":[20,30]})");
+  platform::LogCapture log;
+  GameManager& manager = StartGameManager();
+  const Upgrade& speed = *manager.FindUpgrade("Speed");
+  EXPECT_EQ(speed.MaxLevel, 10) << "the deep text is not used";
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "nested deeper than 64"));
+  for (const platform::LogLine& line : log.Lines())
+    EXPECT_LT(line.text.size(), 4096u) << "a huge remote text is cut in the log";
+  const Upgrade& stack = *manager.FindUpgrade("Stack Size");
+  EXPECT_EQ(stack.MaxLevel, 4);
+  EXPECT_EQ(stack.Values, (std::vector<float>{20.0f, 30.0f}));
+  EXPECT_EQ(stack.UpgradeName, "Stack Size");
+  EXPECT_EQ(backpack->BackpackCapacity, 30);
+}
 
 TEST_F(GameManagerTest, AKeyHoldingANumberCountsAsUnreadableText) {
   platform::Store().SetInt(GameManager::kSaveKey, 5);

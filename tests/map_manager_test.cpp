@@ -175,10 +175,42 @@ TEST_P(FaultySaveTest, IsLoggedLeavesTheListAndTheStoredText) {
   EXPECT_EQ(platform::Store().GetString(GameManager::kSaveKey), GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, FaultySaveTest,
-                         ::testing::Values("not json", R"({"Levels":["heart")",
-                                           R"({"Levels":"heart"})", R"({"Levels":[1,2]})",
-                                           R"({"Money":"lots"})", "[]", ""));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FaultySaveTest,
+    ::testing::Values("not json", R"({"Levels":["heart")", R"({"Levels":"heart"})", "[]", "",
+                      R"({"Levels":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[)"
+                      R"([[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["heart"]]]]]]]]]]]]])"
+                      R"(]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]})"));
+
+// The map reads "Levels" alone: what can be read of it is read, and a wrong field elsewhere in the
+// record does not cost the player the completed pictures.
+TEST_F(MapManagerTest, ReadsWhatCanBeReadOfTheCompletedList) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> levels;
+    bool whole;
+  };
+  const Case cases[] = {
+      {R"({"Levels":["heart","cat"],"Money":"lots"})", {"heart", "cat"}, true},
+      {R"({"Levels":["heart","cat"],"Upgrades":[{"Prices":"x"}],"Money":5})",
+       {"heart", "cat"},
+       true},
+      {R"({"Levels":[1,"heart",null,"cat",{}]})", {"heart", "cat"}, false},
+      {R"({"Levels":[1,2]})", {}, false},
+  };
+  MapManager& map = MakeMap();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    platform::Store().SetString(GameManager::kSaveKey, c.text);
+    map.CompletedPixelArtIds = {"unsaved"};
+    platform::LogCapture log;
+    EXPECT_EQ(map.ReadCompletedList(), c.whole);
+    EXPECT_EQ(map.CompletedPixelArtIds, c.levels);
+    EXPECT_EQ(log.Contains(platform::LogLevel::Error, "Faulty save or old save"), !c.whole);
+    EXPECT_EQ(platform::Store().GetString(GameManager::kSaveKey), c.text)
+        << "reading writes nothing";
+  }
+}
 
 TEST_F(MapManagerTest, CurrencyKeyRoundTripsAndAMissingKeyKeepsTheMoney) {
   MapManager& map = MakeMap();

@@ -367,6 +367,9 @@ TEST_F(PaintingWorld, UnreadableProgressIsKeptUntilThePlayerPaints) {
       "[1,2,3]",                                     // not a record
       "null",
       "{\"ArtId\":\"art\",\"CompletedTiles\":\"0,1\"}",  // not a list
+      "{\"CompletedTiles\":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[0]]]]]]"
+      "]]]]"
+      "]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]}",  // nested too deep
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
@@ -388,6 +391,15 @@ TEST_F(PaintingWorld, UnreadableProgressIsKeptUntilThePlayerPaints) {
     Seconds(3.5f);
     EXPECT_EQ(StoredIds("art"), std::vector<int>{2});
     EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "Art_art"));
+    // The text it replaced is kept under a backup key, named in the log.
+    std::string backup;
+    for (const platform::LogLine& line : log.Lines()) {
+      const std::size_t at = line.text.find("\"Art_art.unreadable.");
+      if (at != std::string::npos)
+        backup = line.text.substr(at + 1, line.text.find('"', at + 1) - at - 1);
+    }
+    ASSERT_FALSE(backup.empty());
+    EXPECT_EQ(platform::Store().GetString(backup), text);
   }
 }
 

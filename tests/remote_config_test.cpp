@@ -338,3 +338,37 @@ TEST_F(RemoteConfigTest, SdkExposesTheSameProcessWideConfiguration) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RemoteConfigTest, AMemberNestedTooDeepIsLeftOutWithALineAndTheOthersAreKept) {
+  for (int depth : {65, 100000}) {
+    SCOPED_TRACE(depth);
+    const std::string deep = std::string(static_cast<std::size_t>(depth), '[') + "1" +
+                             std::string(static_cast<std::size_t>(depth), ']');
+    WriteConfigFile(R"({"Count": 30, "Deep": {"inner": )" + deep +
+                    R"(}, "Speed": "{\"MaxLevel\":4}", "Shallow": )" + std::string(63, '[') +
+                    std::string(63, ']') + "}");
+    platform::LogCapture log;
+    Config().Reload();
+    EXPECT_FALSE(Config().Has("Deep"));
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "\"Deep\""));
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "nested deeper than 64"));
+    EXPECT_EQ(Config().GetInt("Count", 0), 30);
+    EXPECT_EQ(Config().Get("Speed", ""), R"({"MaxLevel":4})");
+    EXPECT_EQ(Config().Get("Shallow", "").size(), 126u) << "64 levels in all are fine";
+  }
+}
+
+TEST_F(RemoteConfigTest, AFileFarLargerThanSettingsIsNotRead) {
+  std::string huge = R"({"Count": 30, "Pad": ")";
+  huge.append(9u << 20, 'x');
+  huge += "\"}";
+  WriteConfigFile(huge);
+  platform::LogCapture log;
+  Config().Reload();
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "bytes"));
+  EXPECT_FALSE(Config().Has("Count"));
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include "platform/core/log.h"
 #include "platform/core/social_sdk.h"
 #include "platform/core/world.h"
+#include "platform/storage/json.h"
 #include "platform/storage/storage.h"
 #include "platform/ui/ui.h"
 
@@ -116,6 +117,44 @@ TEST_F(SettingsTest, StoredRecordIsAppliedAtStart) {
         << c.stored;
     EXPECT_EQ(AudioListener::volume, c.sound ? 1.0f : 0.0f) << c.stored;
     EXPECT_EQ(Haptics::HapticsEnabled(), c.haptic) << c.stored;
+  }
+}
+
+// A text that does not decode never stops a start: what can be read is used, the rest stays on,
+// and the text is kept under a backup key when the player next flips a switch.
+TEST_F(SettingsTest, AStoredTextThatDoesNotDecodeIsLoggedAndTheGamePlaysOn) {
+  struct Case {
+    const char* stored;
+    bool haptic, sound;
+  };
+  const Case cases[] = {
+      {"", true, true},
+      {"{\"haptic\":tru", true, true},
+      {R"({"haptic":"off","sound":false})", true, false},
+      {R"({"haptic":false,"sound":0})", false, true},
+      {"[false,false]", true, true},
+      {"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]"
+       "]]]"
+       "]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]",
+       true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    platform::Store().DeleteAll();
+    platform::Store().SetString(Settings::kKey, c.stored);
+    platform::World scene;
+    platform::LogCapture log;
+    Panel panel = Open(scene);
+    EXPECT_EQ(panel.settings->settings.haptic, c.haptic);
+    EXPECT_EQ(panel.settings->settings.sound, c.sound);
+    EXPECT_EQ(AudioListener::volume, c.sound ? 1.0f : 0.0f);
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Error, Settings::kKey));
+    EXPECT_EQ(Stored(), std::string(c.stored)) << "starting writes nothing";
+
+    log.Clear();
+    panel.settings->ChangeSound();
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "Settings.unreadable."));
+    EXPECT_EQ(platform::FromJson<Settings::Setting>(*Stored()).sound, !c.sound);
   }
 }
 

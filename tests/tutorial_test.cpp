@@ -181,6 +181,27 @@ TEST(TutorialStart, RunsOnTheFirstPictureUntilItHasBeenCompleted) {
   }
 }
 
+// Text where the number belongs reads as "not completed", with a line; when the guide ends, the
+// text is kept under a backup key before the 1 is stored.
+TEST(TutorialStart, TextUnderItsKeyIsLoggedAndKeptWhenTheGuideEnds) {
+  LevelFixture game([] { platform::Store().SetString(Tutorial::kCompleteKey, "done"); });
+  platform::LogCapture log;
+  PixelArt& art = game.Start(FirstPictureId());
+  game.driver.Step(1);
+  EXPECT_TRUE(tutorial().gameObject().activeSelf());
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, Tutorial::kCompleteKey));
+
+  for (int colour = 0; colour < 2; ++colour) {
+    for (Tile* tile : art.ColorClasses[static_cast<size_t>(colour)]->Tiles)
+      if (!tile->Wrapped) LevelFixture::Paint(art, *tile);
+    game.driver.Step(2);
+  }
+  EXPECT_FALSE(tutorial().gameObject().activeSelf());
+  EXPECT_EQ(platform::Store().GetInt(Tutorial::kCompleteKey, 0), 1);
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error,
+                           std::string(Tutorial::kCompleteKey) + ".unreadable."));
+}
+
 TEST(TutorialStart, AColourCompletedOnAnEarlierVisitIsNotGuidedToAgain) {
   std::string id;
   std::string stored;

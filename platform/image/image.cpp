@@ -47,6 +47,63 @@ std::string FailureReason() {
   return reason != nullptr ? reason : "unknown failure";
 }
 
+std::uint32_t ReadBigEndian32(const std::uint8_t* at) {
+  return (std::uint32_t{at[0]} << 24) | (std::uint32_t{at[1]} << 16) | (std::uint32_t{at[2]} << 8) |
+         std::uint32_t{at[3]};
+}
+
+// Walks the file's chunk structure before stb_image sees it: the signature, IHDR first with its
+// 13 bytes, every chunk whole within the file, some image data before IEND. Empty IDAT chunks
+// are legal but make stb_image copy from a null pointer, so they are left out; a copy without
+// them (or cut after the last whole chunk) goes into `cleaned`, which stays empty when the
+// bytes can be used as they are. Returns
+// why the file is refused, or "" when it may be decoded.
+std::string CheckPngChunks(const std::uint8_t* data, std::size_t size,
+                           std::vector<std::uint8_t>& cleaned) {
+  static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (size < sizeof kSignature || std::memcmp(data, kSignature, sizeof kSignature) != 0)
+    return "not a PNG: no PNG signature";
+  std::size_t at = sizeof kSignature;
+  std::size_t imageBytes = 0;
+  bool first = true;
+  bool dropped = false;
+  while (true) {
+    // A file cut short after its image data ends with its last whole chunk and an IEND, and
+    // the decoder judges whether the data is complete; a chunk cut in two never reaches it
+    // (its length would make the decoder reserve memory the file does not hold).
+    const bool truncated = size - at < 12 || size - at - 12 < ReadBigEndian32(data + at);
+    if (truncated && imageBytes > 0) {
+      static constexpr std::uint8_t kEnd[12] = {0,   0,   0,    0,    'I',  'E',
+                                                'N', 'D', 0xae, 0x42, 0x60, 0x82};
+      if (!dropped) cleaned.assign(data, data + at);
+      cleaned.insert(cleaned.end(), kEnd, kEnd + sizeof kEnd);
+      return "";
+    }
+    if (truncated) return "corrupt PNG: truncated chunk";
+    const std::uint32_t length = ReadBigEndian32(data + at);
+    const std::uint8_t* type = data + at + 4;
+    if (length > 0x7fffffffu) return "corrupt PNG: chunk length out of range";
+    const bool isHeader = std::memcmp(type, "IHDR", 4) == 0;
+    if (first && (!isHeader || length != 13)) return "corrupt PNG: IHDR is not the first chunk";
+    if (!first && isHeader) return "corrupt PNG: a second IHDR";
+    first = false;
+    const std::size_t chunkBytes = 12 + static_cast<std::size_t>(length);
+    const bool isData = std::memcmp(type, "IDAT", 4) == 0;
+    if (isData) imageBytes += length;
+    if (isData && length == 0) {
+      if (!dropped) cleaned.assign(data, data + at);  // everything before this chunk
+      dropped = true;
+    } else if (dropped) {
+      cleaned.insert(cleaned.end(), data + at, data + at + chunkBytes);
+    }
+    at += chunkBytes;
+    if (std::memcmp(type, "IEND", 4) == 0) break;
+  }
+  if (imageBytes == 0) return "corrupt PNG: no image data";
+  if (!dropped) cleaned.clear();
+  return "";
+}
+
 }  // namespace
 
 glm::vec4 ToFloat(Rgba8 pixel) {
@@ -112,6 +169,16 @@ ImageResult DecodePng(const std::uint8_t* data, std::size_t size) {
   if (size > static_cast<std::size_t>(INT_MAX)) {
     result.error = "not a PNG: too many bytes";
     return result;
+  }
+  std::vector<std::uint8_t> cleaned;
+  const std::string refused = CheckPngChunks(data, size, cleaned);
+  if (!refused.empty()) {
+    result.error = refused;
+    return result;
+  }
+  if (!cleaned.empty()) {
+    data = cleaned.data();
+    size = cleaned.size();
   }
   const int length = static_cast<int>(size);
   int width = 0, height = 0, channels = 0;

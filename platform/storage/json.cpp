@@ -38,6 +38,48 @@ std::string Dump(const Json& json) {
 }
 
 Json Parse(std::string_view text) {
+  return ParseJson(text);
+}
+
+}  // namespace platform::json_detail
+
+namespace platform {
+
+int JsonNestingDepth(std::string_view text, int limit) {
+  int depth = 0;
+  int deepest = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > deepest) deepest = depth;
+      if (deepest > limit) return deepest;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+Json ParseJson(std::string_view text) {
+  // Measured first: the parser itself keeps its levels on the heap, but what is done with a
+  // deep value afterwards (dump, copy, compare) recurses.
+  if (JsonNestingDepth(text) > kMaxJsonDepth) {
+    throw JsonError("the JSON text is nested deeper than " + std::to_string(kMaxJsonDepth) +
+                    " levels of arrays and objects");
+  }
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const nlohmann::json::exception& error) {
@@ -45,4 +87,4 @@ Json Parse(std::string_view text) {
   }
 }
 
-}  // namespace platform::json_detail
+}  // namespace platform

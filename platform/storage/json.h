@@ -28,6 +28,19 @@ class JsonError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The deepest nesting of arrays and objects that any JSON text read by the game may have. Our
+// records nest a few levels; dumping, copying or comparing a value recurses once a level, so a
+// deeper text is refused before it is parsed rather than left to overflow the stack later.
+inline constexpr int kMaxJsonDepth = 64;
+
+// The nesting depth of arrays and objects in text (brackets inside strings do not count),
+// counting no further than limit + 1. Malformed text is measured as far as it goes.
+int JsonNestingDepth(std::string_view text, int limit = kMaxJsonDepth);
+
+// Parses one JSON text. Throws JsonError when it is malformed or nested deeper than
+// kMaxJsonDepth. Every JSON text the game reads goes through here (or through FromJson).
+Json ParseJson(std::string_view text);
+
 namespace json_detail {
 
 class FieldWriter;
@@ -99,6 +112,28 @@ class FieldReader {
 
  private:
   const Json& in_;
+};
+
+template <class T>
+bool DecodeLenient(const Json& json, T& value, const std::string& path,
+                   std::vector<std::string>& problems);
+
+// The lenient reader's visitor: a field that does not decode keeps its value and is noted.
+class LenientFieldReader {
+ public:
+  LenientFieldReader(const Json& in, const std::string& path, std::vector<std::string>& problems)
+      : in_(in), path_(path), problems_(problems) {}
+  template <class V>
+  void Field(const char* name, V& value) {
+    auto found = in_.find(name);
+    if (found == in_.end()) return;
+    DecodeLenient(*found, value, path_.empty() ? std::string(name) : path_ + "." + name, problems_);
+  }
+
+ private:
+  const Json& in_;
+  const std::string& path_;
+  std::vector<std::string>& problems_;
 };
 
 template <class T, class Io>
@@ -203,6 +238,53 @@ void Decode(const Json& json, T& value) {
   }
 }
 
+// Reads what can be read: true when value was taken (a record or list possibly in part), false
+// when it was left as it was. Each part that could not be read adds "path: reason" to problems.
+// A list element that cannot be read is left out of the list.
+template <class T>
+bool DecodeLenient(const Json& json, T& value, const std::string& path,
+                   std::vector<std::string>& problems) {
+  if constexpr (IsRuntimeOnly<T>::value) {
+    return true;
+  } else if constexpr (Record<T>) {
+    if (!json.is_object()) {
+      problems.push_back(path + ": type must be object, but is " + json.type_name());
+      return false;
+    }
+    LenientFieldReader reader(json, path, problems);
+    VisitFields(value, reader);
+    return true;
+  } else if constexpr (IsVector<T>::value) {
+    if (!json.is_array()) {
+      problems.push_back(path + ": type must be array, but is " + json.type_name());
+      return false;
+    }
+    T elements;
+    std::size_t index = 0;
+    for (const Json& item : json) {
+      typename T::value_type element{};
+      if (DecodeLenient(item, element, path + "[" + std::to_string(index) + "]", problems))
+        elements.push_back(std::move(element));
+      ++index;
+    }
+    value = std::move(elements);
+    return true;
+  } else {
+    T decoded = value;
+    try {
+      Decode(json, decoded);
+    } catch (const JsonError& error) {
+      problems.push_back(path + ": " + error.what());
+      return false;
+    } catch (const nlohmann::json::exception& error) {
+      problems.push_back(path + ": " + error.what());
+      return false;
+    }
+    value = std::move(decoded);
+    return true;
+  }
+}
+
 std::string Dump(const Json& json);
 Json Parse(std::string_view text);
 
@@ -235,6 +317,20 @@ T FromJson(std::string_view text) {
   T record{};
   FromJsonOverwrite(text, record);
   return record;
+}
+
+// Reads what can be read of text into record: a field of the wrong type keeps the record's
+// value, a list element that cannot be read is left out, and the rest is read. Returns one
+// "path: reason" line per part not read (empty: all of it was read). Throws JsonError, leaving
+// record unchanged, when the text is malformed, too deep, or not an object.
+template <class T>
+std::vector<std::string> FromJsonLenient(std::string_view text, T& record) {
+  static_assert(json_detail::Record<T>, "a stored record is an object of named fields");
+  Json json = json_detail::Parse(text);
+  if (!json.is_object()) json_detail::ThrowTypeMismatch("object", json);
+  std::vector<std::string> problems;
+  json_detail::DecodeLenient(json, record, "", problems);
+  return problems;
 }
 
 // The same conversions on an already parsed value (for records inside larger documents).

@@ -202,6 +202,86 @@ TEST(ImageTest, GarbledInputNeverCrashes) {
   }
 }
 
+// A chunk of the given type and data (the CRC is not checked by the decoder, so zeros serve).
+std::vector<std::uint8_t> PngChunkForTest(const char* type, std::vector<std::uint8_t> data) {
+  const auto length = static_cast<std::uint32_t>(data.size());
+  std::vector<std::uint8_t> chunk = {
+      static_cast<std::uint8_t>(length >> 24), static_cast<std::uint8_t>(length >> 16),
+      static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)};
+  chunk.insert(chunk.end(), type, type + 4);
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  chunk.insert(chunk.end(), 4, 0);
+  return chunk;
+}
+
+// kPng2x3 cut apart: signature with IHDR (33 bytes), its IDAT (37 bytes), IEND (12 bytes).
+std::vector<std::uint8_t> PngWithChunksBeforeTheData(const std::vector<std::uint8_t>& inserted,
+                                                     bool keepData = true) {
+  std::vector<std::uint8_t> png(kPng2x3.begin(), kPng2x3.begin() + 33);
+  png.insert(png.end(), inserted.begin(), inserted.end());
+  if (keepData) png.insert(png.end(), kPng2x3.begin() + 33, kPng2x3.begin() + 70);
+  png.insert(png.end(), kPng2x3.begin() + 70, kPng2x3.end());
+  return png;
+}
+
+// An empty IDAT chunk is legal PNG, but handed to the decoder as it is it makes it copy from a
+// null pointer (the sanitizer build stops there): such chunks are left out before decoding.
+TEST(ImageTest, EmptyImageDataChunksAreLeftOutAndTheRestDecodes) {
+  const Image expected = *DecodePng(kPng2x3).image;
+  const std::vector<std::uint8_t> empty = PngChunkForTest("IDAT", {});
+  std::vector<std::uint8_t> twoEmpty = empty;
+  twoEmpty.insert(twoEmpty.end(), empty.begin(), empty.end());
+  for (const auto& inserted : {empty, twoEmpty}) {
+    const ImageResult result = DecodePng(PngWithChunksBeforeTheData(inserted));
+    ASSERT_TRUE(result.Ok()) << result.error;
+    EXPECT_EQ(*result.image, expected);
+  }
+  // Also after the data, and with a chunk the decoder skips.
+  std::vector<std::uint8_t> after(kPng2x3.begin(), kPng2x3.begin() + 70);
+  after.insert(after.end(), empty.begin(), empty.end());
+  const auto text = PngChunkForTest("tEXt", {'a', 0, 'b'});
+  after.insert(after.end(), text.begin(), text.end());
+  after.insert(after.end(), kPng2x3.begin() + 70, kPng2x3.end());
+  ASSERT_TRUE(DecodePng(after).Ok());
+  EXPECT_EQ(*DecodePng(after).image, expected);
+
+  // A file cut after its image data still decodes; a chunk cut in two at its end is dropped
+  // (its length claims two gigabytes the file does not hold).
+  std::vector<std::uint8_t> cut(kPng2x3.begin(), kPng2x3.begin() + 70);
+  ASSERT_TRUE(DecodePng(cut).Ok());
+  EXPECT_EQ(*DecodePng(cut).image, expected);
+  const std::vector<std::uint8_t> claim = {0x7f, 0xff, 0xff, 0xf0, 'z', 'T', 'X', 't', 1, 2};
+  cut.insert(cut.end(), claim.begin(), claim.end());
+  ASSERT_TRUE(DecodePng(cut).Ok());
+  EXPECT_EQ(*DecodePng(cut).image, expected);
+}
+
+TEST(ImageTest, ABrokenChunkStructureIsRefusedBeforeDecoding) {
+  std::vector<std::uint8_t> longClaim = kPng2x3;
+  longClaim[33] = 0x7f;  // the IDAT claims two gigabytes
+  std::vector<std::uint8_t> noHeader(kPng2x3.begin(), kPng2x3.begin() + 8);
+  noHeader.insert(noHeader.end(), kPng2x3.begin() + 33, kPng2x3.end());
+  std::vector<std::uint8_t> shortHeader = kPng2x3;
+  shortHeader[11] = 0x0c;
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {
+      {"only empty image data", PngWithChunksBeforeTheData(PngChunkForTest("IDAT", {}), false)},
+      {"no image data", PngWithChunksBeforeTheData({}, false)},
+      {"chunk longer than the file", longClaim},
+      {"IHDR missing", noHeader},
+      {"IHDR of the wrong length", shortHeader},
+      {"second IHDR", PngWithChunksBeforeTheData(
+                          std::vector<std::uint8_t>(kPng2x3.begin() + 8, kPng2x3.begin() + 33))},
+  };
+  for (const auto& c : cases) {
+    const ImageResult result = DecodePng(c.bytes);
+    EXPECT_FALSE(result.Ok()) << c.what;
+    EXPECT_FALSE(result.error.empty()) << c.what;
+  }
+}
+
 class ImageFileTest : public testing::Test {
  protected:
   void SetUp() override {

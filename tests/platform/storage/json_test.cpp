@@ -266,3 +266,84 @@ TEST(JsonCodec, RuntimeReferencesWriteAsNullAndAreNeverReadBack) {
   EXPECT_EQ(target.Current, &live) << "stored text cannot redirect a live reference";
   EXPECT_EQ(target.Linked.size(), 1u);
 }
+
+// ---- nesting depth and lenient reads ---------------------------------------------------------
+
+namespace {
+
+std::string NestedArrays(int depth) {
+  return std::string(static_cast<std::size_t>(depth), '[') +
+         std::string(static_cast<std::size_t>(depth), ']');
+}
+
+}  // namespace
+
+TEST(JsonDepth, CountsArraysAndObjectsOutsideStrings) {
+  struct Case {
+    const char* text;
+    int depth;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"17", 0},
+      {"[]", 1},
+      {R"({"a":[{"b":{}}]})", 4},
+      {R"(["[[[[", "{{{"])", 1},       // brackets inside strings do not count
+      {R"(["\"[[[", "\\", [2]])", 2},  // nor after an escaped quote; a closed backslash ends
+      {"[[[", 3},                      // malformed: measured as far as it goes
+      {"]]][[", 2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::JsonNestingDepth(c.text), c.depth) << c.text;
+  EXPECT_EQ(platform::JsonNestingDepth(NestedArrays(100000)), platform::kMaxJsonDepth + 1)
+      << "stops counting past the limit";
+}
+
+TEST(JsonDepth, TextsNestedDeeperThanTheLimitAreRefusedWithAClearError) {
+  EXPECT_NO_THROW(platform::ParseJson(NestedArrays(platform::kMaxJsonDepth)));
+  for (int depth : {platform::kMaxJsonDepth + 1, 100000}) {
+    SCOPED_TRACE(depth);
+    try {
+      platform::ParseJson(NestedArrays(depth));
+      ADD_FAILURE() << "a text this deep must be refused";
+    } catch (const platform::JsonError& error) {
+      EXPECT_NE(std::string(error.what()).find("nested deeper than 64"), std::string::npos)
+          << error.what();
+    }
+    // Records read through the same door.
+    const std::string record = R"({"alpha":)" + NestedArrays(depth) + "}";
+    EXPECT_THROW(platform::FromJson<Outer>(record), platform::JsonError);
+    Outer kept;
+    EXPECT_THROW(platform::FromJsonLenient(record, kept), platform::JsonError);
+  }
+}
+
+TEST(JsonLenient, AFieldOfTheWrongTypeKeepsItsValueAndTheRestIsRead) {
+  Outer record;
+  record.alpha = 11;
+  const auto problems = platform::FromJsonLenient(
+      R"({"zeta":"read","alpha":"x","inner":{"count":"y","label":"in"},
+          "items":[{"count":1},"junk",{"count":3}],"ids":[1,"2",3],"size":[1,2]})",
+      record);
+  EXPECT_EQ(record.zeta, "read");
+  EXPECT_EQ(record.alpha, 11);
+  EXPECT_EQ(record.inner.count, 3);
+  EXPECT_EQ(record.inner.label, "in");
+  ASSERT_EQ(record.items.size(), 2u);
+  EXPECT_EQ(record.items[0].count, 1);
+  EXPECT_EQ(record.items[1].count, 3);
+  EXPECT_EQ(record.ids, (std::vector<int>{1, 3}));
+  EXPECT_EQ(record.size, glm::vec2(0.5f, 1.5f));
+  const std::vector<std::string> paths = {"alpha", "inner.count", "items[1]", "ids[1]", "size"};
+  ASSERT_EQ(problems.size(), paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i)
+    EXPECT_EQ(problems[i].rfind(paths[i] + ": ", 0), 0u) << problems[i];
+}
+
+TEST(JsonLenient, TextThatIsNotAnObjectIsRefusedAndLeavesTheRecord) {
+  for (const char* text : {"", "[1]", "null", "{\"alpha\":1"}) {
+    Outer record;
+    record.alpha = 11;
+    EXPECT_THROW(platform::FromJsonLenient(text, record), platform::JsonError) << text;
+    EXPECT_EQ(record.alpha, 11) << text;
+  }
+}
