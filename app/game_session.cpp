@@ -8,6 +8,8 @@
 #include "level/art_database.h"
 #include "level/pixel_art_image.h"
 #include "map/map_manager.h"
+#include "map/paint_complete.h"
+#include "map/ui_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
@@ -112,6 +114,15 @@ bool GameSession::Restart(platform::World& world, const std::string& id,
   world.scenes().Load(kLevelScene);
   if (frame) frame();
   return Start(id, error);
+}
+
+void GameSession::DeclineEndScreen() {
+  UIManager* ui = UIManager::instance.get();
+  PaintComplete* screen = ui ? ui->PaintComplete.get() : nullptr;
+  if (!screen || !screen->gameObject().activeInHierarchy()) return;
+  if (platform::UIButton* decline = screen->Nothanks.get();
+      decline && decline->gameObject().activeInHierarchy())
+    decline->Press();
 }
 
 }  // namespace app

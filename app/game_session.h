@@ -44,6 +44,9 @@ class GameSession {
   /// as completed (a relaunch goes on where the player was, not back to a finished picture's
   /// end screen), or the first picture when every one is completed.
   static std::string StartPicture();
+  /// Presses the end screen's decline once it shows (and its button does): how the demo and
+  /// the tools leave a finished picture.
+  static void DeclineEndScreen();
 
   /// Builds the level of picture `id` (empty: the first) in the loaded level scene and lets the
   /// player move, as the map does when it hands a level over. False with a message otherwise.

@@ -12,7 +12,6 @@
 #include "level/pixel_art.h"
 #include "level/pixel_art_image.h"
 #include "map/paint_complete.h"
-#include "map/ui_manager.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/haptics.h"
 #include "platform/core/frame.h"
@@ -150,16 +149,6 @@ void TellDisplaySize(const platform::sdl::Window& window) {
   if (KestavAdsService* ads = KestavAdsService::instance.get()) ads->displayPixels = pixels;
 }
 
-// Demo mode's hand on the end screen: once its decline button shows, take it.
-void DemoLeavesEndScreen() {
-  UIManager* ui = UIManager::instance.get();
-  PaintComplete* screen = ui ? ui->PaintComplete.get() : nullptr;
-  if (!screen || !screen->gameObject().activeInHierarchy()) return;
-  if (platform::UIButton* decline = screen->Nothanks.get();
-      decline && decline->gameObject().activeInHierarchy())
-    decline->Press();
-}
-
 int RunWindow(const Options& options) {
   platform::sdl::Window window;
   platform::sdl::WindowOptions windowOptions;
@@ -208,7 +197,7 @@ int RunWindow(const Options& options) {
   window.RunLoop(world, [&] {
     platform::AudioDevice::Instance().Update();
     platform::Haptics::Update();
-    if (options.demo) DemoLeavesEndScreen();
+    if (options.demo) app::GameSession::DeclineEndScreen();
     if (!finished) return true;
     finished = false;
     const std::string next =

@@ -184,16 +184,6 @@ std::string NextOpenPicture(const std::vector<app::PictureEntry>& pictures, cons
       pictures, MapManager::instance ? MapManager::instance->CompletedPixelArtIds : none, id);
 }
 
-// The end screen's decline, once it shows: the way the demo leaves a finished picture.
-void DeclineEndScreen() {
-  UIManager* ui = UIManager::instance.get();
-  PaintComplete* screen = ui ? ui->PaintComplete.get() : nullptr;
-  if (!screen || !screen->gameObject().activeInHierarchy()) return;
-  if (platform::UIButton* decline = screen->Nothanks.get();
-      decline && decline->gameObject().activeInHierarchy())
-    decline->Press();
-}
-
 int StoredSize(const std::string& key) {
   return platform::Store().HasKey(key) ? static_cast<int>(platform::Store().GetString(key).size())
                                        : 0;
@@ -353,7 +343,7 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
     if (!more) break;
     finished = false;
     for (long long guard = 0; !finished && guard < frameLimit; ++guard) {
-      DeclineEndScreen();
+      app::GameSession::DeclineEndScreen();
       if (finished) break;
       step(false);
       ++frames;
