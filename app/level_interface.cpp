@@ -10,6 +10,7 @@
 #include "map/ui_manager.h"
 #include "platform/core/templates.h"
 #include "platform/core/world.h"
+#include "platform/storage/storage.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_rect.h"
 #include "stations/settings.h"
@@ -27,6 +28,13 @@ constexpr float kLeaveBigviewSeconds = 1.0f;
 constexpr glm::vec2 kSettingsCard{560.0f, 480.0f};
 constexpr platform::Color kTrackOn{0.30f, 0.78f, 0.40f, 1.0f};
 constexpr platform::Color kTrackOff{0.72f, 0.74f, 0.78f, 1.0f};
+constexpr glm::vec2 kNoticeSize{600.0f, 84.0f};
+constexpr float kNoticeSeconds = 6.0f;
+
+// Whether this run has told the player that its progress will not be saved.
+struct ProgressNoticeShown : platform::WorldService {
+  bool shown = false;
+};
 
 void SwitchBigview() {
   if (GameManager* gm = GameManager::instance.get()) gm->SwitchToBigview(kLeaveBigviewSeconds);
@@ -140,6 +148,23 @@ void BuildSettingsPanel(World& world, GameObject& root) {
   settings->AttachPanel(haptic, sound, menu);
 }
 
+// Said once a run, on the first level's screen, when the store cannot keep this run's progress
+// (it can only be read, or lives in memory): a card under the top bar for a few seconds.
+void BuildProgressNotice(World& world, GameObject& ingame) {
+  if (platform::Store().Mode() == platform::StoreMode::kWritable) return;
+  bool& shown = world.Get<ProgressNoticeShown>().shown;
+  if (shown) return;
+  shown = true;
+  GameObject& card =
+      ui::Rect(world, ingame, "ProgressNotice", ui::kTop,
+               {0.0f, -ui::kSafeMargin - kTopButton - kTopGap}, kNoticeSize);
+  ui::Image(card, "Pill", ui::kCard);
+  ui::Shadow(card);
+  GameObject& text = ui::Stretch(world, card, "Text");
+  ui::Text(text, "Progress will not be saved", 36.0f, ui::kSlate);
+  card.AddComponent<HideAfter>().seconds = kNoticeSeconds;
+}
+
 }  // namespace
 
 void RegisterInterfaceTemplates(World& world) {
@@ -160,6 +185,7 @@ void BuildLevelInterface(World& world) {
   layout::BuildHud(world, ingame, uiManager);
   BuildTopBar(world, ingame, uiManager);
   BuildBigviewButtons(world, ingame, uiManager);
+  BuildProgressNotice(world, ingame);
   uiManager.PowerupButtonHolder = ui::Rect(world, ingame, "PowerupButtonHolder", ui::kLeft,
                                            {ui::kSafeMargin + 60.0f, 0.0f}, {120.0f, 400.0f});
   uiManager.ActivePowerupHolder =

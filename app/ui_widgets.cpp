@@ -90,6 +90,11 @@ void KeepOnTop::LateUpdate() {
       screen->transform().SetAsLastSibling();
 }
 
+void HideAfter::Update() {
+  shown_ += world().time().unscaledDeltaTime;
+  if (shown_ >= seconds) gameObject().SetActive(false);
+}
+
 void FadeIn::OnEnable() {
   if (group) {
     platform::Ref<platform::CanvasGroup> target = group;

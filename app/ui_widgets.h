@@ -81,4 +81,17 @@ class FadeIn : public platform::Component {
   void OnEnable() override;
 };
 
+/// Shows its object for `seconds` of real time (the game clock may stand still), then switches
+/// it off: a notice said once.
+class HideAfter : public platform::Component {
+ public:
+  float seconds = 6.0f;
+
+  void OnEnable() override { shown_ = 0.0f; }
+  void Update() override;
+
+ private:
+  float shown_ = 0.0f;
+};
+
 }  // namespace app

@@ -102,6 +102,13 @@ TEST_F(GameSessionWorld, AStartWithNoPictureAskedForSkipsCompletedOnes) {
   EXPECT_EQ(GameSession::StartPicture(), pictures[0].id) << "all completed: the first again";
 }
 
+TEST_F(GameSessionWorld, AWritableStoreShowsNoProgressNotice) {
+  std::string error;
+  ASSERT_TRUE(session.Start("", error)) << error;
+  Frame();
+  EXPECT_EQ(world.Find("ProgressNotice"), nullptr);
+}
+
 TEST_F(GameSessionWorld, UnknownPictureIsAnErrorAndStartsNothing) {
   std::string error;
   EXPECT_FALSE(session.Start("no-such-picture", error));
@@ -143,6 +150,16 @@ TEST(GameSessionStoreTest, AReadOnlyDataFolderKeepsTheProgressAndIsSaidOnce) {
         for (int i = 0; i < 5; ++i) world.RunFrame(platform::Time::kFixedStep);
         ASSERT_TRUE(MapManager::instance);
         EXPECT_EQ(MapManager::instance->TotalCurrency, 4200) << "started as a new player";
+
+        // The player is told on screen too, once: the card goes after a few seconds and the
+        // next level does not bring it back.
+        EXPECT_NE(world.Find("ProgressNotice"), nullptr);
+        for (int i = 0; i < 7 * 60; ++i) world.RunFrame(platform::Time::kFixedStep);
+        EXPECT_EQ(world.Find("ProgressNotice"), nullptr);
+        const auto frame = [&world] { world.RunFrame(platform::Time::kFixedStep); };
+        ASSERT_TRUE(session.Restart(world, "", frame, error)) << error;
+        for (int i = 0; i < 5; ++i) frame();
+        EXPECT_EQ(world.Find("ProgressNotice"), nullptr);
       }
       EXPECT_EQ(platform::Store().Mode(), platform::StoreMode::kReadOnly);
       int told = 0;
