@@ -147,6 +147,7 @@ class Input : public WorldService {
 
   /// Asked at the input stage for every new press (a touch that began, the mouse going down)
   /// with its screen point: true when an interface element takes it, which marks it consumed.
+  /// Elements on world-space canvases do not: a press on one still reaches the game.
   std::function<bool(glm::vec2 screenPoint)> interfaceHitTest;
 
   // ---- Frame ----
