@@ -19,6 +19,7 @@
 #include "platform/draw/sprite_atlas.h"
 #include "platform/image/image.h"
 #include "platform/render/render.h"
+#include "platform/render/texture.h"
 
 namespace platform {
 
@@ -37,9 +38,10 @@ struct QuadVertex {
   float kind;  ///< picture: atlas colour × colour; text: the alpha channel is a distance field
 };
 
-/// Consecutive triangles that share a texture: 0 is the atlas, others AddTexture handles.
+/// Consecutive triangles that share a texture: the atlas (none), or a raw image's texture, held
+/// until the next Build.
 struct QuadRun {
-  int textureId = 0;
+  std::shared_ptr<const Texture> texture;
   size_t first = 0;  ///< vertex index
   size_t count = 0;  ///< vertices (3 per triangle)
 };

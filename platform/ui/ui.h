@@ -7,12 +7,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <glm/glm.hpp>
 
 #include "platform/core/object.h"
 #include "platform/render/render.h"
+#include "platform/render/texture.h"
 
 namespace platform {
 
@@ -54,11 +56,12 @@ class UIImage : public Component {
   bool raycastTarget = true;
 };
 
-/// A picture given as pixels (a preview image, for instance), drawn in the rectangle.
+/// A picture given as pixels (a preview image, for instance), stretched over the rectangle with
+/// its row 0 at the bottom. Changes to the texture show from the next frame drawn.
 class UIRawImage : public Component {
  public:
-  int textureId = 0;  ///< handle from the drawing backend; 0 draws nothing
-  Color color = kWhite;
+  std::shared_ptr<const Texture> texture;  ///< none, or an empty one, draws nothing
+  Color color = kWhite;                    ///< multiplied with every pixel
 };
 
 class UIButton : public Component {
