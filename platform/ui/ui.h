@@ -15,6 +15,7 @@
 #include "platform/core/object.h"
 #include "platform/render/render.h"
 #include "platform/render/texture.h"
+#include "platform/ui/ui_rect.h"
 
 namespace platform {
 
@@ -62,6 +63,16 @@ class UIRawImage : public Component {
  public:
   std::shared_ptr<const Texture> texture;  ///< none, or an empty one, draws nothing
   Color color = kWhite;                    ///< multiplied with every pixel
+
+  /// Shows the texture at its native size: the rectangle on this object pins its anchors to
+  /// one point and takes the texture's pixels as interface units. Nothing without a texture or
+  /// a rectangle.
+  void SetNativeSize() {
+    RectTransform* rect = gameObject().GetComponent<RectTransform>();
+    if (!rect || !texture) return;
+    rect->SetAnchorMax(rect->anchorMin());
+    rect->SetSizeDelta({float(texture->Width()), float(texture->Height())});
+  }
 };
 
 class UIButton : public Component {
