@@ -1,5 +1,6 @@
-// platform/draw: one frame gathered for a GPU as a draw list, with the sprite and glyph atlases;
-// the gl backend draws it. Uses image and ui (and what they use).
+// platform/draw: one frame gathered for a GPU as a draw list, with the sprite and glyph atlases
+// and what a GPU must send of code-made textures; the gl backend draws it. Uses image and ui
+// (and what they use).
 
 // One frame's drawing, gathered from a World without a GPU: mesh instances grouped by mesh,
 // sub-mesh and shader; the floor layers; sprites, labels and world-space canvases as atlas

@@ -15,7 +15,8 @@ namespace platform {
 /// An RGBA8 texture whose pixels are plain memory: tests and headless runs read them back, a
 /// backend sends them to its GPU. Held through std::shared_ptr; a backend keeps only a weak
 /// reference and frees its copy once the last owner lets go. Pixel order is the Image's: row 0
-/// is the bottom row. Every change that alters what is shown moves version().
+/// is the bottom row. Every change that alters what is shown moves version(). Main thread only:
+/// a background task gets encoded bytes (EncodePng of image()), never the texture.
 class Texture {
  public:
   /// How a texel is sampled between pixel centres. Point keeps pixel art's hard edges.

@@ -34,12 +34,12 @@ Rgba8 TexelColour(int x, int y) {
                255};
 }
 
-bool Near(Rgba8 a, Rgba8 b) {
+bool SameShade(Rgba8 a, Rgba8 b) {
   auto close = [](int p, int q) { return std::abs(p - q) <= 2; };
   return close(a.r, b.r) && close(a.g, b.g) && close(a.b, b.b);
 }
 
-std::string Show(Rgba8 c) {
+std::string ColourText(Rgba8 c) {
   return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
 }
 
@@ -115,9 +115,9 @@ TEST_P(RendererTextureTest, ShowsThePixelsUprightWithHardEdgesAndSendsOnlyChange
       // the neighbour by about half.
       for (glm::ivec2 d : {glm::ivec2(50, 50), glm::ivec2(3, 50), glm::ivec2(96, 50),
                            glm::ivec2(50, 3), glm::ivec2(50, 96)})
-        EXPECT_TRUE(Near(At(shot, x, y, d.x, d.y), want))
-            << Show(At(shot, x, y, d.x, d.y)) << " at " << d.x << ", " << d.y << " for "
-            << Show(want);
+        EXPECT_TRUE(SameShade(At(shot, x, y, d.x, d.y), want))
+            << ColourText(At(shot, x, y, d.x, d.y)) << " at " << d.x << ", " << d.y << " for "
+            << ColourText(want);
     }
 
   Draw();
@@ -127,8 +127,8 @@ TEST_P(RendererTextureTest, ShowsThePixelsUprightWithHardEdgesAndSendsOnlyChange
   picture->SetPixel(3, 3, painted);
   shot = Draw();
   EXPECT_EQ(stats().textureUploads, 1);
-  EXPECT_TRUE(Near(At(shot, 3, 3, 50, 50), painted)) << Show(At(shot, 3, 3, 50, 50));
-  EXPECT_TRUE(Near(At(shot, 2, 3, 50, 50), TexelColour(2, 3)));
+  EXPECT_TRUE(SameShade(At(shot, 3, 3, 50, 50), painted)) << ColourText(At(shot, 3, 3, 50, 50));
+  EXPECT_TRUE(SameShade(At(shot, 2, 3, 50, 50), TexelColour(2, 3)));
 
   // A picture of another size fills the same rectangle.
   Image wide(2, 1);
@@ -137,8 +137,8 @@ TEST_P(RendererTextureTest, ShowsThePixelsUprightWithHardEdgesAndSendsOnlyChange
   picture->SetImage(wide);
   shot = Draw();
   EXPECT_EQ(stats().textureUploads, 1);
-  EXPECT_TRUE(Near(At(shot, 0, 3, 50, 50), painted));
-  EXPECT_TRUE(Near(At(shot, 3, 0, 50, 50), TexelColour(0, 0)));
+  EXPECT_TRUE(SameShade(At(shot, 0, 3, 50, 50), painted));
+  EXPECT_TRUE(SameShade(At(shot, 3, 0, 50, 50), TexelColour(0, 0)));
 }
 
 TEST_P(RendererTextureTest, FreesTheCopyOfAReleasedTextureAndKeepsAHiddenOnesCopy) {
@@ -155,7 +155,7 @@ TEST_P(RendererTextureTest, FreesTheCopyOfAReleasedTextureAndKeepsAHiddenOnesCop
   picture.reset();
   const Image shot = Draw();
   EXPECT_EQ(stats().texturesHeld, 0);
-  EXPECT_FALSE(Near(At(shot, 1, 1, 50, 50), TexelColour(1, 1)));
+  EXPECT_FALSE(SameShade(At(shot, 1, 1, 50, 50), TexelColour(1, 1)));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothCanvases, RendererTextureTest,
