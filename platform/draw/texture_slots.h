@@ -35,7 +35,7 @@ struct TextureSlot {
 /// owner let go are handed back by DropExpired, to be freed. Main thread only.
 class TextureSlots {
  public:
-  /// The slot for `texture` (made when new) and what must be sent before drawing it.
+  /// The slot for `texture` (not null; made when new) and what must be sent before drawing it.
   TextureSlot& Prepare(const std::shared_ptr<const Texture>& texture, TextureUpload& upload);
   /// The copy in `slot` now holds `texture` as it is.
   static void Sent(TextureSlot& slot, const std::shared_ptr<const Texture>& texture);
