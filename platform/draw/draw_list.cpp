@@ -400,13 +400,13 @@ void DrawList::AddCanvasObject(GameObject& object, float alpha, bool screenSpace
       if (shadow) emitImage(faded(shadow->color * glm::vec4(1, 1, 1, color.a)), shadow->distance);
       emitImage(color, {0, 0});
     }
-    if (raw && raw->textureId != 0 && runs) {
+    if (raw && raw->texture && !raw->texture->Empty() && runs) {
       // A picture of its own: a run of its own texture, then the atlas again.
-      runs->push_back({raw->textureId, out.size(), 0});
+      runs->push_back({raw->texture, out.size(), 0});
       Color color = faded(raw->color * tint);
       e.Quad(lo, hi, {0, 0}, {1, 1}, color, QuadVertex::kPicture);
       runs->back().count = out.size() - runs->back().first;
-      runs->push_back({0, out.size(), 0});
+      runs->push_back({nullptr, out.size(), 0});
     }
     if (text && !text->text.empty()) {
       const Color color = faded(text->color);
@@ -424,14 +424,14 @@ void DrawList::AddCanvasObject(GameObject& object, float alpha, bool screenSpace
 // last raw image) go, and consecutive atlas runs merge into one draw.
 void DrawList::FinishRuns(std::vector<QuadRun>& runs, size_t end) {
   for (size_t i = 0; i < runs.size(); ++i)
-    if (runs[i].textureId == 0)
+    if (!runs[i].texture)
       runs[i].count = (i + 1 < runs.size() ? runs[i + 1].first : end) - runs[i].first;
   runs.erase(
       std::remove_if(runs.begin(), runs.end(), [](const QuadRun& r) { return r.count == 0; }),
       runs.end());
   std::vector<QuadRun> merged;
   for (const QuadRun& r : runs) {
-    if (!merged.empty() && merged.back().textureId == r.textureId &&
+    if (!merged.empty() && merged.back().texture == r.texture &&
         merged.back().first + merged.back().count == r.first)
       merged.back().count += r.count;
     else
@@ -442,10 +442,10 @@ void DrawList::FinishRuns(std::vector<QuadRun>& runs, size_t end) {
 
 void DrawList::AddCanvas(GameObject& root, bool screenSpace) {
   if (screenSpace) {
-    screenRuns_.push_back({0, screen_.size(), 0});
+    screenRuns_.push_back({nullptr, screen_.size(), 0});
     AddCanvasObject(root, 1.0f, true, screen_, &screenRuns_);
   } else {
-    overlayRuns_.push_back({0, overlay_.size(), 0});
+    overlayRuns_.push_back({nullptr, overlay_.size(), 0});
     AddCanvasObject(root, 1.0f, false, overlay_, &overlayRuns_);
   }
 }
@@ -547,7 +547,7 @@ void DrawList::Build(World& world, const Camera* camera, const AtlasLayout& atla
     AddCanvas(root.canvas->gameObject(), root.canvas->mode == Canvas::Mode::ScreenSpace);
   std::stable_sort(labels.begin(), labels.end(),
                    [&](const TextLabel* a, const TextLabel* b) { return depth(*a) > depth(*b); });
-  overlayRuns_.push_back({0, overlay_.size(), 0});
+  overlayRuns_.push_back({nullptr, overlay_.size(), 0});
   for (const TextLabel* label : labels) AddLabel(*label, camera);
   FinishRuns(screenRuns_, screen_.size());
   FinishRuns(overlayRuns_, overlay_.size());

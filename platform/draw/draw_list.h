@@ -1,5 +1,6 @@
-// platform/draw: one frame gathered for a GPU as a draw list, with the sprite and glyph atlases;
-// the gl backend draws it. Uses image and ui (and what they use).
+// platform/draw: one frame gathered for a GPU as a draw list, with the sprite and glyph atlases
+// and what a GPU must send of code-made textures; the gl backend draws it. Uses image and ui
+// (and what they use).
 
 // One frame's drawing, gathered from a World without a GPU: mesh instances grouped by mesh,
 // sub-mesh and shader; the floor layers; sprites, labels and world-space canvases as atlas
@@ -19,6 +20,7 @@
 #include "platform/draw/sprite_atlas.h"
 #include "platform/image/image.h"
 #include "platform/render/render.h"
+#include "platform/render/texture.h"
 
 namespace platform {
 
@@ -37,9 +39,10 @@ struct QuadVertex {
   float kind;  ///< picture: atlas colour × colour; text: the alpha channel is a distance field
 };
 
-/// Consecutive triangles that share a texture: 0 is the atlas, others AddTexture handles.
+/// Consecutive triangles that share a texture: the atlas (none), or a raw image's texture, held
+/// until the next Build.
 struct QuadRun {
-  int textureId = 0;
+  std::shared_ptr<const Texture> texture;
   size_t first = 0;  ///< vertex index
   size_t count = 0;  ///< vertices (3 per triangle)
 };

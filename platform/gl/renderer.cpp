@@ -11,6 +11,7 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/draw/draw_list.h"
+#include "platform/draw/texture_slots.h"
 #include "platform/gl/gl.h"
 #include "platform/gl/shader.h"
 #include "platform/gl/shaders.h"
@@ -85,8 +86,8 @@ struct Renderer::Impl {
   FrameStats stats;
   std::unordered_map<const Mesh*, GlMesh> meshes;
   std::unordered_map<const CellFloor*, GlFloor> floors;
-  std::unordered_map<int, GLuint> textures;
-  int nextTexture = 1;
+  TextureSlots textureSlots;
+  std::vector<unsigned> freedTextures;
   GLuint streamVao = 0, streamVbo = 0, lineVao = 0, lineVbo = 0, instanceVbo = 0;
   GLuint floorVao = 0, floorVbo = 0;
   std::vector<QuadVertex> stream;
@@ -102,12 +103,15 @@ struct Renderer::Impl {
   GlMesh& Upload(const std::shared_ptr<const Mesh>& mesh);
   GlFloor& FloorTextures(CellFloor& floor);
   void DrawQuads(size_t first, size_t count, GLuint texture);
-  // The atlas, a raw image's picture, or 0 for a handle that is gone.
+  // The atlas, or a raw image's texture as sent by UploadTextures (0: none, nothing drawn).
   GLuint RunTexture(const QuadRun& run) const {
-    if (run.textureId == 0) return atlasTexture;
-    auto it = textures.find(run.textureId);
-    return it == textures.end() ? 0 : it->second;
+    if (!run.texture) return atlasTexture;
+    const TextureSlot* slot = textureSlots.Find(run.texture.get());
+    return slot ? slot->handle : 0;
   }
+  void FreeTextures();
+  void UploadTexture(const std::shared_ptr<const Texture>& texture);
+  void UploadTextures();
   void DrawMeshes(const std::vector<const MeshBatch*>& batches);
   void DrawFloors(const glm::mat4& viewProjection);
   void DrawOutlines(const glm::mat4& viewProjection, glm::ivec2 size);
@@ -125,7 +129,8 @@ Renderer::Impl::~Impl() {
     glDeleteBuffers(1, &gpu.ibo);
   }
   for (auto& [floor, gpu] : floors) glDeleteTextures(3, gpu.textures);
-  for (auto& [id, texture] : textures) glDeleteTextures(1, &texture);
+  textureSlots.DropAll(freedTextures);
+  FreeTextures();
   const GLuint buffers[] = {streamVbo, lineVbo, instanceVbo, floorVbo};
   glDeleteBuffers(4, buffers);
   const GLuint arrays[] = {streamVao, lineVao, floorVao};
@@ -358,6 +363,51 @@ GlFloor& Renderer::Impl::FloorTextures(CellFloor& floor) {
   return gpu;
 }
 
+void Renderer::Impl::FreeTextures() {
+  if (freedTextures.empty()) return;
+  std::vector<GLuint> names(freedTextures.begin(), freedTextures.end());
+  glDeleteTextures(GLsizei(names.size()), names.data());
+  freedTextures.clear();
+}
+
+// Sends what TextureSlots says the copy lacks; every send sets the filter too, since a changed
+// filter moves the version as pixels do.
+void Renderer::Impl::UploadTexture(const std::shared_ptr<const Texture>& texture) {
+  TextureUpload upload = TextureUpload::kNone;
+  TextureSlot& slot = textureSlots.Prepare(texture, upload);
+  if (upload == TextureUpload::kNone) return;
+  const Image& image = texture->image();
+  const GLint filter = texture->filter() == Texture::FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+  glActiveTexture(GL_TEXTURE0);
+  if (upload == TextureUpload::kCreate) {
+    slot.handle = MakeGlTexture(image.Width(), image.Height(), image.Bytes(), filter);
+  } else {
+    glBindTexture(GL_TEXTURE_2D, slot.handle);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (upload == TextureUpload::kReplace)
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.Width(), image.Height(), 0, GL_RGBA,
+                   GL_UNSIGNED_BYTE, image.Bytes());
+    else
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.Width(), image.Height(), GL_RGBA,
+                      GL_UNSIGNED_BYTE, image.Bytes());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  }
+  TextureSlots::Sent(slot, texture);
+  ++stats.textureUploads;
+}
+
+// Before any drawing: the copies of released textures go (this frame's list no longer holds
+// them), then the textures this frame draws are brought up to date.
+void Renderer::Impl::UploadTextures() {
+  textureSlots.DropExpired(freedTextures);
+  FreeTextures();
+  for (const auto* runs : {&drawList.overlayRuns(), &drawList.screenRuns()})
+    for (const QuadRun& run : *runs)
+      if (run.texture) UploadTexture(run.texture);
+  stats.texturesHeld = int(textureSlots.size());
+}
+
 void Renderer::Impl::DrawQuads(size_t first, size_t count, GLuint texture) {
   if (count == 0) return;
   glActiveTexture(GL_TEXTURE0);
@@ -482,6 +532,7 @@ void Renderer::Impl::Render(World& world, glm::ivec2 renderSize, glm::ivec2 wind
   const glm::ivec2 size = target.size;
   Camera* camera = Camera::Main(world);
   drawList.Build(world, camera, layout);
+  UploadTextures();
 
   // Every atlas triangle of the frame in one upload: ground under, ground over, world overlay,
   // screen.
@@ -607,24 +658,6 @@ void Renderer::Render(World& world, glm::ivec2 renderSize, glm::ivec2 windowSize
   impl_->Render(world, renderSize, windowSize);
 }
 
-bool Renderer::UpdateTexture(int textureId, const Image& image) {
-  auto it = impl_->textures.find(textureId);
-  if (it == impl_->textures.end() || image.Empty()) return false;
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, it->second);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.Width(), image.Height(), 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, image.Bytes());
-  return true;
-}
-
-void Renderer::RemoveTexture(int textureId) {
-  auto it = impl_->textures.find(textureId);
-  if (it == impl_->textures.end()) return;
-  glDeleteTextures(1, &it->second);
-  impl_->textures.erase(it);
-}
-
 void Renderer::SetDrawDebugLines(bool value) {
   impl_->debugLines = value;
 }
@@ -642,16 +675,6 @@ Image Renderer::Screenshot() const {
   glReadPixels(0, 0, t.size.x, t.size.y, GL_RGBA, GL_UNSIGNED_BYTE, image.Pixels().data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   return image;
-}
-
-int Renderer::AddTexture(const Image& image) {
-  // An empty picture still gets a handle: one transparent pixel, replaceable later.
-  const Image blank(1, 1);
-  const Image& shown = image.Empty() ? blank : image;
-  glActiveTexture(GL_TEXTURE0);
-  const int id = impl_->nextTexture++;
-  impl_->textures[id] = MakeGlTexture(shown.Width(), shown.Height(), shown.Bytes(), GL_NEAREST);
-  return id;
 }
 
 }  // namespace platform::gl

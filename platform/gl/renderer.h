@@ -4,7 +4,9 @@
 // The OpenGL renderer: draws a World as its main camera sees it (meshes instanced by mesh and
 // material, the cell floor as one layer, sprites, shadows, labels, outlines, world-space and
 // screen-space canvases) into an internal target at the render resolution, then scales that
-// onto the window. OpenGL 3.3 core on desktop, WebGL 2 (OpenGL ES 3.0) on the web.
+// onto the window. OpenGL 3.3 core on desktop, WebGL 2 (OpenGL ES 3.0) on the web. Raw images'
+// textures are sent when first drawn and again only when changed; a texture's GPU copy goes
+// in the first frame drawn after its last owner let go.
 #pragma once
 
 #include <memory>
@@ -24,6 +26,8 @@ namespace platform::gl {
 struct FrameStats {
   int drawCalls = 0;  ///< draw calls of the whole frame, the final blit included
   int triangles = 0;
+  int textureUploads = 0;  ///< code-made textures sent to the GPU (made, replaced or updated)
+  int texturesHeld = 0;    ///< code-made textures with a GPU copy after the frame
 };
 
 class Renderer {
@@ -42,12 +46,6 @@ class Renderer {
   const FrameStats& lastFrame() const;
   /// The last rendered frame at the render resolution, as an RGBA image.
   Image Screenshot() const;
-  /// Uploads a picture for UIRawImage::textureId; returns the handle (never 0).
-  int AddTexture(const Image& image);
-  /// Replaces the picture of a handle from AddTexture (any size); false for an unknown handle.
-  bool UpdateTexture(int textureId, const Image& image);
-  /// Frees a handle's picture; images that still name it draw nothing.
-  void RemoveTexture(int textureId);
   /// Debug lines are a drawing aid, off unless asked for.
   void SetDrawDebugLines(bool value);
 

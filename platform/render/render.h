@@ -1,5 +1,6 @@
 // platform/render: what is drawn, as components (meshes, renderers, sprites, labels, the cell
-// floor), cameras and the camera brain, the mesh library, the animator. Uses motion and core.
+// floor), textures made in code, cameras and the camera brain, the mesh library, the animator.
+// Uses motion and image (and what they use).
 
 // What the game shows, as data on components: meshes, renderers with their material colours,
 // sprites with a drawn size, world-space text, virtual cameras and the outline highlight.

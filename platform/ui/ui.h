@@ -7,12 +7,15 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <glm/glm.hpp>
 
 #include "platform/core/object.h"
 #include "platform/render/render.h"
+#include "platform/render/texture.h"
+#include "platform/ui/ui_rect.h"
 
 namespace platform {
 
@@ -54,11 +57,22 @@ class UIImage : public Component {
   bool raycastTarget = true;
 };
 
-/// A picture given as pixels (a preview image, for instance), drawn in the rectangle.
+/// A picture given as pixels (a preview image, for instance), stretched over the rectangle with
+/// its row 0 at the bottom. Changes to the texture show from the next frame drawn.
 class UIRawImage : public Component {
  public:
-  int textureId = 0;  ///< handle from the drawing backend; 0 draws nothing
-  Color color = kWhite;
+  std::shared_ptr<const Texture> texture;  ///< none, or an empty one, draws nothing
+  Color color = kWhite;                    ///< multiplied with every pixel
+
+  /// Shows the texture at its native size: the rectangle on this object pins its anchors to
+  /// one point and takes the texture's pixels as interface units. Nothing without a texture or
+  /// a rectangle.
+  void SetNativeSize() {
+    RectTransform* rect = gameObject().GetComponent<RectTransform>();
+    if (!rect || !texture) return;
+    rect->SetAnchorMax(rect->anchorMin());
+    rect->SetSizeDelta({float(texture->Width()), float(texture->Height())});
+  }
 };
 
 class UIButton : public Component {

@@ -315,9 +315,13 @@ TEST_F(DrawListTest, ShadowsDrawFirstOffsetAndRawImagesGetARunOfTheirOwn) {
   shadowed.AddComponent<UIImage>().color = Color(1, 1, 1, 0.8f);
   UIShadow& shadow = shadowed.AddComponent<UIShadow>();
   shadow.distance = {4, -6};
-  Element(canvas, {0, 100}, {64, 64}).AddComponent<UIRawImage>().textureId = 7;
+  auto picture = std::make_shared<Texture>(4, 2);
+  Element(canvas, {0, 100}, {64, 64}).AddComponent<UIRawImage>().texture = picture;
   Element(canvas, {0, 200}, {10, 10}).AddComponent<UIImage>();
   Element(canvas, {0, 300}, {64, 64}).AddComponent<UIRawImage>();  // no picture: nothing
+  // An empty picture draws nothing either.
+  Element(canvas, {0, 400}, {64, 64}).AddComponent<UIRawImage>().texture =
+      std::make_shared<Texture>();
   Build();
 
   ASSERT_EQ(list.screen().size(), 4u * 6u);
@@ -329,13 +333,59 @@ TEST_F(DrawListTest, ShadowsDrawFirstOffsetAndRawImagesGetARunOfTheirOwn) {
 
   const auto& runs = list.screenRuns();
   ASSERT_EQ(runs.size(), 3u);
-  EXPECT_EQ(runs[0].textureId, 0);
+  EXPECT_EQ(runs[0].texture, nullptr);
   EXPECT_EQ(runs[0].count, 12u);
-  EXPECT_EQ(runs[1].textureId, 7);
+  EXPECT_EQ(runs[1].texture, picture);
   EXPECT_EQ(runs[1].first, 12u);
   EXPECT_EQ(runs[1].count, 6u);
-  EXPECT_EQ(runs[2].textureId, 0);
+  EXPECT_EQ(runs[2].texture, nullptr);
   EXPECT_EQ(runs[2].first + runs[2].count, list.screen().size());
+}
+
+// A raw image spans its texture whole, row 0 at the bottom; previews of one texture side by side
+// share a draw; the list holds a texture only while something still shows it.
+TEST_F(DrawListTest, RawImagesMapTheirTextureUprightAndLetGoOfItWhenNoLongerShown) {
+  GameObject& canvas = ScreenCanvas();
+  auto shared = std::make_shared<Texture>(2, 2);
+  auto other = std::make_shared<Texture>(2, 2);
+  GameObject& first = Element(canvas, {-100, 0}, {64, 32});
+  first.AddComponent<UIRawImage>().texture = shared;
+  Element(canvas, {0, 0}, {64, 32}).AddComponent<UIRawImage>().texture = shared;
+  UIRawImage& third = Element(canvas, {100, 0}, {64, 32}).AddComponent<UIRawImage>();
+  third.texture = other;
+  Build();
+
+  ASSERT_EQ(list.screen().size(), 18u);
+  for (size_t quad = 0; quad < 18; quad += 6) {
+    // The bottom-left corner samples (0, 0), the top-right (1, 1).
+    const Bounds2 b = Extent(list.screen(), quad, 6);
+    for (size_t i = quad; i < quad + 6; ++i) {
+      const QuadVertex& v = list.screen()[i];
+      EXPECT_EQ(v.uv, (glm::vec2(v.position) - b.min) / (b.max - b.min)) << i;
+    }
+  }
+  const auto& runs = list.screenRuns();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].texture, shared);
+  EXPECT_EQ(runs[0].count, 12u);
+  EXPECT_EQ(runs[1].texture, other);
+
+  // Given up by its owners, a texture lives on in the list only until the next gathering.
+  std::weak_ptr<const Texture> watched = other;
+  other.reset();
+  third.texture.reset();
+  EXPECT_FALSE(watched.expired());
+  Build();
+  EXPECT_TRUE(watched.expired());
+  ASSERT_EQ(list.screenRuns().size(), 1u);
+
+  // Hidden, a preview is not drawn and not held.
+  std::weak_ptr<const Texture> hidden = shared;
+  first.SetActive(false);
+  Build();
+  EXPECT_EQ(list.screenRuns()[0].count, 6u);
+  shared.reset();
+  EXPECT_FALSE(hidden.expired());  // the second preview still shows it
 }
 
 TEST_F(DrawListTest, TextIsLaidOutInItsRectangleAndWorldCanvasesJoinTheOverlay) {
@@ -369,10 +419,11 @@ TEST_F(DrawListTest, TextIsLaidOutInItsRectangleAndWorldCanvasesJoinTheOverlay) 
   // A preview picture on a world-space canvas (a map block) draws with its own texture.
   GameObject& preview = world.CreateObject("preview", &world3d.transform());
   preview.AddComponent<RectTransform>().SetSizeDelta({100, 100});
-  preview.AddComponent<UIRawImage>().textureId = 3;
+  auto grey = std::make_shared<Texture>(3, 3);
+  preview.AddComponent<UIRawImage>().texture = grey;
   Build();
   ASSERT_EQ(list.overlayRuns().size(), 2u);
-  EXPECT_EQ(list.overlayRuns()[1].textureId, 3);
+  EXPECT_EQ(list.overlayRuns()[1].texture, grey);
   EXPECT_EQ(list.overlayRuns()[1].first, 6u);
   EXPECT_EQ(list.overlayRuns()[1].count, 6u);
 }

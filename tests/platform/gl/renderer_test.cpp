@@ -1,0 +1,168 @@
+// The GL renderer drawing a code-made texture in a hidden window: upright (row 0 at the bottom),
+// point filtered, on screen-space and world-space canvases alike; sent once, again only after a
+// change, and its GPU copy freed once the texture is released.
+#include "platform/gl/renderer.h"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/world.h"
+#include "platform/render/camera.h"
+#include "platform/render/texture.h"
+#include "platform/sdl/window.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_rect.h"
+
+namespace {
+
+using platform::Canvas;
+using platform::GameObject;
+using platform::Image;
+using platform::Rgba8;
+using platform::Texture;
+using platform::UIRawImage;
+
+constexpr int kSide = 4;           // texels across the picture
+constexpr int kTexelPixels = 100;  // drawn size of one texel, render-target pixels
+
+// Every texel its own colour, so a flip or a swap of rows and columns shows.
+Rgba8 TexelColour(int x, int y) {
+  return Rgba8{static_cast<std::uint8_t>(40 + 60 * x), static_cast<std::uint8_t>(40 + 60 * y), 200,
+               255};
+}
+
+bool SameShade(Rgba8 a, Rgba8 b) {
+  auto close = [](int p, int q) { return std::abs(p - q) <= 2; };
+  return close(a.r, b.r) && close(a.g, b.g) && close(a.b, b.b);
+}
+
+std::string ColourText(Rgba8 c) {
+  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+class RendererTextureTest : public ::testing::TestWithParam<Canvas::Mode> {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    platform::sdl::WindowOptions options;
+    options.hidden = true;
+    options.vsync = false;
+    options.offscreenOk = true;
+    std::string error;
+    if (!window.Open(options, error)) GTEST_SKIP() << "no window: " << error;
+
+    picture = std::make_shared<Texture>(kSide, kSide);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) picture->SetPixel(x, y, TexelColour(x, y));
+    GameObject& canvasObject = world->CreateObject("Canvas");
+    canvasObject.AddComponent<Canvas>().mode = GetParam();
+    const float side = float(kSide * kTexelPixels);
+    if (GetParam() == Canvas::Mode::ScreenSpace) {
+      canvasObject.AddComponent<platform::CanvasScaler>();  // 1 unit a pixel at 720 wide
+    } else {
+      // A map-like block lying in the x–z plane under a camera looking straight down, one world
+      // unit a texel and kTexelPixels pixels a world unit.
+      canvasObject.AddComponent<platform::RectTransform>().SetSizeDelta({kSide, kSide});
+      canvasObject.transform().SetEulerAngles({90, 0, 0});
+      GameObject& eye = world->CreateObject("Main Camera");
+      eye.SetTag("MainCamera");
+      eye.transform().SetPosition({0, 10, 0});
+      eye.transform().SetEulerAngles({90, 0, 0});
+      platform::Camera& camera = eye.AddComponent<platform::Camera>();
+      camera.orthographic = true;
+      camera.orthographicSize = float(window.renderSize().y) * 0.5f / float(kTexelPixels);
+    }
+    GameObject& preview = world->CreateObject("preview", &canvasObject.transform());
+    const float size = GetParam() == Canvas::Mode::ScreenSpace ? side : float(kSide);
+    preview.AddComponent<platform::RectTransform>().SetSizeDelta({size, size});
+    raw = &preview.AddComponent<UIRawImage>();
+    raw->texture = picture;
+  }
+
+  void TearDown() override { world.reset(); }  // objects before the renderer's context
+
+  Image Draw() {
+    window.PrepareFrame(*world);
+    window.renderer().Render(*world, window.renderSize(), window.renderSize());
+    return window.renderer().Screenshot();
+  }
+  // The render-target pixel at (dx, dy) pixels into texel (x, y) of the centred picture.
+  Rgba8 At(const Image& shot, int x, int y, int dx, int dy) const {
+    const glm::ivec2 origin = window.renderSize() / 2 - glm::ivec2(kSide * kTexelPixels / 2);
+    return shot.GetPixel(origin.x + x * kTexelPixels + dx, origin.y + y * kTexelPixels + dy);
+  }
+  const platform::gl::FrameStats& stats() { return window.renderer().lastFrame(); }
+
+  platform::sdl::Window window;
+  std::unique_ptr<platform::World> world = std::make_unique<platform::World>();
+  std::shared_ptr<Texture> picture;
+  UIRawImage* raw = nullptr;
+};
+
+TEST_P(RendererTextureTest, ShowsThePixelsUprightWithHardEdgesAndSendsOnlyChanges) {
+  Image shot = Draw();
+  EXPECT_EQ(stats().textureUploads, 1);
+  EXPECT_EQ(stats().texturesHeld, 1);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      SCOPED_TRACE("texel " + std::to_string(x) + ", " + std::to_string(y));
+      const Rgba8 want = TexelColour(x, y);
+      // The centre, and 3 pixels inside each edge: bilinear filtering would blend there with
+      // the neighbour by about half.
+      for (glm::ivec2 d : {glm::ivec2(50, 50), glm::ivec2(3, 50), glm::ivec2(96, 50),
+                           glm::ivec2(50, 3), glm::ivec2(50, 96)})
+        EXPECT_TRUE(SameShade(At(shot, x, y, d.x, d.y), want))
+            << ColourText(At(shot, x, y, d.x, d.y)) << " at " << d.x << ", " << d.y << " for "
+            << ColourText(want);
+    }
+
+  Draw();
+  EXPECT_EQ(stats().textureUploads, 0) << "unchanged, it is not sent again";
+
+  const Rgba8 painted{250, 20, 20, 255};
+  picture->SetPixel(3, 3, painted);
+  shot = Draw();
+  EXPECT_EQ(stats().textureUploads, 1);
+  EXPECT_TRUE(SameShade(At(shot, 3, 3, 50, 50), painted)) << ColourText(At(shot, 3, 3, 50, 50));
+  EXPECT_TRUE(SameShade(At(shot, 2, 3, 50, 50), TexelColour(2, 3)));
+
+  // A picture of another size fills the same rectangle.
+  Image wide(2, 1);
+  wide.SetPixel(0, 0, painted);
+  wide.SetPixel(1, 0, TexelColour(0, 0));
+  picture->SetImage(wide);
+  shot = Draw();
+  EXPECT_EQ(stats().textureUploads, 1);
+  EXPECT_TRUE(SameShade(At(shot, 0, 3, 50, 50), painted));
+  EXPECT_TRUE(SameShade(At(shot, 3, 0, 50, 50), TexelColour(0, 0)));
+}
+
+TEST_P(RendererTextureTest, FreesTheCopyOfAReleasedTextureAndKeepsAHiddenOnesCopy) {
+  Draw();
+  ASSERT_EQ(stats().texturesHeld, 1);
+  raw->gameObject().SetActive(false);
+  Draw();
+  EXPECT_EQ(stats().texturesHeld, 1) << "still owned: kept for when it shows again";
+  raw->gameObject().SetActive(true);
+  Draw();
+  EXPECT_EQ(stats().textureUploads, 0);
+
+  raw->texture.reset();
+  picture.reset();
+  const Image shot = Draw();
+  EXPECT_EQ(stats().texturesHeld, 0);
+  EXPECT_FALSE(SameShade(At(shot, 1, 1, 50, 50), TexelColour(1, 1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothCanvases, RendererTextureTest,
+                         ::testing::Values(Canvas::Mode::ScreenSpace, Canvas::Mode::WorldSpace),
+                         [](const ::testing::TestParamInfo<Canvas::Mode>& info) {
+                           return info.param == Canvas::Mode::ScreenSpace ? "ScreenSpace"
+                                                                          : "WorldSpace";
+                         });
+
+}  // namespace
