@@ -231,14 +231,14 @@ TEST_F(PictureSetTest, OrderListAndSourcesMustAgree) {
 }
 
 // The game's own pictures: every source loads, the compiled PNGs and catalogue are current, and
-// each picture is playable (size, colour count), easiest first.
+// each picture is playable (size, colour count), easiest first, with a few large ones for later.
 TEST(GamePicturesTest, SourcesCompiledFilesAndLimits) {
   const std::string folder = platform::PicturesFolder();
   const platform::PictureSet set = platform::LoadPictureSources(folder);
   std::string errors;
   for (const std::string& error : set.errors) errors += error + "\n";
   ASSERT_TRUE(set.Ok()) << errors;
-  ASSERT_GE(set.pictures.size(), 18u);
+  ASSERT_GE(set.pictures.size(), 26u);
 
   std::string stale;
   for (const std::string& line : platform::CheckCompiledPictures(folder, set.pictures))
@@ -246,17 +246,20 @@ TEST(GamePicturesTest, SourcesCompiledFilesAndLimits) {
   EXPECT_TRUE(stale.empty()) << stale << "run tessera-picture-compile";
 
   std::set<std::string> ids;
+  int large = 0;
   for (const PictureSource& picture : set.pictures) {
     SCOPED_TRACE(picture.id);
     EXPECT_TRUE(ids.insert(picture.id).second) << "duplicate id";
     EXPECT_GE(picture.image.Width(), 10);
-    EXPECT_LE(picture.image.Width(), 48);
+    EXPECT_LE(picture.image.Width(), 96);
     EXPECT_GE(picture.image.Height(), 10);
-    EXPECT_LE(picture.image.Height(), 48);
+    EXPECT_LE(picture.image.Height(), 96);
     const std::size_t colours = platform::DistinctColours(picture.image).size();
     EXPECT_GE(colours, 3u);
     EXPECT_LE(colours, 16u);
+    if (picture.image.Width() >= 64 && picture.image.Height() >= 64) ++large;
   }
+  EXPECT_GE(large, 3) << "pictures of 64x64 or more";
   const PictureSource& first = set.pictures.front();
   EXPECT_LE(first.image.Width(), 12);
   EXPECT_LE(first.image.Height(), 12);
