@@ -137,21 +137,24 @@ Canvas Preview(const PictureSource& picture) {
   return canvas;
 }
 
-// Every picture at 4x on one sheet, in play order, for judging the set side by side.
+// Every picture on one sheet, in play order, for judging the set side by side: 6x, or smaller
+// for a picture that would not fit its tile at 6x.
 Canvas ContactSheet(const std::vector<PictureSource>& pictures) {
-  constexpr int kScale = 6, kTile = 48 * kScale + 8;
+  constexpr int kMaxScale = 6, kFit = 48 * kMaxScale, kTile = kFit + 8;
   const int count = static_cast<int>(pictures.size());
   const int rows = (count + kSheetColumns - 1) / kSheetColumns;
   Canvas sheet(kSheetColumns * kTile, std::max(rows, 1) * kTile, Rgba8{235, 235, 235, 255});
   for (int i = 0; i < count; ++i) {
     const Image& image = pictures[i].image;
-    const int left = i % kSheetColumns * kTile + (kTile - image.Width() * kScale) / 2;
-    const int top = i / kSheetColumns * kTile + (kTile - image.Height() * kScale) / 2;
+    const int side = std::max({image.Width(), image.Height(), 1});
+    const int scale = std::clamp(kFit / side, 1, kMaxScale);
+    const int left = i % kSheetColumns * kTile + (kTile - image.Width() * scale) / 2;
+    const int top = i / kSheetColumns * kTile + (kTile - image.Height() * scale) / 2;
     for (int y = 0; y < image.Height(); ++y)
       for (int x = 0; x < image.Width(); ++x) {
         const Rgba8 pixel = image.GetPixel(x, image.Height() - 1 - y);
         if (pixel.a != 0)
-          sheet.Fill(left + x * kScale, top + y * kScale, kScale, kScale,
+          sheet.Fill(left + x * scale, top + y * scale, scale, scale,
                      Rgba8{pixel.r, pixel.g, pixel.b, 255});
       }
   }
