@@ -59,6 +59,13 @@ bool ArtDatabase::AddPicture(std::string artId, std::string artName, platform::I
     platform::LogError("ArtDatabase: a picture without an ArtId is left out");
     return false;
   }
+  // Ids name files (the map's preview cache) and store keys: one that could lead a path
+  // elsewhere never gets in.
+  if (const std::string problem = platform::PictureIdProblem(artId); !problem.empty()) {
+    platform::LogError("ArtDatabase: picture id '" + platform::PrintablePictureId(artId) + "' " +
+                       problem + "; the picture is left out");
+    return false;
+  }
   if (GetPixelArtObject(artId)) {
     platform::LogError("ArtDatabase: picture '" + artId +
                        "' is listed twice; the later one is "

@@ -27,7 +27,8 @@ class ArtDatabase : public platform::Behaviour {
 
   /// Reads a catalogue `[{"ArtId","ArtName","Image":"<file>.png"}]`; each image path is taken
   /// relative to the catalogue's folder. Entries that cannot be used (no id, unreadable or
-  /// invalid image, no opaque pixel, larger than kMaxSide on a side, a repeated id) are logged
+  /// invalid image, no opaque pixel, larger than kMaxSide on a side, an id that
+  /// platform::PictureIdProblem refuses, a repeated id) are logged
   /// and left out. Returns the number of pictures added; never throws.
   int LoadCatalogue(const std::string& path);
 

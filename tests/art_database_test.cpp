@@ -151,6 +151,60 @@ TEST_F(ArtDatabaseTest, CompilerAndGameShareOneSizeLimit) {
   }
 }
 
+// Ids become file names and store keys: the compiler and the game refuse the same ids with the
+// same message, whether they come from a source, the play order or the catalogue.
+TEST_F(ArtDatabaseTest, CompilerAndGameRefuseIdsThatCouldLeadAPathElsewhere) {
+  const struct {
+    std::string id;
+    const char* problem;  // null: the id is taken
+  } cases[] = {
+      {"a/b", "holds '/'"},
+      {"a\\b", "holds '\\'"},
+      {"..", "holds \"..\""},
+      {"up..down", "holds \"..\""},
+      {std::string("nul\0byte", 8), "control character 0x00"},
+      {"tab\tin", "control character 0x09"},
+      {"del\x7f", "control character 0x7f"},
+      {std::string(65, 'a'), "longer than 64 bytes"},
+      {std::string(64, 'a'), nullptr},
+      {"cat-face", nullptr},
+  };
+  const platform::Image pixel(1, 1, {200, 10, 10, 255});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(platform::PrintablePictureId(c.id));
+    EXPECT_EQ(platform::PictureIdProblem(c.id).empty(), c.problem == nullptr);
+    platform::LogCapture log;
+    EXPECT_EQ(database->AddPicture(c.id, "Name", pixel), c.problem == nullptr);
+    const platform::PictureSourceResult compiled =
+        platform::ParsePictureSource("id: " + c.id + "\nname: Name\nA = #ff0000\n---\nA\n");
+    EXPECT_EQ(compiled.Ok(), c.problem == nullptr) << compiled.error;
+    if (!c.problem) continue;
+    EXPECT_EQ(database->GetPixelArtObject(c.id), nullptr);
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Error, c.problem));
+    EXPECT_NE(compiled.error.find(c.problem), std::string::npos) << compiled.error;
+    EXPECT_EQ(log.Lines().back().text.find('\0'), std::string::npos);  // shown escaped
+  }
+
+  // The play order of the sources and the game's catalogue go through the same check.
+  const std::string folder = Folder("ids");
+  platform::files::CreateFolder(folder + "/src");
+  platform::files::WriteAllText(folder + "/src/order.txt", "up..escape\n");
+  const platform::PictureSet set = platform::LoadPictureSources(folder);
+  ASSERT_FALSE(set.Ok());
+  EXPECT_NE(set.errors.front().find("holds \"..\""), std::string::npos) << set.errors.front();
+  ASSERT_TRUE(platform::SavePngFile(folder + "/dot.png", pixel));
+  platform::files::WriteAllText(folder + "/pictures.json", R"([
+    {"ArtId":"..\\dot","Image":"dot.png"},
+    {"ArtId":"a\u0000b","Image":"dot.png"},
+    {"ArtId":"dot","Image":"dot.png"}
+  ])");
+  platform::LogCapture log;
+  EXPECT_EQ(database->LoadCatalogue(folder + "/pictures.json"), 1);
+  EXPECT_NE(database->GetPixelArtObject("dot"), nullptr);
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "'..\\dot' holds '\\'"));
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "'a\\x00b' holds the control character"));
+}
+
 TEST_F(ArtDatabaseTest, UnreadableCataloguesLoadNothing) {
   const std::string folder = Folder("broken");
   platform::files::WriteAllText(folder + "/notjson.json", "[{\"ArtId\":");

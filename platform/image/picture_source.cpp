@@ -57,7 +57,9 @@ std::string Quoted(char c) {
   return code;
 }
 
+// The compiler's own style for ids, beyond PictureIdProblem: lowercase words joined by dashes.
 bool IsValidId(std::string_view id) {
+  if (!PictureIdProblem(id).empty()) return false;
   if (id.empty() || id.front() == '-' || id.back() == '-') return false;
   for (std::size_t i = 0; i < id.size(); ++i) {
     const char c = id[i];
@@ -182,6 +184,9 @@ PictureSourceResult ParsePictureSource(std::string_view text) {
         return Fail(At(lineNumber) + "second 'id:' line (first on line " + std::to_string(idLine) +
                     ")");
       }
+      if (const std::string problem = PictureIdProblem(value); !problem.empty()) {
+        return Fail(At(lineNumber) + "id '" + PrintablePictureId(value) + "' " + problem);
+      }
       if (!IsValidId(value)) {
         return Fail(At(lineNumber) + "id '" + std::string(value) +
                     "' must be lowercase words (a-z, 0-9) joined by single dashes");
@@ -266,6 +271,29 @@ std::string PictureImageProblem(const Image& image) {
   return "the image has no opaque pixel";
 }
 
+std::string PictureIdProblem(std::string_view id) {
+  if (id.empty()) return "is empty";
+  if (id.size() > kMaxPictureIdLength)
+    return "is longer than " + std::to_string(kMaxPictureIdLength) + " bytes";
+  for (const char c : id) {
+    if (c == '/' || c == '\\') return std::string("holds '") + c + "', which separates folders";
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 0x20 || code == 0x7f) return "holds the control character " + Quoted(c);
+  }
+  if (id.find("..") != std::string_view::npos) return "holds \"..\", which leads upward";
+  return "";
+}
+
+std::string PrintablePictureId(std::string_view id) {
+  std::string shown;
+  for (const char c : id.substr(0, kMaxPictureIdLength)) {
+    const auto code = static_cast<unsigned char>(c);
+    shown += code < 0x20 || code == 0x7f ? "\\" + Quoted(c).substr(1) : std::string(1, c);
+  }
+  if (id.size() > kMaxPictureIdLength) shown += "...";
+  return shown;
+}
+
 std::vector<glm::vec4> DistinctColours(const Image& image, float tolerance) {
   std::vector<glm::vec4> colours;
   for (const Rgba8& pixel : image.Pixels()) {
@@ -304,6 +332,11 @@ PictureSet LoadPictureSources(const std::string& picturesFolder) {
       set.errors.push_back("order.txt: " + At(lineNumber) + "'" + id +
                            "' is listed twice (first on line " + std::to_string(found->second) +
                            ")");
+      continue;
+    }
+    if (const std::string problem = PictureIdProblem(id); !problem.empty()) {
+      set.errors.push_back("order.txt: " + At(lineNumber) + "id '" + PrintablePictureId(id) +
+                           "' " + problem);
       continue;
     }
     if (!IsValidId(id)) {

@@ -46,6 +46,20 @@ inline constexpr int kMaxPictureSide = 512;
 // longer than kMaxPictureSide, or no pixel with non-zero alpha.
 std::string PictureImageProblem(const Image& image);
 
+// Longest picture id, in bytes. Ids become parts of file names (the compiled PNG, the map's
+// preview cache) and of store keys, so they stay well inside a file name's 255 bytes.
+inline constexpr std::size_t kMaxPictureIdLength = 64;
+
+// Why text cannot be a picture's id, or empty when it can: it is empty, longer than
+// kMaxPictureIdLength, or holds '/', '\\', "..", NUL or another control character, any of
+// which could make a path built from the id point somewhere else. The picture compiler and the
+// game's picture database both refuse such ids through here, with one message.
+std::string PictureIdProblem(std::string_view id);
+
+// The id as it can be shown in a log line: control characters as \xNN, cut after
+// kMaxPictureIdLength bytes with "...".
+std::string PrintablePictureId(std::string_view id);
+
 // The colours a level makes of the image: pixels with alpha 0 skipped, each other pixel joining
 // the first colour whose red, green and blue each differ from it by less than tolerance (matched
 // against that colour's first pixel), else starting a new one. In order of first appearance.
