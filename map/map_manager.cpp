@@ -4,11 +4,14 @@
 
 #include "game/game_manager.h"
 #include "game/money.h"
+#include "level/art_database.h"
+#include "map/map_description.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/storage/json.h"
 #include "platform/storage/storage.h"
 #include "platform/storage/stored_record.h"
+#include "services/remote_settings.h"
 
 platform::Ref<MapManager> MapManager::instance;
 
@@ -78,6 +81,15 @@ void MapManager::Save() {
 void MapManager::LoadSave() {
   // The current value is the default: a missing key (or one holding text) leaves it.
   SetStoredMoney(platform::ReadStoredInt(platform::Store(), kCurrencyKey, StoredMoney()));
+}
+
+std::optional<MapManager::CanvasCluster> MapManager::ChooseDescription() const {
+  if (!ArtDatabase::instance) {
+    platform::LogError("MapManager: no picture database to build the map from");
+    return std::nullopt;
+  }
+  return ChooseMapDescription(remote::Read(remote::kRemoteCanvas), *ArtDatabase::instance,
+                              StartLevel ? StartLevel->ArtId : std::string());
 }
 
 bool MapManager::ReadCompletedList() {

@@ -2,6 +2,7 @@
 // player's level count. Survives every scene load.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,12 @@ class MapManager : public platform::Behaviour {
   void Save();
   /// Reads "Currency" as the money (SetStoredMoney); a missing key leaves it as it is.
   void LoadSave();
+  /// The description to build the map from (map/map_description.h): the remote setting
+  /// "RemoteCanvas" when it is set and sound, else the built-in map; checked against
+  /// ArtDatabase::instance with StartLevel as the first picture. None when neither can be used
+  /// (logged).
+  std::optional<CanvasCluster> ChooseDescription() const;
+
   /// Replaces CompletedPixelArtIds with the "Levels" of "Save_V2" as far as they can be read:
   /// elements that are not text are left out; unreadable text or a "Levels" that is not a list
   /// keeps the list. A record not read whole logs "Faulty save or old save". Returns whether
