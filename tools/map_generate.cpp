@@ -107,21 +107,10 @@ MapManager::CanvasCluster MakeMap(const std::vector<Picture>& pictures) {
   return cluster;
 }
 
-// The codec's JSON, laid out one block a line so that a change reads well in a diff.
+// The codec's JSON, indented two spaces a level (as clang-format leaves JSON, so formatting the
+// repository does not change the file).
 std::string MapText(const MapManager::CanvasCluster& cluster) {
-  std::string text = "{\"PixelCanvasList\":[";
-  for (size_t c = 0; c < cluster.PixelCanvasList.size(); ++c) {
-    const Canvas& canvas = cluster.PixelCanvasList[c];
-    text += c == 0 ? "\n" : ",\n";
-    text += "  {\"CanvasId\":" + platform::ToJson(canvas.CanvasId) +
-            ",\"CanvasPosition\":" + platform::ToJson(canvas.CanvasPosition) +
-            ",\"PixelArtBlocks\":[";
-    for (size_t b = 0; b < canvas.PixelArtBlocks.size(); ++b)
-      text += (b == 0 ? "\n    " : ",\n    ") + platform::ToJson(canvas.PixelArtBlocks[b]);
-    text += "\n  ],\"CreatedPixelArtBlocks\":null}";
-  }
-  text += "\n]}\n";
-  return text;
+  return platform::ToJsonValue(cluster).dump(2) + "\n";
 }
 
 int Usage() {
