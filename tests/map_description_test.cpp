@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -243,6 +244,43 @@ TEST_F(MapDescriptionTest, TheBuiltInTextPassesAsARemoteOneAndNoRemoteTextIsSile
     ASSERT_TRUE(chosen);
     EXPECT_EQ(platform::ToJson(*chosen), builtIn);
     EXPECT_TRUE(log.Lines().empty());
+  }
+}
+
+// A built-in map that is missing or broken is an error of its own, whatever the remote text;
+// a sound remote description still stands without it.
+TEST_F(MapDescriptionTest, ABuiltInMapThatCannotBeUsedIsAnErrorOfItsOwn) {
+  struct AssetsFolderOfTheTest {
+    const std::string shipped = platform::AssetsFolder();
+    ~AssetsFolderOfTheTest() { platform::SetAssetsFolder(shipped); }
+  } restore;
+  const std::string assets = platform::DataFolder() + "/assets";
+  platform::files::CreateFolder(assets);
+  platform::SetAssetsFolder(assets);
+  const struct {
+    const char* what;
+    const char* file;  // null: no map.json
+    const char* why;
+  } cases[] = {
+      {"missing", nullptr, "map.json cannot be read"},
+      {"not JSON", "{", "map.json: the text cannot be read"},
+      {"an unknown picture",
+       R"({"PixelCanvasList":[{"PixelArtBlocks":[{"Level":)"
+       R"({"PixelArtSerilizedId":"unicorn"}}]}]})",
+       "map.json: canvas 0 block 'unicorn' names a picture the game does not have"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(BuiltInMapPath().c_str());
+    if (c.file) platform::files::WriteAllText(BuiltInMapPath(), c.file);
+    for (const std::string remote : {"", "{"}) {
+      platform::LogCapture log;
+      EXPECT_FALSE(ChooseMapDescription(remote, *database, kStartArt));
+      EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "The built-in map cannot be used: "));
+      EXPECT_TRUE(log.Contains(platform::LogLevel::Error, c.why));
+    }
+    EXPECT_TRUE(
+        ChooseMapDescription(DescMap(DescCanvas(DescBlock("heart"))), *database, kStartArt));
   }
 }
 
