@@ -12,6 +12,7 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/image/image.h"
+#include "platform/image/picture_source.h"
 #include "platform/storage/storage.h"
 
 namespace {
@@ -49,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::set<std::string> ids;
   for (const auto& picture : database.PixelArtImages) {
     TESSERA_FUZZ_CHECK(picture && !picture->ArtId.empty(), "a picture without an id");
+    TESSERA_FUZZ_CHECK(platform::PictureIdProblem(picture->ArtId).empty(),
+                       "a picture id that could lead a path elsewhere");
     TESSERA_FUZZ_CHECK(ids.insert(picture->ArtId).second, "a picture id listed twice");
     const platform::Image& image = picture->Image;
     TESSERA_FUZZ_CHECK(image.Width() > 0 && image.Width() <= ArtDatabase::kMaxSide &&
