@@ -15,6 +15,7 @@
 #include "platform/sdl/window.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_rect.h"
+#include "support/hidden_window.h"
 
 namespace {
 
@@ -46,14 +47,8 @@ std::string ColourText(Rgba8 c) {
 class RendererTextureTest : public ::testing::TestWithParam<Canvas::Mode> {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    platform::sdl::WindowOptions options;
-    options.hidden = true;
-    options.vsync = false;
-    options.offscreenOk = true;
     std::string error;
-    if (!window.Open(options, error)) GTEST_SKIP() << "no window: " << error;
+    if (!OpenHiddenWindow(window, error)) GTEST_SKIP() << "no window: " << error;
 
     picture = std::make_shared<Texture>(kSide, kSide);
     for (int y = 0; y < kSide; ++y)

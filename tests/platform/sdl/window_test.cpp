@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/world.h"
+#include "support/hidden_window.h"
 
 namespace {
 
@@ -20,14 +21,8 @@ using platform::sdl::Window;
 class WindowLeaveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    platform::sdl::WindowOptions options;
-    options.hidden = true;
-    options.vsync = false;
-    options.offscreenOk = true;
     std::string error;
-    if (!window.Open(options, error)) GTEST_SKIP() << "no window: " << error;
+    if (!OpenHiddenWindow(window, error)) GTEST_SKIP() << "no window: " << error;
     window.onLeave = [this] { ++leaves; };
     window.PumpEvents(world);  // whatever opening the window queued
     leaves = 0;
