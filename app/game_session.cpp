@@ -89,6 +89,10 @@ bool GameSession::Start(const std::string& id, std::string& error) {
     error = "the level scene has no game manager";
     return false;
   }
+  if (!manager->SaveLoaded()) {
+    error = "the level scene has not loaded the save record yet";
+    return false;
+  }
   const std::string picture = id.empty() ? database->PixelArtImages.front()->ArtId : id;
   auto level = std::make_unique<GameManager::Level>();
   level->PixelArtSerilizedId = picture;
@@ -111,8 +115,16 @@ bool GameSession::Start(const std::string& id, std::string& error) {
 
 bool GameSession::Restart(platform::World& world, const std::string& id,
                           const std::function<void()>& frame, std::string& error) {
+  const GameManager* old = GameManager::instance.get();
   world.scenes().Load(kLevelScene);
-  if (frame) frame();
+  // The new scene's manager replaces the old one as the scene comes up and loads the save on its
+  // first tick, a frame later: the level is built after both.
+  constexpr int kMaxFrames = 10;
+  auto ready = [old] {
+    const GameManager* manager = GameManager::instance.get();
+    return manager && manager != old && manager->SaveLoaded();
+  };
+  for (int i = 0; frame && i < kMaxFrames && !ready(); ++i) frame();
   return Start(id, error);
 }
 

@@ -49,10 +49,12 @@ class GameSession {
   static void DeclineEndScreen();
 
   /// Builds the level of picture `id` (empty: the first) in the loaded level scene and lets the
-  /// player move, as the map does when it hands a level over. False with a message otherwise.
+  /// player move, as the map does when it hands a level over. False with a message otherwise,
+  /// also while the scene's GameManager has not loaded the save record yet.
   bool Start(const std::string& id, std::string& error);
-  /// Loads a fresh level scene, runs `frame` once (one whole frame of the host, in which the
-  /// new scene starts and loads the save, as at boot) and starts picture `id` in it.
+  /// Loads a fresh level scene, runs `frame` (one whole frame of the host) until the new scene's
+  /// GameManager has replaced the old one and loaded the save (at most ten frames), and starts
+  /// picture `id` in it.
   bool Restart(platform::World& world, const std::string& id, const std::function<void()>& frame,
                std::string& error);
 

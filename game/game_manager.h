@@ -94,6 +94,9 @@ class GameManager : public platform::Behaviour {
   void OnDestroy() override;
 
   void LoadSave();
+  /// True once LoadSave has run on this manager's first frame tick: a level is built only then,
+  /// so the stored money and upgrades are in place before it (and are not read over it later).
+  bool SaveLoaded() const { return loaded_; }
   /// Writes "Save_V2" and, in the same transaction, the progress of `level` (null: the level
   /// being played, if any), so the stored money, completed list and painted cells always match.
   /// False (logged) when nothing could be written.

@@ -109,6 +109,48 @@ TEST_F(GameSessionWorld, AWritableStoreShowsNoProgressNotice) {
   EXPECT_EQ(world.Find("ProgressNotice"), nullptr);
 }
 
+// A never-opened picture stores its first progress as it is built: were it built before the new
+// scene's manager loaded the save, that write would carry the configured upgrades and wipe the
+// stored ones.
+TEST_F(GameSessionWorld, MoneyAndUpgradesSurviveStartingANeverOpenedPicture) {
+  const std::vector<PictureEntry> pictures = GameSession::Pictures();
+  ASSERT_GE(pictures.size(), 2u);
+  std::string error;
+  ASSERT_TRUE(session.Start(pictures[0].id, error)) << error;
+  Frame();
+  GameManager::Upgrade* speed = GameManager::instance->FindUpgrade("Speed");
+  ASSERT_NE(speed, nullptr);
+  speed->UpgradeLevel = 2;
+  MapManager::instance->TotalCurrency = 500;
+  ASSERT_TRUE(GameManager::SaveNow());
+
+  ASSERT_TRUE(session.Restart(world, pictures[1].id, [&] { Frame(); }, error)) << error;
+  for (int i = 0; i < 3; ++i) Frame();
+  ASSERT_TRUE(GameManager::instance);
+  EXPECT_EQ(GameManager::instance->FindUpgrade("Speed")->UpgradeLevel, 2);
+  EXPECT_EQ(MapManager::instance->TotalCurrency, 500);
+}
+
+TEST(GameSessionOrderTest, ALevelIsBuiltOnlyOnceItsSceneLoadedTheSaveRecord) {
+  platform::Store().DeleteAll();
+  RemoteConfig::GetInstance().ClearForTesting();
+  platform::World world;
+  GameSession::Boot(world);
+  // Frames until the level scene's manager is there: in that frame it has not ticked yet.
+  for (int i = 0; i < 10 && !GameManager::instance; ++i) world.RunFrame(platform::Time::kFixedStep);
+  ASSERT_TRUE(GameManager::instance);
+  GameSession session;
+  std::string error;
+  if (!GameManager::instance->SaveLoaded()) {
+    EXPECT_FALSE(session.Start("", error));
+    EXPECT_NE(error.find("save record"), std::string::npos) << error;
+    EXPECT_EQ(world.FindObjectsOfType<PixelArt>(true).size(), 0u);
+    world.RunFrame(platform::Time::kFixedStep);
+  }
+  ASSERT_TRUE(GameManager::instance->SaveLoaded());
+  EXPECT_TRUE(session.Start("", error)) << error;
+}
+
 TEST_F(GameSessionWorld, UnknownPictureIsAnErrorAndStartsNothing) {
   std::string error;
   EXPECT_FALSE(session.Start("no-such-picture", error));
