@@ -116,6 +116,8 @@ bool GameSession::Start(const std::string& id, std::string& error) {
 bool GameSession::Restart(platform::World& world, const std::string& id,
                           const std::function<void()>& frame, std::string& error) {
   const GameManager* old = GameManager::instance.get();
+  // The new scene's manager sets the money from the stored record: store what was earned since.
+  GameManager::SaveNow();
   world.scenes().Load(kLevelScene);
   // The new scene's manager replaces the old one as the scene comes up and loads the save on its
   // first tick, a frame later: the level is built after both.

@@ -17,10 +17,14 @@ platform::Ref<MapManager> MapManager::instance;
 
 namespace {
 
-// The part of "Save_V2" the map reads: the completed list alone.
+// The parts of "Save_V2" the map reads: the completed list, and the money when it is created.
 struct MapSavedLevels {
   std::vector<std::string> Levels;
   TESSERA_JSON_RECORD(MapSavedLevels, Levels)
+};
+struct MapSavedMoney {
+  int Money = 0;
+  TESSERA_JSON_RECORD(MapSavedMoney, Money)
 };
 
 // An instance whose destruction is already queued (end of this frame) no longer counts.
@@ -42,6 +46,8 @@ void MapManager::Awake() {
   instance = this;
   world().DontDestroyOnLoad(gameObject());
   ReadCompletedList();
+  // A returning player sees their coins on the map before any level has loaded the record.
+  ReadStoredMoney();
   // Building the map from its description follows here.
 }
 
@@ -102,4 +108,19 @@ bool MapManager::ReadCompletedList() {
     return false;
   CompletedPixelArtIds = std::move(saved.Levels);
   return read == platform::RecordRead::kWhole;
+}
+
+void MapManager::ReadStoredMoney() {
+  platform::KeyValueStore& store = platform::Store();
+  if (!store.HasKey(GameManager::kSaveKey)) return;
+  // Quietly: a record that cannot be read was logged (and noted) by the list's read just now;
+  // money that cannot be read stays as it is.
+  MapSavedMoney saved;
+  saved.Money = StoredMoney();
+  try {
+    platform::FromJsonLenient(store.GetString(GameManager::kSaveKey), saved);
+  } catch (const platform::JsonError&) {
+    return;
+  }
+  SetStoredMoney(saved.Money);
 }

@@ -57,7 +57,8 @@ class MapManager : public platform::Behaviour {
   std::vector<platform::Ref<PixelCanvas>> CreatedCanvases;
 
   /// Creation steps: claim the instance (a later copy destroys its object), survive scene
-  /// loads, read the completed list from "Save_V2". Building the map comes with the map.
+  /// loads, read the completed list and the money from "Save_V2". Building the map comes with
+  /// the map.
   void Awake() override;
   void OnDestroy() override;
 
@@ -89,4 +90,8 @@ class MapManager : public platform::Behaviour {
   /// keeps the list. A record not read whole logs "Faulty save or old save". Returns whether
   /// the list was read whole.
   bool ReadCompletedList();
+
+ private:
+  /// The "Money" of "Save_V2" as the money (SetStoredMoney), as far as it can be read.
+  void ReadStoredMoney();
 };

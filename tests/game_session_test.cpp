@@ -124,11 +124,13 @@ TEST_F(GameSessionWorld, MoneyAndUpgradesSurviveStartingANeverOpenedPicture) {
   MapManager::instance->TotalCurrency = 500;
   ASSERT_TRUE(GameManager::SaveNow());
 
+  MapManager::instance->TotalCurrency = 540;  // coins banked since that save
+
   ASSERT_TRUE(session.Restart(world, pictures[1].id, [&] { Frame(); }, error)) << error;
   for (int i = 0; i < 3; ++i) Frame();
   ASSERT_TRUE(GameManager::instance);
   EXPECT_EQ(GameManager::instance->FindUpgrade("Speed")->UpgradeLevel, 2);
-  EXPECT_EQ(MapManager::instance->TotalCurrency, 500);
+  EXPECT_EQ(MapManager::instance->TotalCurrency, 540) << "the transition kept the new coins";
 }
 
 TEST(GameSessionOrderTest, ALevelIsBuiltOnlyOnceItsSceneLoadedTheSaveRecord) {

@@ -147,16 +147,18 @@ TEST_F(MapManagerTest, CreationReadsTheCompletedListFromTheSaveRecordInOrder) {
   MapManager& map = MakeMap();
   EXPECT_EQ(map.CompletedPixelArtIds, (std::vector<std::string>{"heart", "cat", "tree"}));
   EXPECT_EQ(map.CompletedLevelCount(), 3);
-  EXPECT_EQ(map.TotalCurrency, 0) << "money comes through the level's LoadSave, not here";
+  EXPECT_EQ(map.TotalCurrency, 10) << "a returning player sees their coins on the map";
 }
 
 TEST_F(MapManagerTest, ReadingAgainReplacesTheList) {
   StoreLevels({"heart"});
   MapManager& map = MakeMap();
   map.CompletedPixelArtIds.push_back("unsaved");
+  map.TotalCurrency = 25;  // banked since the record was written
   StoreLevels({"heart", "cat"});
   EXPECT_TRUE(map.ReadCompletedList());
   EXPECT_EQ(map.CompletedPixelArtIds, (std::vector<std::string>{"heart", "cat"}));
+  EXPECT_EQ(map.TotalCurrency, 25) << "reading the list again leaves the money alone";
 }
 
 class FaultySaveTest : public MapManagerTest, public ::testing::WithParamInterface<const char*> {};
