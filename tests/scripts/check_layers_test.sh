@@ -8,13 +8,13 @@ failed=0
 
 # run_case NAME EXPECTED_STATUS EXPECTED_TEXT FILE=CONTENT...
 run_case() {
-  local name="$1" want="$2" text="$3" tree spec path out status
+  local name="$1" want="$2" text="$3" tree entry path out status
   shift 3
   tree=$(mktemp -d)
-  for spec in "$@"; do
-    path="$tree/${spec%%=*}"
+  for entry in "$@"; do
+    path="$tree/${entry%%=*}"
     mkdir -p "$(dirname "$path")"
-    printf '%b\n' "${spec#*=}" >"$path"
+    printf '%b\n' "${entry#*=}" >"$path"
   done
   out=$("$CHECK" "$tree" 2>&1)
   status=$?
