@@ -323,14 +323,18 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
   long long recycledBefore = 0;
   bool finished = false;
   PaintComplete::onLevelFinished = [&finished] { finished = true; };
+  // One headless frame of the game, counted, with the coins it banked.
+  auto frame = [&] {
+    step(false);
+    ++frames;
+    coins.Sample();
+  };
   while (!options.render && !simStopRequested) {
     long long levelFrames = 0;
     completed = EndScreenShown();
     while (!completed && levelFrames < frameLimit && !simStopRequested) {
-      step(false);
-      ++frames;
+      frame();
       ++levelFrames;
-      coins.Sample();
       completed = EndScreenShown();
     }
     played.push_back(session.pictureId());
@@ -345,9 +349,7 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
     for (long long guard = 0; !finished && guard < frameLimit; ++guard) {
       app::GameSession::DeclineEndScreen();
       if (finished) break;
-      step(false);
-      ++frames;
-      coins.Sample();
+      frame();
     }
     if (!finished) {
       completed = false;  // the end screen never let go
@@ -359,11 +361,6 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
     printedBefore += printedNow - restored;
     recycledBefore += recycledNow - binnedBefore;
     std::string restartError;
-    auto frame = [&] {
-      step(false);
-      ++frames;
-      coins.Sample();
-    };
     if (!session.Restart(world, next, frame, restartError)) {
       std::fprintf(stderr, "error: %s\n", restartError.c_str());
       PaintComplete::onLevelFinished = nullptr;
