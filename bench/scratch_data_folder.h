@@ -2,38 +2,21 @@
 // per process and removed when the process ends.
 #pragma once
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
+#include "platform/storage/scratch_data_folder.h"
 #include "platform/storage/storage.h"
 
-// Made on first use, so it is destroyed before the store and the background writes it waits
-// for (both are made inside its constructor, or touched there).
+// Made on first use, so it is destroyed before the store and the background writes its folder
+// waits for (both are made inside its constructor, or touched there).
 class BenchScratchFolder {
  public:
-  BenchScratchFolder() {
-    platform::files::WaitForBackgroundWrites();
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tessera-bench-XXXXXX").string();
-    if (const char* folder = mkdtemp(pattern.data())) {
-      path_ = folder;
-      platform::SetDataFolder(path_);
-      platform::Store();
-    }
+  BenchScratchFolder() : folder_((platform::files::WaitForBackgroundWrites(), "tessera-bench")) {
+    if (folder_.path().empty()) return;
+    platform::SetDataFolder(folder_.path());
+    platform::Store();
   }
-  ~BenchScratchFolder() {
-    if (path_.empty()) return;
-    platform::files::WaitForBackgroundWrites();
-    platform::CloseStore();
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  BenchScratchFolder(const BenchScratchFolder&) = delete;
-  BenchScratchFolder& operator=(const BenchScratchFolder&) = delete;
 
  private:
-  std::string path_;
+  platform::ScratchDataFolder folder_;
 };
 
 inline void UseScratchDataFolder() {

@@ -34,6 +34,7 @@
 #include "platform/sdl/window.h"
 #include "platform/storage/data_folder_lock.h"
 #include "platform/storage/json.h"
+#include "platform/storage/scratch_data_folder.h"
 #include "platform/storage/storage.h"
 #include "player/autopilot.h"
 #include "player/recycler.h"
@@ -83,30 +84,6 @@ void Usage(FILE* out) {
                "--render, 4 when another process uses the data folder, 5 when progress could not\n"
                "be saved.\n");
 }
-
-// A fresh folder under the system's temporary folder for a run that names none, removed with
-// everything in it when the run ends, however it ends short of being killed.
-class ScratchDataFolder {
- public:
-  ScratchDataFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tessera-sim-XXXXXX").string();
-    if (const char* made = mkdtemp(pattern.data())) path_ = made;
-  }
-  ~ScratchDataFolder() {
-    if (path_.empty()) return;
-    // Nothing may still write into it: the background writes land, the store's file closes.
-    platform::files::WaitForBackgroundWrites();
-    platform::CloseStore();
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDataFolder(const ScratchDataFolder&) = delete;
-  ScratchDataFolder& operator=(const ScratchDataFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // Set by SIGINT or SIGTERM: the run stops at the next frame and ends as it would at its limit,
 // so its scratch folder is still removed.
@@ -437,8 +414,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   StopOnInterrupt();
-  std::optional<ScratchDataFolder> scratch;
-  if (options.dataDir.empty()) scratch.emplace();
+  std::optional<platform::ScratchDataFolder> scratch;
+  if (options.dataDir.empty()) scratch.emplace("tessera-sim");
   const std::string dataDir = scratch ? scratch->path() : options.dataDir;
   if (dataDir.empty()) {
     std::fprintf(stderr, "error: no data folder could be made\n");
