@@ -28,15 +28,6 @@ constexpr const char* kUpsert =
 constexpr const char* kDelete = "DELETE FROM entries WHERE key = ?1";
 constexpr const char* kDeleteAll = "DELETE FROM entries";
 
-// A write the file has not taken (it failed, or the store cannot write): reads see it, and the
-// next write of a writable store writes it first.
-struct PendingWrite {
-  enum class What { kInt, kString, kErased };
-  What what = What::kErased;
-  int intValue = 0;
-  std::string text;
-};
-
 // A "file:" URI for path, every byte outside the unreserved set percent-encoded, so that no
 // character of the folder's name ('?', '#', '%') can change what is opened or how.
 std::string SqliteFileUri(const std::string& path, const char* query) {
@@ -70,6 +61,15 @@ const char* StoreModeName(StoreMode mode) {
 }
 
 struct KeyValueStore::Impl {
+  // A write the file has not taken (it failed, or the store cannot write): reads see it, and the
+  // next write of a writable store writes it first.
+  struct PendingWrite {
+    enum class What { kInt, kString, kErased };
+    What what = What::kErased;
+    int intValue = 0;
+    std::string text;
+  };
+
   std::mutex mutex;
   std::string path;
   sqlite3* db = nullptr;
@@ -246,6 +246,8 @@ struct KeyValueStore::Impl {
                       SQLITE_TRANSIENT);
   }
 };
+
+using PendingWrite = KeyValueStore::Impl::PendingWrite;
 
 KeyValueStore::KeyValueStore(const std::string& filePath) : impl_(std::make_unique<Impl>()) {
   impl_->Open(filePath);
