@@ -71,7 +71,7 @@ class ProgressDurabilityTest : public ::testing::Test {
   }
   StoreCopy CopyStore() const {
     StoreCopy out;
-    for (const std::string key :
+    for (const std::string& key :
          {std::string(GameManager::kSaveKey), PixelArt::SaveKey(kDurableArt)})
       if (platform::Store().HasKey(key)) out[key] = platform::Store().GetString(key);
     return out;
