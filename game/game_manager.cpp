@@ -199,7 +199,7 @@ void GameManager::LoadSave() {
 
 bool GameManager::SaveGame(::PixelArt* level) {
   std::vector<std::pair<std::string, std::string>> entries;
-  ::PixelArt* played = level ? level : (CurrentLevel ? CurrentLevel->CurrentPixelart : nullptr);
+  ::PixelArt* played = level ? level : (CurrentLevel ? CurrentLevel->CurrentPixelart.get() : nullptr);
   if (played) {
     if (auto progress = played->ProgressEntry()) entries.push_back(std::move(*progress));
   }
@@ -253,7 +253,7 @@ void GameManager::InitializeLevel(Level& level) {
 
 void GameManager::SwitchToBigview(float speed) {
   UIManager* ui = UIManager::instance.get();
-  ::PixelArt* art = CurrentLevel ? CurrentLevel->CurrentPixelart : nullptr;
+  ::PixelArt* art = CurrentLevel ? CurrentLevel->CurrentPixelart.get() : nullptr;
   CameraFit* camera = art ? art->OrthoCamera.get() : nullptr;
 
   if (InBigView) {

@@ -24,7 +24,8 @@ class GameManager : public platform::Behaviour {
     std::string PixelArtSerilizedId;
     bool completed = false;
     PixelArtImage* PixelArt = nullptr;     ///< run time only: looked up by id
-    ::PixelArt* CurrentPixelart = nullptr;  ///< run time only: the level built for it
+    /// Run time only: the level built for it (it goes with its level scene).
+    platform::Ref<::PixelArt> CurrentPixelart;
     int TotalEarningInLevel = 0;
     TESSERA_JSON_RECORD(Level, PixelArtSerilizedId, completed, PixelArt, CurrentPixelart,
                         TotalEarningInLevel)

@@ -142,7 +142,7 @@ platform::Routine Tutorial::GuideToRecycler() {
 
 PixelArt* Tutorial::FindLevel() {
   GameManager* gm = GameManager::instance.get();
-  PixelArt* art = gm && gm->CurrentLevel ? gm->CurrentLevel->CurrentPixelart : nullptr;
+  PixelArt* art = gm && gm->CurrentLevel ? gm->CurrentLevel->CurrentPixelart.get() : nullptr;
   if (!art || art->ColorClasses.empty()) return nullptr;
   art_ = art;
   return art;

@@ -124,3 +124,16 @@ void MapManager::ReadStoredMoney() {
   }
   SetStoredMoney(saved.Money);
 }
+
+void MapManager::LoadCanvases() {}
+void MapManager::LoadCanvas(const PixelCanvas::PixelCanvasClass&) {}
+std::vector<PixelArtBlock*> MapManager::AllBlocks() const { return {}; }
+platform::Routine MapManager::LoadGame(PixelArtBlock&) { co_return; }
+void MapManager::ContinePlay() {}
+platform::Routine MapManager::ContinuePlaying() { co_return; }
+void MapManager::SwitchToMap(const std::vector<platform::Ref<PixelArtBlock>>&) {}
+platform::Tween MapManager::FocusCamera(const std::vector<platform::Ref<PixelArtBlock>>&, float) {
+  return {};
+}
+void MapManager::TutorialCheck() {}
+bool MapManager::IsLevelLoadedFor(const PixelArtBlock&) const { return false; }

@@ -9,6 +9,7 @@
 #include "map/pixel_canvas.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
+#include "platform/motion/tween.h"
 #include "platform/storage/json_record.h"
 
 class PixelArtImage;
@@ -55,6 +56,9 @@ class MapManager : public platform::Behaviour {
   platform::Ref<platform::GameObject> InMapUI;
   platform::Ref<::MapTutorial> MapTutorial;
   std::vector<platform::Ref<PixelCanvas>> CreatedCanvases;
+  /// Whether creation builds the map. Off only in scenes that play a level without one (the
+  /// level tests' map scene).
+  bool BuildMap = true;
 
   /// Creation steps: claim the instance (a later copy destroys its object), survive scene
   /// loads, read the completed list and the money from "Save_V2". Building the map comes with
@@ -90,6 +94,32 @@ class MapManager : public platform::Behaviour {
   /// keeps the list. A record not read whole logs "Faulty save or old save". Returns whether
   /// the list was read whole.
   bool ReadCompletedList();
+
+  // ---- Building the map -------------------------------------------------------------------
+  /// Builds every canvas from the chosen description, makes the links symmetric and decides
+  /// what the player sees first (the first picture, the level left unfinished, or the map).
+  void LoadCanvases();
+  /// Builds one canvas and its blocks from `data`.
+  void LoadCanvas(const PixelCanvas::PixelCanvasClass& data);
+  /// Every block of every canvas, canvas order then block order.
+  std::vector<PixelArtBlock*> AllBlocks() const;
+
+  // ---- Moving between the map and a level -------------------------------------------------
+  /// From the map into `block`'s level: loads the level scene (or continues the loaded level
+  /// when it is this block's). A routine of whoever starts it.
+  platform::Routine LoadGame(PixelArtBlock& block);
+  /// The map's return-to-painting button.
+  void ContinePlay();
+  platform::Routine ContinuePlaying();
+  /// From a level back to the map, the level left loaded and hidden; frames `focusOnSwitch`.
+  void SwitchToMap(const std::vector<platform::Ref<PixelArtBlock>>& focusOnSwitch);
+  /// Moves the rig to frame the preview rectangles of `blocks` in `tweentime` seconds (0: at
+  /// once); an empty list leaves the rig where it is (the tween returned is already done).
+  platform::Tween FocusCamera(const std::vector<platform::Ref<PixelArtBlock>>& blocks,
+                              float tweentime);
+  void TutorialCheck();
+  /// Whether a level scene is loaded and its level is the one of `block`.
+  bool IsLevelLoadedFor(const PixelArtBlock& block) const;
 
  private:
   /// The "Money" of "Save_V2" as the money (SetStoredMoney), as far as it can be read.

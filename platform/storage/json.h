@@ -20,6 +20,9 @@
 
 namespace platform {
 
+template <class T>
+class Ref;
+
 using Json = nlohmann::ordered_json;
 
 // Malformed text, or a value of the wrong type for its field; what() is nlohmann's message.
@@ -66,12 +69,14 @@ struct IsVector : std::false_type {};
 template <class E, class A>
 struct IsVector<std::vector<E, A>> : std::true_type {};
 
-// References to live objects (raw pointers) exist only at run time: written as null and never
-// read back, so stored text cannot point anywhere.
+// References to live objects (raw pointers and Refs) exist only at run time: written as null and
+// never read back, so stored text cannot point anywhere.
 template <class T>
 struct IsRuntimeOnly : std::is_pointer<T> {};
+template <class T>
+struct IsRuntimeOnly<Ref<T>> : std::true_type {};
 template <class E, class A>
-struct IsRuntimeOnly<std::vector<E, A>> : std::is_pointer<E> {};
+struct IsRuntimeOnly<std::vector<E, A>> : IsRuntimeOnly<E> {};
 
 template <class T>
 struct IsGlmVec : std::false_type {};
