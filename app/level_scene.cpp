@@ -2,6 +2,8 @@
 #include "app/level_scene.h"
 
 #include "app/level_interface.h"
+#include "app/map_scene.h"
+#include "app/map_templates.h"
 #include "app/look/blob_shadow.h"
 #include "app/look/figure_animation.h"
 #include "app/look/level_meshes.h"
@@ -277,22 +279,6 @@ GameObject& FigurePart(World& world, GameObject& parent, const char* name, const
   return part;
 }
 
-// The character under the player's Figure (which turns to the running direction, facing +z):
-// a round body with head, arms, legs and the backpack frame, animated from the Animator.
-void BuildFigure(World& world, GameObject& figure, platform::Animator& animator) {
-  auto& animation = figure.AddComponent<FigureAnimation>();
-  animation.Animator = animator;
-  GameObject& rig = Child(world, figure, "Rig");
-  animation.Rig = rig;
-  FigurePart(world, rig, "Body", kFigureBodyMesh, {0.0f, 0.0f, 0.0f});
-  FigurePart(world, rig, "Head", kFigureHeadMesh, {0.0f, 1.36f, 0.02f});
-  animation.LeftArm = FigurePart(world, rig, "LeftArm", kFigureArmMesh, {0.37f, 1.02f, 0.0f});
-  animation.RightArm = FigurePart(world, rig, "RightArm", kFigureArmMesh, {-0.37f, 1.02f, 0.0f});
-  FigurePart(world, rig, "Pack", kFigurePackMesh, {0.0f, 0.95f, -0.36f});
-  animation.LeftLeg = FigurePart(world, figure, "LeftLeg", kFigureLegMesh, {0.15f, 0.5f, 0.0f});
-  animation.RightLeg = FigurePart(world, figure, "RightLeg", kFigureLegMesh, {-0.15f, 0.5f, 0.0f});
-}
-
 // The first picture's guide: hidden until the level starts it, riding with the character (the
 // player's root does not turn), with its arrow lying just above the floor.
 void BuildTutorial(World& world, GameObject& player, GameManager& gm) {
@@ -319,6 +305,22 @@ GameManager::Upgrade PlainUpgrade(const char* name, int defaultValue, int maxVal
 }
 
 }  // namespace
+
+// The character under the player's Figure (which turns to the running direction, facing +z):
+// a round body with head, arms, legs and the backpack frame, animated from the Animator.
+void BuildFigure(World& world, GameObject& figure, platform::Animator& animator) {
+  auto& animation = figure.AddComponent<FigureAnimation>();
+  animation.Animator = animator;
+  GameObject& rig = Child(world, figure, "Rig");
+  animation.Rig = rig;
+  FigurePart(world, rig, "Body", kFigureBodyMesh, {0.0f, 0.0f, 0.0f});
+  FigurePart(world, rig, "Head", kFigureHeadMesh, {0.0f, 1.36f, 0.02f});
+  animation.LeftArm = FigurePart(world, rig, "LeftArm", kFigureArmMesh, {0.37f, 1.02f, 0.0f});
+  animation.RightArm = FigurePart(world, rig, "RightArm", kFigureArmMesh, {-0.37f, 1.02f, 0.0f});
+  FigurePart(world, rig, "Pack", kFigurePackMesh, {0.0f, 0.95f, -0.36f});
+  animation.LeftLeg = FigurePart(world, figure, "LeftLeg", kFigureLegMesh, {0.15f, 0.5f, 0.0f});
+  animation.RightLeg = FigurePart(world, figure, "RightLeg", kFigureLegMesh, {-0.15f, 0.5f, 0.0f});
+}
 
 std::vector<GameManager::Upgrade> LoadUpgradeTable(const std::string& path) {
   if (auto text = platform::files::ReadAllText(path)) {
@@ -423,12 +425,6 @@ void BuildLevelScene(World& world, const LevelLayout& layout) {
   gm.PlayerController = controller;
   BuildTutorial(world, player, gm);
 
-  GameObject& camera = Child(world, scene, "Main Camera");
-  camera.SetTag("MainCamera");
-  camera.transform().SetPosition(layout.playerStart + layout.cameraOffset);
-  camera.transform().LookAt(layout.playerStart + glm::vec3(0.0f, 0.0f, -3.0f));
-  camera.AddComponent<platform::Camera>().fieldOfView = kFollowFieldOfView;
-  camera.AddComponent<platform::CameraBrain>();
   // The perspective view: behind and above the character, below the overview camera (20).
   GameObject& followObject = Child(world, scene, "FollowCamera");
   auto& follow = followObject.AddComponent<platform::VirtualCamera>();
@@ -457,7 +453,7 @@ void BuildLevelScene(World& world, const LevelLayout& layout) {
   managerObject.SetActive(true);
 }
 
-void BuildMapScene(World& world) {
+void BuildMapScene(World& world, MapContent content) {
   GameObject& database = world.CreateObject("ArtDatabase");
   auto& art = database.AddComponent<ArtDatabase>();
   if (ArtDatabase::instance.get() == &art)  // a later copy removes itself and loads nothing
@@ -465,16 +461,20 @@ void BuildMapScene(World& world) {
   world.CreateObject("SDKManager").AddComponent<SDKManager>();
   world.CreateObject("KestavAdsService").AddComponent<KestavAdsService>();
   world.CreateObject("Settings").AddComponent<Settings>();
+  if (!platform::Camera::Main(world)) BuildMainCamera(world);
   GameObject& map = world.CreateObject("MapManager", nullptr, false);
   auto& manager = map.AddComponent<MapManager>();
   if (ArtDatabase::instance && !ArtDatabase::instance->PixelArtImages.empty())
     manager.StartLevel = ArtDatabase::instance->PixelArtImages.front().get();
+  manager.BuildMap = content == MapContent::Full;
+  if (content == MapContent::Full) BuildMapObjects(world, map, manager);
   map.SetActive(true);
 }
 
-void RegisterScenes(World& world, const LevelLayout& layout) {
+void RegisterScenes(World& world, const LevelLayout& layout, MapContent content) {
   RegisterLevelTemplates(world, layout);
-  world.scenes().Register(kMapScene, [](World& w) { BuildMapScene(w); });
+  if (content == MapContent::Full) RegisterMapTemplates(world);
+  world.scenes().Register(kMapScene, [content](World& w) { BuildMapScene(w, content); });
   world.scenes().Register(kLevelScene, [layout](World& w) { BuildLevelScene(w, layout); });
 }
 

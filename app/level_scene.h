@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "app/map_scene.h"
 #include "game/game_manager.h"
 
 namespace platform {
+class Animator;
+class GameObject;
 class World;
-}
+}  // namespace platform
 
 namespace app {
 
@@ -34,14 +37,21 @@ struct LevelLayout {
 /// and gives the three upgrades with plain values, so a level still starts.
 std::vector<GameManager::Upgrade> LoadUpgradeTable(const std::string& path);
 
+/// The character's body under `figure` (which turns to the running direction, facing +z),
+/// animated from `animator`: the player in a level, the marker on the map.
+void BuildFigure(platform::World& world, platform::GameObject& figure,
+                 platform::Animator& animator);
+
 /// Registers the level's templates in the world.
 void RegisterLevelTemplates(platform::World& world, const LevelLayout& layout = {});
 /// Creates the objects of the level scene.
 void BuildLevelScene(platform::World& world, const LevelLayout& layout = {});
-/// Creates the long-lived objects of the map scene that exist so far: the map owner and the
-/// picture database (loaded from the packaged catalogue).
-void BuildMapScene(platform::World& world);
-/// Registers both scenes and the level templates.
-void RegisterScenes(platform::World& world, const LevelLayout& layout = {});
+/// Creates the objects of the map scene: the picture database (loaded from the packaged
+/// catalogue), the services, the main camera and the map, which builds itself on waking (with
+/// MapContent::Full).
+void BuildMapScene(platform::World& world, MapContent content = MapContent::Full);
+/// Registers both scenes and the level's (and with the map, the map's) templates.
+void RegisterScenes(platform::World& world, const LevelLayout& layout = {},
+                    MapContent content = MapContent::Full);
 
 }  // namespace app

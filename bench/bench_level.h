@@ -18,7 +18,7 @@
 inline bool StartBenchLevel(platform::World& world, GameManager::Level& level,
                             const std::string& id, platform::Image image) {
   platform::Store().DeleteAll();
-  app::RegisterScenes(world);
+  app::RegisterScenes(world, {}, app::MapContent::LevelOnly);
   world.scenes().Load(app::kMapScene);
   world.scenes().Load(app::kLevelScene);
   world.RunFrame(platform::Time::kFixedStep);

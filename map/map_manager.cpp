@@ -1,5 +1,5 @@
-// MapManager: the map's creation (instance, survival across scene loads, the completed list
-// from "Save_V2") and the money kept under "Currency".
+// MapManager: the map's creation (instance, survival across scene loads, the completed list and
+// the money from "Save_V2", then the build) and the money kept under "Currency".
 #include "map/map_manager.h"
 
 #include "game/game_manager.h"
@@ -48,7 +48,7 @@ void MapManager::Awake() {
   ReadCompletedList();
   // A returning player sees their coins on the map before any level has loaded the record.
   ReadStoredMoney();
-  // Building the map from its description follows here.
+  if (BuildMap) LoadCanvases();
 }
 
 void MapManager::OnDestroy() {
@@ -124,16 +124,3 @@ void MapManager::ReadStoredMoney() {
   }
   SetStoredMoney(saved.Money);
 }
-
-void MapManager::LoadCanvases() {}
-void MapManager::LoadCanvas(const PixelCanvas::PixelCanvasClass&) {}
-std::vector<PixelArtBlock*> MapManager::AllBlocks() const { return {}; }
-platform::Routine MapManager::LoadGame(PixelArtBlock&) { co_return; }
-void MapManager::ContinePlay() {}
-platform::Routine MapManager::ContinuePlaying() { co_return; }
-void MapManager::SwitchToMap(const std::vector<platform::Ref<PixelArtBlock>>&) {}
-platform::Tween MapManager::FocusCamera(const std::vector<platform::Ref<PixelArtBlock>>&, float) {
-  return {};
-}
-void MapManager::TutorialCheck() {}
-bool MapManager::IsLevelLoadedFor(const PixelArtBlock&) const { return false; }

@@ -8,6 +8,7 @@
 
 #include "map/pixel_canvas.h"
 #include "platform/core/object.h"
+#include "platform/core/geometry.h"
 #include "platform/core/routine.h"
 #include "platform/motion/tween.h"
 #include "platform/storage/json_record.h"
@@ -61,8 +62,7 @@ class MapManager : public platform::Behaviour {
   bool BuildMap = true;
 
   /// Creation steps: claim the instance (a later copy destroys its object), survive scene
-  /// loads, read the completed list and the money from "Save_V2". Building the map comes with
-  /// the map.
+  /// loads, read the completed list and the money from "Save_V2", build the map (BuildMap).
   void Awake() override;
   void OnDestroy() override;
 
@@ -120,8 +120,23 @@ class MapManager : public platform::Behaviour {
   void TutorialCheck();
   /// Whether a level scene is loaded and its level is the one of `block`.
   bool IsLevelLoadedFor(const PixelArtBlock& block) const;
+  /// The world box of a block's preview rectangle (its point when it has no preview).
+  static platform::Bounds PreviewBox(const PixelArtBlock& block);
+  /// The level scene a block's level is played in.
+  static constexpr const char* kLevelScene = "InGameScene";
 
  private:
   /// The "Money" of "Save_V2" as the money (SetStoredMoney), as far as it can be read.
   void ReadStoredMoney();
+  /// End of the build: the first picture for a new player, the level left unfinished, or the
+  /// map framed on the last picture played.
+  void ShowFirst();
+  /// Blocks other than `shown` hidden (none: every block shown).
+  void ShowOnlyBlock(const PixelArtBlock* shown);
+  /// Whether the blocks' buttons take presses (not while a level is shown: they would take the
+  /// joystick's).
+  void SetBlocksTakePresses(bool take);
+  /// Fades a block's preview to `colour` in `seconds`.
+  static void FadePreview(PixelArtBlock& block, const glm::vec4& colour, float seconds);
+  void SetMapCameraLive(bool live);
 };

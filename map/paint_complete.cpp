@@ -10,6 +10,7 @@
 #include "level/pixel_art_image.h"
 #include "map/camera_fit.h"
 #include "map/map_manager.h"
+#include "map/pixel_art_block.h"
 #include "map/ui_manager.h"
 #include "platform/audio/haptics.h"
 #include "platform/core/app_info.h"
@@ -86,13 +87,24 @@ void PaintComplete::NextLevel() {
   CancelInvoke("EnableNoThanks");
   GameManager* gm = GameManager::instance.get();
   if (gm) gm->SaveGame();
-  GameManager::Level* level = PlayedLevel();
-  if (level && level->CurrentPixelart && level->CurrentPixelart->OrthoCamera)
-    level->CurrentPixelart->OrthoCamera->SwitchCamera(false, 0.0f);
   // Taken before hiding: hiding the interface may deactivate this component's object.
   std::function<void()> finished = onLevelFinished;
   if (UIManager* ui = UIManager::instance.get()) ui->gameObject().SetActive(false);
+  MapManager* map = MapManager::instance.get();
+  PixelArtBlock* played = map ? map->CurrentlyPlayedPixelArt.get() : nullptr;
+  // The pictures the finished one opened, or the finished one when it opened none.
+  std::vector<platform::Ref<PixelArtBlock>> opened;
+  if (played)
+    for (const auto& linked : played->PixelArtBlockClass.CreatedConnected)
+      if (linked && !linked->PixelArtBlockClass.Level.completed) opened.push_back(linked);
+  GameManager::Level* level = PlayedLevel();
+  if (level && level->CurrentPixelart && level->CurrentPixelart->OrthoCamera)
+    level->CurrentPixelart->OrthoCamera->SwitchCamera(false, 0.0f);
+  if (played) {
+    if (opened.empty()) opened.emplace_back(played);
+    map->SwitchToMap(opened);
+  }
+  if (map) map->CurrentlyPlayedPixelArt.Reset();
   if (finished) finished();
-  if (MapManager::instance) MapManager::instance->CurrentlyPlayedPixelArt.Reset();
   platform::app::CollectGarbage();
 }

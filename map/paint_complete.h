@@ -1,6 +1,6 @@
 // PaintComplete: the end-of-level screen. Shows the picture's name and the coins earned, offers
 // three times the earnings for a rewarded video, and after a delay a decline button; either way
-// it saves and leaves the level (the return to the map is handed to onLevelFinished).
+// it saves and returns to the map, framing the pictures the finished one opened.
 #pragma once
 
 #include <functional>
@@ -17,9 +17,8 @@ class PaintComplete : public platform::Behaviour {
   /// The bonus is this many times the level's earnings, added on top of them.
   static constexpr int kBonusFactor = 3;
 
-  /// Called once per NextLevel, after the game is saved and the level's interface hidden: the
-  /// host moves on (to the map, or to the next picture until the map exists). Set by the host;
-  /// unset, the level simply stays on screen.
+  /// Called once per NextLevel, after the return to the map: lets a host or a tool follow the
+  /// game's progress. Usually unset.
   static std::function<void()> onLevelFinished;
 
   platform::Ref<platform::UIText> PaintingName;
@@ -39,8 +38,9 @@ class PaintComplete : public platform::Behaviour {
   void EnableNoThanks();
   /// The decline button: an interstitial when the service allows it at level end, then leave.
   void NoThanks();
-  /// Saves, hides the level's interface, puts the picture's camera back and calls
-  /// onLevelFinished. Runs once per opening of the screen.
+  /// Saves, hides the level's interface, puts the picture's camera back and returns to the map
+  /// framing the unfinished pictures linked to the finished one (or the finished one itself).
+  /// Runs once per opening of the screen.
   void NextLevel();
 
   int earnings() const { return Earnings; }

@@ -3,12 +3,12 @@
 
 #include "game/game_manager.h"
 #include "map/map_manager.h"
+#include "map/pixel_art_block.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/motion/tween.h"
 
 platform::Ref<UIManager> UIManager::instance;
-std::function<void()> UIManager::onReturnToMap;
 
 namespace {
 
@@ -41,10 +41,12 @@ void UIManager::ReturnToMap() {
   // The level stays loaded behind the map, but the next level started there replaces it: what
   // was painted since the last save is kept now.
   GameManager::SaveNow();
-  if (onReturnToMap)
-    onReturnToMap();
-  else
+  MapManager* map = MapManager::instance.get();
+  if (!map || !map->CurrentlyPlayedPixelArt) {
     platform::LogInfo("Return to map: no map to return to");
+    return;
+  }
+  map->SwitchToMap({map->CurrentlyPlayedPixelArt});
 }
 
 void UIManager::OnDestroy() {

@@ -41,10 +41,6 @@ class UIManager : public platform::Behaviour {
   std::vector<platform::Ref<BackpackColorUI>> BackpackColorUis;
   std::vector<platform::Ref<::ColorDirection>> RecylceDirection;
 
-  /// Called by ReturnToMap with the level left loaded and unfinished: the host shows the map.
-  /// Set by the host; unset, the button does nothing.
-  static std::function<void()> onReturnToMap;
-
   void Awake() override;
   /// Shows the return-to-map button once a picture has been completed; for a new player's
   /// first picture it stays as the scene set it.

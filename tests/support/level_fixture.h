@@ -34,7 +34,7 @@ class LevelFixture {
     RemoteConfig::GetInstance().ClearForTesting();
     Quorvane::Analytics().Clear();
     prepare();
-    app::RegisterScenes(world);
+    app::RegisterScenes(world, {}, app::MapContent::LevelOnly);
     world.scenes().Load(app::kMapScene);
     world.scenes().Load(app::kLevelScene);
     world.RunFrame(kStep);
