@@ -1,4 +1,4 @@
-// The host's start-up flow and the picture-to-picture loop.
+// The host's start-up flow, where the game is, and a player's taps on the map.
 #include "app/game_session.h"
 
 #include "app/level_scene.h"
@@ -8,11 +8,15 @@
 #include "level/art_database.h"
 #include "level/pixel_art_image.h"
 #include "map/map_manager.h"
+#include "map/pixel_art_block.h"
 #include "map/paint_complete.h"
 #include "map/ui_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/render/camera.h"
+#include "platform/ui/ui_rect.h"
 #include "platform/storage/storage.h"
 
 namespace app {
@@ -36,7 +40,6 @@ void GameSession::Boot(platform::World& world) {
   TellWhereProgressGoes();
   RegisterScenes(world);
   world.scenes().Load(kMapScene);
-  world.scenes().Load(kLevelScene);
 }
 
 std::vector<PictureEntry> GameSession::Pictures() {
@@ -48,86 +51,110 @@ std::vector<PictureEntry> GameSession::Pictures() {
   return out;
 }
 
-std::string GameSession::NextPicture(const std::vector<PictureEntry>& pictures,
-                                     const std::string& id) {
-  for (size_t i = 0; i + 1 < pictures.size(); ++i)
-    if (pictures[i].id == id) return pictures[i + 1].id;
-  return id;
+namespace {
+
+bool LevelShown() {
+  const GameManager* gm = GameManager::instance.get();
+  return gm && gm->GameScene && gm->GameScene->activeInHierarchy();
 }
 
-std::string GameSession::NextOpenPicture(const std::vector<PictureEntry>& pictures,
-                                         const std::vector<std::string>& completed,
-                                         const std::string& id) {
-  size_t start = 0;
-  for (size_t i = 0; i < pictures.size(); ++i)
-    if (pictures[i].id == id) start = i + 1;
-  for (size_t k = 0; k < pictures.size(); ++k) {
-    const std::string& candidate = pictures[(start + k) % pictures.size()].id;
-    if (std::find(completed.begin(), completed.end(), candidate) == completed.end())
-      return candidate;
-  }
-  return std::string();
+bool OpenToPlay(const PixelArtBlock& block) {
+  return block.unlocked && !block.PixelArtBlockClass.Level.completed;
 }
 
-std::string GameSession::StartPicture() {
-  const std::vector<PictureEntry> pictures = Pictures();
-  if (pictures.empty()) return std::string();
+}  // namespace
+
+PixelArtBlock* GameSession::BlockInPlay() {
   const MapManager* map = MapManager::instance.get();
-  const std::string open =
-      map ? NextOpenPicture(pictures, map->CompletedPixelArtIds, std::string()) : std::string();
-  return open.empty() ? pictures.front().id : open;
+  PixelArtBlock* block = map ? map->CurrentlyPlayedPixelArt.get() : nullptr;
+  const GameManager* gm = GameManager::instance.get();
+  if (!block || !gm || gm->CurrentLevel != &block->PixelArtBlockClass.Level) return nullptr;
+  return LevelShown() && block->PixelArtBlockClass.Level.CurrentPixelart ? block : nullptr;
 }
 
-bool GameSession::Start(const std::string& id, std::string& error) {
-  ArtDatabase* database = ArtDatabase::instance.get();
-  if (!database || database->PixelArtImages.empty()) {
-    error = "no pictures could be loaded";
+bool GameSession::MapAtRest() {
+  const MapManager* map = MapManager::instance.get();
+  return map && !map->CreatedCanvases.empty() && !map->LockInteract && !LevelShown();
+}
+
+bool GameSession::RunUntilSettled(const Frame& frame, long long maxFrames) {
+  for (long long i = 0; i < maxFrames; ++i) {
+    if (BlockInPlay() || MapAtRest()) return true;
+    frame();
+  }
+  return BlockInPlay() || MapAtRest();
+}
+
+PixelArtBlock* GameSession::FindBlock(const std::string& id) {
+  const MapManager* map = MapManager::instance.get();
+  if (!map) return nullptr;
+  for (PixelArtBlock* block : map->AllBlocks())
+    if (block->PixelArtBlockClass.Level.PixelArtSerilizedId == id) return block;
+  return nullptr;
+}
+
+PixelArtBlock* GameSession::BlockToPlay() {
+  const MapManager* map = MapManager::instance.get();
+  if (!map) return nullptr;
+  for (const auto& framed : map->FramedBlocks)
+    if (framed && OpenToPlay(*framed)) return framed.get();
+  for (PixelArtBlock* block : map->AllBlocks())
+    if (OpenToPlay(*block)) return block;
+  return nullptr;
+}
+
+bool GameSession::TapBlock(platform::World& world, PixelArtBlock& block, const Frame& frame) {
+  platform::Camera* camera = platform::Camera::Main(world);
+  platform::GameObject* button = block.UnlockedButton.get();
+  if (!camera || !button || !button->activeInHierarchy()) return false;
+  const auto* rect = button->GetComponent<platform::RectTransform>();
+  glm::vec3 corners[4];
+  if (rect) {
+    rect->GetWorldCorners(corners);
+  } else {
+    corners[0] = corners[1] = corners[2] = corners[3] = button->transform().position();
+  }
+  const glm::vec3 centre = (corners[0] + corners[1] + corners[2] + corners[3]) * 0.25f;
+  const glm::vec3 screen = camera->WorldToScreenPoint(centre);
+  platform::Input& input = world.Get<platform::Input>();
+  constexpr int kFinger = 7;
+  const MapManager* map = MapManager::instance.get();
+  const bool wasLocked = map && map->LockInteract;
+  input.SetTouch(kFinger, glm::vec2(screen));
+  frame();
+  input.ReleaseTouch(kFinger);
+  frame();
+  // The tap landed when the map started moving into the level.
+  return map && !wasLocked && map->LockInteract;
+}
+
+bool GameSession::PlayPicture(platform::World& world, const std::string& id, const Frame& frame,
+                              std::string& error) {
+  constexpr long long kSettleFrames = 60 * 60;
+  (void)world;
+  MapManager* map = MapManager::instance.get();
+  PixelArtBlock* target = FindBlock(id);
+  if (!map || !target) {
+    error = map ? "no picture with id '" + id + "' on the map (--list shows them)"
+                : "the map could not be built";
     return false;
   }
-  GameManager* manager = GameManager::instance.get();
-  if (!manager) {
-    error = "the level scene has no game manager";
+  if (!RunUntilSettled(frame, kSettleFrames)) {
+    error = "the map did not come to rest";
     return false;
   }
-  if (!manager->SaveLoaded()) {
-    error = "the level scene has not loaded the save record yet";
+  if (BlockInPlay() == target) return true;
+  if (BlockInPlay()) {
+    if (UIManager* ui = UIManager::instance.get()) ui->ReturnToMap();
+    for (long long i = 0; i < kSettleFrames && !MapAtRest(); ++i) frame();
+  }
+  target->StartRoutine(map->LoadGame(*target));
+  for (long long i = 0; i < kSettleFrames && BlockInPlay() != target; ++i) frame();
+  if (BlockInPlay() != target) {
+    error = "the level of '" + id + "' did not come up";
     return false;
   }
-  const std::string picture = id.empty() ? database->PixelArtImages.front()->ArtId : id;
-  auto level = std::make_unique<GameManager::Level>();
-  level->PixelArtSerilizedId = picture;
-  level->PixelArt = database->GetPixelArtObject(picture);
-  if (!level->PixelArt) {
-    error = "no picture with id '" + picture + "' (--list shows them)";
-    return false;
-  }
-  manager->InitializeLevel(*level);
-  if (!level->CurrentPixelart) {
-    error = "the level of '" + picture + "' could not be built";
-    return false;
-  }
-  manager->CanMove = true;  // as the map does when it hands the level over
-  previous_ = std::move(level_);
-  level_ = std::move(level);
-  pictureId_ = picture;
   return true;
-}
-
-bool GameSession::Restart(platform::World& world, const std::string& id,
-                          const std::function<void()>& frame, std::string& error) {
-  const GameManager* old = GameManager::instance.get();
-  // The new scene's manager sets the money from the stored record: store what was earned since.
-  GameManager::SaveNow();
-  world.scenes().Load(kLevelScene);
-  // The new scene's manager replaces the old one as the scene comes up and loads the save on its
-  // first tick, a frame later: the level is built after both.
-  constexpr int kMaxFrames = 10;
-  auto ready = [old] {
-    const GameManager* manager = GameManager::instance.get();
-    return manager && manager != old && manager->SaveLoaded();
-  };
-  for (int i = 0; frame && i < kMaxFrames && !ready(); ++i) frame();
-  return Start(id, error);
 }
 
 void GameSession::DeclineEndScreen() {
@@ -137,6 +164,11 @@ void GameSession::DeclineEndScreen() {
   if (platform::UIButton* decline = screen->Nothanks.get();
       decline && decline->gameObject().activeInHierarchy())
     decline->Press();
+}
+
+bool GameSession::EndScreenShown() {
+  UIManager* ui = UIManager::instance.get();
+  return ui && ui->PaintComplete && ui->PaintComplete->gameObject().activeInHierarchy();
 }
 
 }  // namespace app

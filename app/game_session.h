@@ -1,13 +1,13 @@
-// GameSession: the start-up flow a host runs (the map's long-lived objects, the level scene,
-// a picture's level handed to the player) and the move from one picture to the next.
+// GameSession: what a host (the window, the headless run, tessera-sim) does with the game: boot
+// it through the loading screen and the map, follow where it is (a level in play, the map at
+// rest), and act as a player's finger would on the map and the end screen.
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "game/game_manager.h"
+class PixelArtBlock;
 
 namespace platform {
 class World;
@@ -21,51 +21,46 @@ struct PictureEntry {
   std::string name;
 };
 
-/// Owns the level record the game manager plays (it keeps a pointer to it), so it must outlive
-/// the level. Until the map exists, finishing a level starts the next picture of the catalogue
-/// with a fresh level scene: the scene's objects go, the map's long-lived ones stay.
 class GameSession {
  public:
-  /// Registers the scenes and loads the map scene, then the level scene. The caller runs the
-  /// first frame (which loads the save) before Start. Says first, once, when progress will not
-  /// be saved (a store that can only be read or that lives in memory).
+  using Frame = std::function<void()>;
+
+  /// Registers the scenes and loads the loading scene, which brings up the map; the map then
+  /// starts the first picture for a new player, or takes a returning one back into the level
+  /// left unfinished, or shows itself. Says first, once, when progress will not be saved (a
+  /// store that can only be read or that lives in memory).
   static void Boot(platform::World& world);
-  /// The built-in pictures in catalogue order; empty before Boot or when none could be loaded.
+  /// The built-in pictures in catalogue order; empty before the map scene or when none loaded.
   static std::vector<PictureEntry> Pictures();
-  /// The picture after `id` in `pictures`, or `id` itself when it is the last or unknown.
-  static std::string NextPicture(const std::vector<PictureEntry>& pictures, const std::string& id);
-  /// The first picture after `id` in `pictures` (round the end, `id` itself last) that
-  /// `completed` does not list; an unknown or empty `id` starts at the top. Empty when every
-  /// picture is completed.
-  static std::string NextOpenPicture(const std::vector<PictureEntry>& pictures,
-                                     const std::vector<std::string>& completed,
-                                     const std::string& id);
-  /// Where a start with no picture asked for begins: the first picture the map does not list
-  /// as completed (a relaunch goes on where the player was, not back to a finished picture's
-  /// end screen), or the first picture when every one is completed.
-  static std::string StartPicture();
+
+  /// The block whose level is being played: loaded, shown and handed to the player. Null on
+  /// the map and during a move.
+  static PixelArtBlock* BlockInPlay();
+  /// The map is built, shown and at rest (no move running, no level shown).
+  static bool MapAtRest();
+  /// Runs `frame` (one whole frame of the host) until a level is in play or the map is at rest;
+  /// false when that did not happen within `maxFrames`.
+  static bool RunUntilSettled(const Frame& frame, long long maxFrames);
+
+  /// The first block on the map (canvas order, then block order) showing picture `id`.
+  static PixelArtBlock* FindBlock(const std::string& id);
+  /// The block a player goes for on the map: the first open, unfinished block of those the map
+  /// framed last, else the first open unfinished block of the map. Null when none is open.
+  static PixelArtBlock* BlockToPlay();
+  /// Touches the block's play button and lets go, as a finger would (two frames). False when
+  /// the button is not shown or the touch did not land on it.
+  static bool TapBlock(platform::World& world, PixelArtBlock& block, const Frame& frame);
+  /// Plays picture `id` through its block, as its button would (locked blocks too: a developer's
+  /// start), after going back to the map when another level is in play. Runs frames until the
+  /// level is in play; false with a message otherwise.
+  static bool PlayPicture(platform::World& world, const std::string& id, const Frame& frame,
+                          std::string& error);
+
   /// Presses the end screen's decline once it shows (and its button does): how the demo and
   /// the tools leave a finished picture.
   static void DeclineEndScreen();
-
-  /// Builds the level of picture `id` (empty: the first) in the loaded level scene and lets the
-  /// player move, as the map does when it hands a level over. False with a message otherwise,
-  /// also while the scene's GameManager has not loaded the save record yet.
-  bool Start(const std::string& id, std::string& error);
-  /// Loads a fresh level scene, runs `frame` (one whole frame of the host) until the new scene's
-  /// GameManager has replaced the old one and loaded the save (at most ten frames), and starts
-  /// picture `id` in it.
-  bool Restart(platform::World& world, const std::string& id, const std::function<void()>& frame,
-               std::string& error);
-
-  /// The level being played, or null.
-  const GameManager::Level* level() const { return level_.get(); }
-  const std::string& pictureId() const { return pictureId_; }
-
- private:
-  std::unique_ptr<GameManager::Level> level_;
-  std::unique_ptr<GameManager::Level> previous_;  // the last scene's, until its objects are gone
-  std::string pictureId_;
+  /// The end screen is up.
+  static bool EndScreenShown();
 };
 
 }  // namespace app

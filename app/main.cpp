@@ -1,6 +1,6 @@
-// Tessera's entry point: opens the window and plays the built-in pictures one after another
-// (the first by default), with the autopilot at the controls in demo mode; --headless runs a
-// level for a while without a window and reports what it built.
+// Tessera's entry point: opens the window on the loading screen and the map (a new player's
+// first picture starts at once), with the autopilot at the controls in demo mode; --headless
+// runs a level for a while without a window and reports what it built.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +11,8 @@
 #include "game/game_manager.h"
 #include "level/pixel_art.h"
 #include "level/pixel_art_image.h"
-#include "map/paint_complete.h"
+#include "map/map_manager.h"
+#include "map/pixel_art_block.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/haptics.h"
 #include "platform/core/frame.h"
@@ -45,11 +46,12 @@ void Usage(FILE* out) {
                "usage: tessera [--picture ID] [--demo] [--size WxH]\n"
                "       tessera --list\n"
                "       tessera --headless [--picture ID] [--seconds S]\n"
-               "  --picture ID  the picture to play first (default: the first one not completed\n"
-               "                yet);\n"
-               "                after its end screen the next picture of the list starts\n"
+               "  --picture ID  start that picture's level (through its block on the map, locked\n"
+               "                or not); by default the map decides: a new player's first picture,\n"
+               "                the level left unfinished, or the map itself\n"
                "  --list        print the built-in pictures' ids and names\n"
-               "  --demo        the autopilot plays in the window, picture after picture\n"
+               "  --demo        the autopilot plays in the window: each picture, then on the map the\n"
+               "                block the map frames\n"
                "  --size WxH    the window's size in points (default 540x960)\n"
                "  --headless    no window: build the level, run it S seconds (default 1) at a\n"
                "                fixed 1/60 s step and print what was built\n"
@@ -110,28 +112,50 @@ int ListPictures() {
   return 0;
 }
 
+// The level to play at start: the picture asked for, else whatever the map started (the first
+// picture, the level left unfinished), else the block a player would tap on the map.
+bool StartPlaying(platform::World& world, const Options& options,
+                  const app::GameSession::Frame& frame, std::string& error) {
+  constexpr long long kSettleFrames = 60 * 60;
+  if (!app::GameSession::RunUntilSettled(frame, kSettleFrames)) {
+    error = "the map did not come up";
+    return false;
+  }
+  if (!options.picture.empty())
+    return app::GameSession::PlayPicture(world, options.picture, frame, error);
+  if (app::GameSession::BlockInPlay()) return true;
+  PixelArtBlock* block = app::GameSession::BlockToPlay();
+  if (!block) return true;  // every picture is completed: the map it is
+  return app::GameSession::PlayPicture(world, block->PixelArtBlockClass.Level.PixelArtSerilizedId,
+                                       frame, error);
+}
+
 int RunHeadless(const Options& options) {
   platform::World world;
   SimulatedAdClient::InstallNew(world);
   app::GameSession::Boot(world);
-  world.RunFrame(platform::Time::kFixedStep);
-  app::GameSession session;
+  auto frame = [&world] { world.RunFrame(platform::Time::kFixedStep); };
   std::string error;
-  if (!session.Start(options.picture.empty() ? app::GameSession::StartPicture() : options.picture,
-                     error)) {
+  if (!StartPlaying(world, options, frame, error)) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     return 2;
   }
   platform::FixedStepDriver(world).RunFor(options.seconds);
   GameManager::SaveNow();  // the run ends: its progress is kept, as when a window closes
 
-  const GameManager::Level& level = *session.level();
-  const PixelArt& art = *level.CurrentPixelart;
+  PixelArtBlock* block = app::GameSession::BlockInPlay();
+  const PixelArt* art =
+      block ? block->PixelArtBlockClass.Level.CurrentPixelart.get() : nullptr;
+  if (!art) {
+    std::printf("The map: every picture is completed.\n");
+    return 0;
+  }
+  const GameManager::Level& level = block->PixelArtBlockClass.Level;
   int painted = 0;
-  for (const Tile& tile : art.tiles()) painted += tile.Wrapped ? 1 : 0;
+  for (const Tile& tile : art->tiles()) painted += tile.Wrapped ? 1 : 0;
   std::printf("Level '%s' (%s): %dx%d, %zu cells (%d painted), %zu colours.\n",
-              level.PixelArt->ArtName.c_str(), session.pictureId().c_str(), art.width(),
-              art.height(), art.tiles().size(), painted, art.ColorClasses.size());
+              level.PixelArt->ArtName.c_str(), level.PixelArtSerilizedId.c_str(), art->width(),
+              art->height(), art->tiles().size(), painted, art->ColorClasses.size());
   return 0;
 }
 
@@ -174,47 +198,45 @@ int RunWindow(const Options& options) {
     world.RunFrame(platform::Time::kFixedStep);
     window.Present(world);
   };
-  frame();
-  app::GameSession session;
-  if (!session.Start(options.picture.empty() ? app::GameSession::StartPicture() : options.picture,
-                     error)) {
+  if (!options.picture.empty() && !app::GameSession::PlayPicture(world, options.picture, frame,
+                                                                 error)) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     return 2;
   }
-  std::printf("Tessera %s: playing '%s'.\n", TESSERA_VERSION, session.pictureId().c_str());
+  std::printf("Tessera %s.\n", TESSERA_VERSION);
   if (options.demo) {
     platform::GameObject& pilot = world.CreateObject("Autopilot");
     world.DontDestroyOnLoad(pilot);
     pilot.AddComponent<Autopilot>();
   }
 
-  // The end screen's button saves and hands over here; the next picture starts between frames.
-  bool finished = false;
-  PaintComplete::onLevelFinished = [&finished] { finished = true; };
   // Closing, hiding or leaving the window keeps what was played up to that frame.
   window.onLeave = [] { GameManager::SaveNow(); };
-  int status = 0;
+  const PixelArtBlock* announced = nullptr;
+  int mapFrames = 0;  // the demo looks at the map a moment before it taps a block
   window.RunLoop(world, [&] {
     platform::AudioDevice::Instance().Update();
     platform::Haptics::Update();
-    if (options.demo) app::GameSession::DeclineEndScreen();
-    if (!finished) return true;
-    finished = false;
-    const std::string next =
-        app::GameSession::NextPicture(app::GameSession::Pictures(), session.pictureId());
-    if (!session.Restart(world, next, frame, error)) {
-      std::fprintf(stderr, "error: %s\n", error.c_str());
-      status = 2;
-      return false;
+    if (const PixelArtBlock* playing = app::GameSession::BlockInPlay();
+        playing && playing != announced) {
+      std::printf("Playing '%s'.\n",
+                  playing->PixelArtBlockClass.Level.PixelArtSerilizedId.c_str());
+      std::fflush(stdout);
+      announced = playing;
     }
-    std::printf("Playing '%s'.\n", session.pictureId().c_str());
-    std::fflush(stdout);
+    if (!options.demo) return true;
+    app::GameSession::DeclineEndScreen();
+    mapFrames = app::GameSession::MapAtRest() ? mapFrames + 1 : 0;
+    if (mapFrames > 90) {
+      mapFrames = 0;
+      if (PixelArtBlock* next = app::GameSession::BlockToPlay())
+        app::GameSession::TapBlock(world, *next, frame);
+    }
     return true;
   });
-  PaintComplete::onLevelFinished = nullptr;
   window.onLeave = nullptr;
   GameManager::SaveNow();  // however the loop ended
-  return status;
+  return 0;
 }
 
 }  // namespace

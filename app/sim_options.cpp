@@ -61,7 +61,7 @@ bool SimOptions::Parse(int argc, const char* const* argv, std::string& error) {
       render = true;
     } else if (std::strcmp(arg, "--all") == 0) {
       all = true;
-    } else if (std::strcmp(arg, "--pictures") == 0) {
+    } else if (std::strcmp(arg, "--campaign") == 0 || std::strcmp(arg, "--pictures") == 0) {
       if (!needs(WholeNumber(value, pictures) && pictures >= 1)) return false;
       ++i;
     } else if (std::strcmp(arg, "--picture") == 0) {
@@ -104,8 +104,8 @@ bool SimOptions::Parse(int argc, const char* const* argv, std::string& error) {
     error = "--frames, --draw-every, --screenshot-dir and --screenshot-at need --render";
     return false;
   }
-  if (render && (all || pictures != 1)) {
-    error = "--render plays one picture: --pictures and --all cannot go with it";
+  if (render && all) {
+    error = "--render runs a set number of frames: --all cannot go with it";
     return false;
   }
   if (render && screenshotAt.empty()) screenshotAt.push_back(frames);  // the last frame

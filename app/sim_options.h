@@ -15,7 +15,8 @@ struct SimOptions {
   bool list = false;
   bool verbose = false;
   bool help = false;
-  /// Pictures played one after another (the end screen declined each time, as the demo does).
+  /// Pictures completed one after another through the map (--campaign N, or --pictures N): each
+  /// end screen declined, then the block the map frames tapped, as a player would.
   long long pictures = 1;
   /// Plays on until the store lists every built-in picture as completed, each time the first
   /// one after the current that is not completed yet, and starts with the first not completed
@@ -31,7 +32,7 @@ struct SimOptions {
   long long drawEvery = 1;
 
   /// Parses argv; false with a message in `error` for an unknown option, a missing or bad
-  /// value, rendering options without --render, or more than one picture with --render.
+  /// value, rendering options without --render, or --all with --render.
   bool Parse(int argc, const char* const* argv, std::string& error);
   /// "60,300,600" to ascending unique frame numbers (each at least 1); false on anything else.
   static bool ParseFrameList(const std::string& text, std::vector<long long>& out);

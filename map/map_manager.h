@@ -57,6 +57,8 @@ class MapManager : public platform::Behaviour {
   platform::Ref<platform::GameObject> InMapUI;
   platform::Ref<::MapTutorial> MapTutorial;
   std::vector<platform::Ref<PixelCanvas>> CreatedCanvases;
+  /// The blocks the last framing move showed (run time only).
+  std::vector<platform::Ref<PixelArtBlock>> FramedBlocks;
   /// Whether creation builds the map. Off only in scenes that play a level without one (the
   /// level tests' map scene).
   bool BuildMap = true;

@@ -92,6 +92,7 @@ platform::Tween MapManager::FocusCamera(const std::vector<platform::Ref<PixelArt
     platform::LogInfo(ArtIdOf(*block));
   }
   if (!PanZoom) return {};
+  if (lo.x <= hi.x) FramedBlocks = blocks;
   platform::Transform& rig = PanZoom->transform();
   // Nothing to frame: the rig stays, and the move completes at once.
   if (lo.x > hi.x) return platform::DoMove(rig, rig.position(), 0.0f);

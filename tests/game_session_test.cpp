@@ -1,5 +1,5 @@
-// The host's start-up flow and the move to the next picture: the catalogue's order, a picture
-// that does not exist, and a fresh level scene for the next picture with the last one gone.
+// The host's start-up flow through the map: the first picture through its block, another
+// picture's level replacing the scene, a picture that does not exist, a read-only store.
 #include "app/game_session.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include "level/pixel_art.h"
 #include "level/pixel_art_image.h"
 #include "map/map_manager.h"
+#include "map/pixel_art_block.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/storage/json.h"
@@ -20,104 +21,76 @@
 namespace app {
 namespace {
 
-TEST(GameSessionTest, NextPictureFollowsTheCatalogueAndStaysOnTheLast) {
-  const std::vector<PictureEntry> pictures = {{"a", "A"}, {"b", "B"}, {"c", "C"}};
-  struct Case {
-    std::string id;
-    std::string expected;
-  } cases[] = {{"a", "b"}, {"b", "c"}, {"c", "c"}, {"zz", "zz"}};
-  for (const Case& c : cases) EXPECT_EQ(GameSession::NextPicture(pictures, c.id), c.expected);
-  EXPECT_EQ(GameSession::NextPicture({}, "a"), "a");
-}
-
-TEST(GameSessionTest, NextOpenPictureSkipsCompletedOnesRoundTheEnd) {
-  const std::vector<PictureEntry> pictures = {{"a", "A"}, {"b", "B"}, {"c", "C"}};
-  struct Case {
-    std::vector<std::string> completed;
-    std::string id;
-    std::string expected;
-  } cases[] = {
-      {{}, "", "a"},           {{"a"}, "", "b"},
-      {{"a", "b"}, "a", "c"},  {{"b", "c"}, "a", "a"},  // round the end, the current one last
-      {{"a", "c"}, "zz", "b"}, {{"a", "b", "c"}, "b", ""},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(GameSession::NextOpenPicture(pictures, c.completed, c.id), c.expected) << c.id;
-  EXPECT_EQ(GameSession::NextOpenPicture({}, {}, ""), "");
-}
-
 class GameSessionWorld : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::Store().DeleteAll();
     RemoteConfig::GetInstance().ClearForTesting();
     GameSession::Boot(world);
-    Frame();
   }
   void Frame() { world.RunFrame(platform::Time::kFixedStep); }
+  GameSession::Frame frame() {
+    return [this] { Frame(); };
+  }
   int LiveLevels() { return static_cast<int>(world.FindObjectsOfType<PixelArt>(true).size()); }
 
   platform::World world;
-  GameSession session;
 };
 
-TEST_F(GameSessionWorld, StartsTheFirstPictureThenTheNextInAFreshScene) {
+// A new player: the map starts the first picture through its block, and the block then lies
+// over the picture's centre.
+TEST_F(GameSessionWorld, ANewPlayerStartsTheFirstPictureThroughItsBlock) {
+  ASSERT_TRUE(GameSession::RunUntilSettled(frame(), 600));
+  PixelArtBlock* block = GameSession::BlockInPlay();
+  ASSERT_NE(block, nullptr);
   const std::vector<PictureEntry> pictures = GameSession::Pictures();
-  ASSERT_GE(pictures.size(), 2u);
-  std::string error;
-  ASSERT_TRUE(session.Start("", error)) << error;
-  EXPECT_EQ(session.pictureId(), pictures[0].id);
+  ASSERT_FALSE(pictures.empty());
+  EXPECT_EQ(block->PixelArtBlockClass.Level.PixelArtSerilizedId, pictures[0].id);
   ASSERT_TRUE(GameManager::instance);
   EXPECT_TRUE(GameManager::instance->CanMove);
-  EXPECT_EQ(GameManager::instance->CurrentLevel, session.level());
-  Frame();
+  EXPECT_EQ(GameManager::instance->CurrentLevel, &block->PixelArtBlockClass.Level);
+  EXPECT_EQ(platform::Store().GetString(MapManager::kCurrentlyPlayedKey), pictures[0].id);
+  EXPECT_EQ(platform::Store().GetString(MapManager::kLastPaintedKey), pictures[0].id);
+  const PixelArt* art = block->PixelArtBlockClass.Level.CurrentPixelart.get();
+  ASSERT_NE(art, nullptr);
+  const glm::vec3 at = block->transform().position();
+  EXPECT_NEAR(at.x, art->ImageBound.center.x, 1e-3f);
+  EXPECT_NEAR(at.z, art->ImageBound.center.z, 1e-3f);
   EXPECT_EQ(LiveLevels(), 1);
+  EXPECT_EQ(world.Find("ProgressNotice"), nullptr) << "a writable store shows no notice";
+}
 
+// Another picture's level replaces the scene: the map, its blocks and the money stay.
+TEST_F(GameSessionWorld, PlayingAnotherPictureReplacesTheLevelScene) {
+  const std::vector<PictureEntry> pictures = GameSession::Pictures();
+  ASSERT_GE(pictures.size(), 2u);
+  ASSERT_TRUE(GameSession::RunUntilSettled(frame(), 600));
   const GameManager* firstManager = GameManager::instance.get();
-  const std::string next = GameSession::NextPicture(pictures, session.pictureId());
-  ASSERT_TRUE(session.Restart(
-      world, next, [&] { Frame(); }, error))
-      << error;
+  PixelArtBlock* firstBlock = GameSession::BlockInPlay();
+  ASSERT_NE(firstBlock, nullptr);
+  const platform::Ref<PixelArtBlock> firstRef(firstBlock);
+  std::string error;
+  ASSERT_TRUE(GameSession::PlayPicture(world, pictures[1].id, frame(), error)) << error;
   Frame();
-  EXPECT_EQ(session.pictureId(), pictures[1].id);
-  ASSERT_TRUE(GameManager::instance);
+  PixelArtBlock* block = GameSession::BlockInPlay();
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->PixelArtBlockClass.Level.PixelArtSerilizedId, pictures[1].id);
   EXPECT_NE(GameManager::instance.get(), firstManager);
-  EXPECT_EQ(GameManager::instance->CurrentLevel, session.level());
-  EXPECT_EQ(session.level()->PixelArt->ArtId, pictures[1].id);
+  EXPECT_TRUE(firstRef) << "blocks live as long as the map";
+  EXPECT_FALSE(firstRef->PixelArtBlockClass.Level.CurrentPixelart)
+      << "the first level went with its scene";
   EXPECT_EQ(LiveLevels(), 1) << "the first picture's level is still in the world";
   for (int i = 0; i < 30; ++i) Frame();  // the new level runs on
   EXPECT_EQ(LiveLevels(), 1);
 }
 
-// A relaunch after a finished picture goes on with the next one, not to its end screen again.
-TEST_F(GameSessionWorld, AStartWithNoPictureAskedForSkipsCompletedOnes) {
-  const std::vector<PictureEntry> pictures = GameSession::Pictures();
-  ASSERT_GE(pictures.size(), 2u);
-  EXPECT_EQ(GameSession::StartPicture(), pictures[0].id);
-  auto& completed = MapManager::instance->CompletedPixelArtIds;
-  completed = {pictures[0].id};
-  EXPECT_EQ(GameSession::StartPicture(), pictures[1].id);
-  completed.clear();
-  for (const PictureEntry& picture : pictures) completed.push_back(picture.id);
-  EXPECT_EQ(GameSession::StartPicture(), pictures[0].id) << "all completed: the first again";
-}
-
-TEST_F(GameSessionWorld, AWritableStoreShowsNoProgressNotice) {
-  std::string error;
-  ASSERT_TRUE(session.Start("", error)) << error;
-  Frame();
-  EXPECT_EQ(world.Find("ProgressNotice"), nullptr);
-}
-
 // A never-opened picture stores its first progress as it is built: were it built before the new
 // scene's manager loaded the save, that write would carry the configured upgrades and wipe the
-// stored ones.
+// stored ones; and the coins banked since the last save survive the scene change.
 TEST_F(GameSessionWorld, MoneyAndUpgradesSurviveStartingANeverOpenedPicture) {
   const std::vector<PictureEntry> pictures = GameSession::Pictures();
   ASSERT_GE(pictures.size(), 2u);
-  std::string error;
-  ASSERT_TRUE(session.Start(pictures[0].id, error)) << error;
-  Frame();
+  ASSERT_TRUE(GameSession::RunUntilSettled(frame(), 600));
   GameManager::Upgrade* speed = GameManager::instance->FindUpgrade("Speed");
   ASSERT_NE(speed, nullptr);
   speed->UpgradeLevel = 2;
@@ -126,40 +99,29 @@ TEST_F(GameSessionWorld, MoneyAndUpgradesSurviveStartingANeverOpenedPicture) {
 
   MapManager::instance->TotalCurrency = 540;  // coins banked since that save
 
-  ASSERT_TRUE(session.Restart(world, pictures[1].id, [&] { Frame(); }, error)) << error;
+  std::string error;
+  ASSERT_TRUE(GameSession::PlayPicture(world, pictures[1].id, frame(), error)) << error;
   for (int i = 0; i < 3; ++i) Frame();
   ASSERT_TRUE(GameManager::instance);
   EXPECT_EQ(GameManager::instance->FindUpgrade("Speed")->UpgradeLevel, 2);
   EXPECT_EQ(MapManager::instance->TotalCurrency, 540) << "the transition kept the new coins";
 }
 
-TEST(GameSessionOrderTest, ALevelIsBuiltOnlyOnceItsSceneLoadedTheSaveRecord) {
-  platform::Store().DeleteAll();
-  RemoteConfig::GetInstance().ClearForTesting();
-  platform::World world;
-  GameSession::Boot(world);
-  // Frames until the level scene's manager is there: in that frame it has not ticked yet.
-  for (int i = 0; i < 10 && !GameManager::instance; ++i) world.RunFrame(platform::Time::kFixedStep);
-  ASSERT_TRUE(GameManager::instance);
-  GameSession session;
-  std::string error;
-  if (!GameManager::instance->SaveLoaded()) {
-    EXPECT_FALSE(session.Start("", error));
-    EXPECT_NE(error.find("save record"), std::string::npos) << error;
-    EXPECT_EQ(world.FindObjectsOfType<PixelArt>(true).size(), 0u);
-    world.RunFrame(platform::Time::kFixedStep);
+TEST_F(GameSessionWorld, ALevelIsBuiltOnlyOnceItsSceneLoadedTheSaveRecord) {
+  for (int i = 0; i < 600 && !GameSession::BlockInPlay(); ++i) {
+    if (!world.FindObjectsOfType<PixelArt>(true).empty()) {
+      ASSERT_TRUE(GameManager::instance);
+      ASSERT_TRUE(GameManager::instance->SaveLoaded()) << "built before the save was loaded";
+    }
+    Frame();
   }
-  ASSERT_TRUE(GameManager::instance->SaveLoaded());
-  EXPECT_TRUE(session.Start("", error)) << error;
+  EXPECT_NE(GameSession::BlockInPlay(), nullptr);
 }
 
 TEST_F(GameSessionWorld, UnknownPictureIsAnErrorAndStartsNothing) {
   std::string error;
-  EXPECT_FALSE(session.Start("no-such-picture", error));
+  EXPECT_FALSE(GameSession::PlayPicture(world, "no-such-picture", frame(), error));
   EXPECT_NE(error.find("no-such-picture"), std::string::npos);
-  EXPECT_EQ(session.level(), nullptr);
-  Frame();
-  EXPECT_EQ(LiveLevels(), 0);
 }
 
 // A player whose data folder can only be read keeps their progress, and the game says once
@@ -187,11 +149,9 @@ TEST(GameSessionStoreTest, AReadOnlyDataFolderKeepsTheProgressAndIsSaidOnce) {
       {
         platform::World world;
         GameSession::Boot(world);
-        for (int i = 0; i < 5; ++i) world.RunFrame(platform::Time::kFixedStep);
-        GameSession session;
-        std::string error;
-        ASSERT_TRUE(session.Start("", error)) << error;
-        for (int i = 0; i < 5; ++i) world.RunFrame(platform::Time::kFixedStep);
+        const auto frame = [&world] { world.RunFrame(platform::Time::kFixedStep); };
+        ASSERT_TRUE(GameSession::RunUntilSettled(frame, 600));
+        for (int i = 0; i < 5; ++i) frame();
         ASSERT_TRUE(MapManager::instance);
         EXPECT_EQ(MapManager::instance->TotalCurrency, 4200) << "started as a new player";
 
@@ -200,8 +160,10 @@ TEST(GameSessionStoreTest, AReadOnlyDataFolderKeepsTheProgressAndIsSaidOnce) {
         EXPECT_NE(world.Find("ProgressNotice"), nullptr);
         for (int i = 0; i < 7 * 60; ++i) world.RunFrame(platform::Time::kFixedStep);
         EXPECT_EQ(world.Find("ProgressNotice"), nullptr);
-        const auto frame = [&world] { world.RunFrame(platform::Time::kFixedStep); };
-        ASSERT_TRUE(session.Restart(world, "", frame, error)) << error;
+        std::string error;
+        const std::vector<PictureEntry> pictures = GameSession::Pictures();
+        ASSERT_GE(pictures.size(), 2u);
+        ASSERT_TRUE(GameSession::PlayPicture(world, pictures[1].id, frame, error)) << error;
         for (int i = 0; i < 5; ++i) frame();
         EXPECT_EQ(world.Find("ProgressNotice"), nullptr);
       }

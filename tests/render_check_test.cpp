@@ -90,6 +90,9 @@ TEST(SimOptionsTest, RenderingOptions) {
   SimOptions several;
   ASSERT_TRUE(Parse({"--pictures", "4"}, several, error)) << error;
   EXPECT_EQ(several.pictures, 4);
+  SimOptions campaign;
+  ASSERT_TRUE(Parse({"--render", "--campaign", "3", "--frames", "90"}, campaign, error)) << error;
+  EXPECT_EQ(campaign.pictures, 3);
   SimOptions all;
   ASSERT_TRUE(Parse({"--all", "--data-dir", "d"}, all, error)) << error;
   EXPECT_TRUE(all.all);
@@ -113,7 +116,7 @@ TEST(SimOptionsTest, BadCommandLinesAreRefusedWithAReason) {
       {"--picture"},
       {"--pictures", "0"},
       {"--pictures"},
-      {"--render", "--pictures", "2"},
+      {"--campaign", "0"},
       {"--render", "--all"},
       {"--bogus"},
   };

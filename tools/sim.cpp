@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "level/pixel_art.h"
 #include "level/pixel_art_image.h"
 #include "map/map_manager.h"
+#include "map/pixel_art_block.h"
 #include "map/paint_complete.h"
 #include "map/ui_manager.h"
 #include "platform/core/random.h"
@@ -31,6 +33,7 @@
 #include "platform/core/world.h"
 #include "platform/gl/renderer.h"
 #include "platform/image/image.h"
+#include "platform/input/ui_pointer.h"
 #include "platform/sdl/window.h"
 #include "platform/storage/data_folder_lock.h"
 #include "platform/storage/json.h"
@@ -101,11 +104,6 @@ void StopOnInterrupt() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-bool EndScreenShown() {
-  UIManager* ui = UIManager::instance.get();
-  return ui && ui->PaintComplete && ui->PaintComplete->gameObject().activeInHierarchy();
-}
-
 // Money banked by coins: every rise of the map's currency while the level runs.
 class CoinCounter {
  public:
@@ -122,19 +120,6 @@ class CoinCounter {
   int last_ = 0;
   long long banked_ = 0;
 };
-
-// Papers are never destroyed in a level: every sheet is still in the world, on a cell, in the
-// backpack, or switched off under the recycler that took it. (A level reopened lays a sheet on
-// each restored cell: those are counted before the run and taken off.)
-void CountPapers(const platform::World& world, long long& printed, long long& recycled) {
-  printed = 0;
-  recycled = 0;
-  for (const PaperTile* paper : world.FindObjectsOfType<PaperTile>(true)) {
-    ++printed;
-    const platform::Transform* parent = paper->transform().parent();
-    if (parent && parent->gameObject().GetComponent<Recycler>()) ++recycled;
-  }
-}
 
 // Frame times and draw calls of a rendered run.
 struct RenderStats {
@@ -153,12 +138,16 @@ struct RenderStats {
   }
 };
 
-// The first picture after `id` (round the end) that the map does not list as completed; empty
-// when every one is.
-std::string NextOpenPicture(const std::vector<app::PictureEntry>& pictures, const std::string& id) {
-  const std::vector<std::string> none;
-  return app::GameSession::NextOpenPicture(
-      pictures, MapManager::instance ? MapManager::instance->CompletedPixelArtIds : none, id);
+// Files in the preview cache folder.
+long long GrayscaleFiles() {
+  std::error_code error;
+  long long count = 0;
+  const std::filesystem::path folder = std::filesystem::path(platform::DataFolder()) / "Grayscale";
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    if (entry.is_regular_file(error) && entry.path().filename().string().find(".tmp") ==
+                                            std::string::npos)
+      ++count;
+  return count;
 }
 
 int StoredSize(const std::string& key) {
@@ -213,8 +202,12 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
         window.renderer().lastFrame().drawCalls);
   };
   SimulatedAdClient::InstallNew(world);
+  platform::UIPointer::Install(world);
+  // A returning player left inside this level: the start should go straight back into it.
+  const std::string leftInside = platform::Store().HasKey(MapManager::kCurrentlyPlayedKey)
+                                     ? platform::Store().GetString(MapManager::kCurrentlyPlayedKey)
+                                     : std::string();
   app::GameSession::Boot(world);
-  step(options.render);
 
   ArtDatabase* database = ArtDatabase::instance.get();
   if (!database || database->PixelArtImages.empty()) {
@@ -226,156 +219,148 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
       std::printf("%s\n", picture->ArtId.c_str());
     return 0;
   }
-  const std::vector<app::PictureEntry> catalogue = app::GameSession::Pictures();
-  if (options.all && options.picture.empty()) {
-    options.picture = NextOpenPicture(catalogue, std::string());
-    if (options.picture.empty()) {
-      // Everything is completed already: nothing is played.
-      platform::Json summary;
-      summary["picture"] = "";
-      summary["pictures"] = platform::Json::array();
-      summary["completed"] = true;
-      summary["frames"] = 0;
-      summary["money"] = CoinCounter::Currency();
-      std::printf("%s\n", summary.dump().c_str());
-      return 0;
+
+  const auto wallStart = std::chrono::steady_clock::now();
+  const long long levelFrameLimit = static_cast<long long>(options.maxSeconds / kStep + 0.5);
+  CoinCounter coins;
+  long long frames = 0;
+  std::vector<std::string> screenshots;
+  bool shotsFailed = false;
+  size_t nextShot = 0;
+  if (options.render && !options.screenshotDir.empty()) {
+    std::error_code made;
+    std::filesystem::create_directories(options.screenshotDir, made);
+  }
+  // One counted frame of the game: drawn when rendering asks for it, with its screenshot.
+  auto frame = [&] {
+    const long long number = frames + 1;
+    const bool shot = options.render && nextShot < options.screenshotAt.size() &&
+                      options.screenshotAt[nextShot] == number;
+    step(options.render && (shot || number % options.drawEvery == 0 || number == 1));
+    ++frames;
+    coins.Sample();
+    if (!shot || options.screenshotDir.empty()) return;
+    ++nextShot;
+    const std::string path = (std::filesystem::path(options.screenshotDir) /
+                              ("frame-" + std::to_string(frames) + ".png"))
+                                 .string();
+    if (platform::SavePngFile(path, window.renderer().Screenshot())) {
+      screenshots.push_back(path);
+    } else {
+      std::fprintf(stderr, "error: could not write %s\n", path.c_str());
+      shotsFailed = true;
     }
-  }
-  app::GameSession session;
-  std::string startError;
-  if (!session.Start(options.picture, startError)) {
-    std::fprintf(stderr, "error: %s\n", startError.c_str());
-    return 2;
-  }
-  options.picture = session.pictureId();
-  long long restored = 0;
-  long long binnedBefore = 0;
-  CountPapers(world, restored, binnedBefore);
+  };
+  auto framesLeft = [&] { return !options.render || frames < options.frames; };
+
   // It stays across the level scenes of the pictures played one after another.
   platform::GameObject& pilotObject = world.CreateObject("Autopilot");
   world.DontDestroyOnLoad(pilotObject);
   auto& pilot = pilotObject.AddComponent<Autopilot>();
   pilot.verbose = options.verbose;
 
-  const auto wallStart = std::chrono::steady_clock::now();
-  const long long frameLimit = static_cast<long long>(options.maxSeconds / kStep + 0.5);
-  CoinCounter coins;
-  long long frames = 0;
-  bool completed = EndScreenShown();
-  std::vector<std::string> screenshots;
-  bool shotsFailed = false;
-  if (options.render) {
-    // Exactly the frames asked for, the end screen included when the level ends before.
-    std::error_code made;
-    if (!options.screenshotDir.empty())
-      std::filesystem::create_directories(options.screenshotDir, made);
-    size_t nextShot = 0;
-    while (frames < options.frames && !simStopRequested) {
-      const long long frame = frames + 1;
-      const bool shot =
-          nextShot < options.screenshotAt.size() && options.screenshotAt[nextShot] == frame;
-      step(shot || frame % options.drawEvery == 0 || frame == 1);
-      ++frames;
-      coins.Sample();
-      completed = completed || EndScreenShown();
-      if (options.screenshotDir.empty() || nextShot >= options.screenshotAt.size() ||
-          options.screenshotAt[nextShot] != frames)
-        continue;
-      ++nextShot;
-      const std::string path = (std::filesystem::path(options.screenshotDir) /
-                                ("frame-" + std::to_string(frames) + ".png"))
-                                   .string();
-      if (platform::SavePngFile(path, window.renderer().Screenshot())) {
-        screenshots.push_back(path);
-      } else {
-        std::fprintf(stderr, "error: could not write %s\n", path.c_str());
-        shotsFailed = true;
-      }
-    }
-  }
-  // Headless: each picture until its end screen, then (with more to play) its decline and the
-  // next picture in a fresh level scene, as the game's window does.
-  std::vector<std::string> played;
-  long long printedBefore = 0;  // papers of the levels already left
-  long long recycledBefore = 0;
-  bool finished = false;
-  PaintComplete::onLevelFinished = [&finished] { finished = true; };
-  // One headless frame of the game, counted, with the coins it banked.
-  auto frame = [&] {
-    step(false);
-    ++frames;
-    coins.Sample();
-  };
-  while (!options.render && !simStopRequested) {
-    long long levelFrames = 0;
-    completed = EndScreenShown();
-    while (!completed && levelFrames < frameLimit && !simStopRequested) {
-      frame();
-      ++levelFrames;
-      completed = EndScreenShown();
-    }
-    played.push_back(session.pictureId());
-    if (!completed) break;
-    const std::string next = options.all
-                                 ? NextOpenPicture(catalogue, session.pictureId())
-                                 : app::GameSession::NextPicture(catalogue, session.pictureId());
-    const bool more =
-        options.all ? !next.empty() : static_cast<long long>(played.size()) < options.pictures;
-    if (!more) break;
-    finished = false;
-    for (long long guard = 0; !finished && guard < frameLimit; ++guard) {
-      app::GameSession::DeclineEndScreen();
-      if (finished) break;
-      frame();
-    }
-    if (!finished) {
-      completed = false;  // the end screen never let go
-      break;
-    }
-    long long printedNow = 0;
-    long long recycledNow = 0;
-    CountPapers(world, printedNow, recycledNow);
-    printedBefore += printedNow - restored;
-    recycledBefore += recycledNow - binnedBefore;
-    std::string restartError;
-    if (!session.Restart(world, next, frame, restartError)) {
-      std::fprintf(stderr, "error: %s\n", restartError.c_str());
-      PaintComplete::onLevelFinished = nullptr;
+  // The start: whatever the map does first (the first picture, the level left unfinished, or the
+  // map itself), then the picture asked for.
+  while (framesLeft() && !simStopRequested && frames < levelFrameLimit &&
+         !app::GameSession::BlockInPlay() && !app::GameSession::MapAtRest())
+    frame();
+  const PixelArtBlock* first = app::GameSession::BlockInPlay();
+  const bool resumed = first && !leftInside.empty() &&
+                       first->PixelArtBlockClass.Level.PixelArtSerilizedId == leftInside;
+  if (!options.picture.empty()) {
+    std::string error;
+    if (!app::GameSession::PlayPicture(world, options.picture, frame, error)) {
+      std::fprintf(stderr, "error: %s\n", error.c_str());
       return 2;
     }
-    CountPapers(world, restored, binnedBefore);
   }
-  PaintComplete::onLevelFinished = nullptr;
+
+  // The campaign: each level to its end screen, its bonus declined, then on the map the block
+  // the map frames, tapped as a finger would.
+  const long long goal = options.all ? std::numeric_limits<long long>::max() : options.pictures;
+  std::vector<std::string> played;
+  std::string lastPicture;
+  const PixelArtBlock* counted = nullptr;  // the level whose end screen was counted
+  long long levelFrames = 0;
+  long long mapFrames = 0;
+  bool timedOut = false;
+  bool everythingDone = false;
+  constexpr long long kMapLookFrames = 30;  // the map is looked at before a block is tapped
+  while (framesLeft() && !simStopRequested) {
+    const PixelArtBlock* inPlay = app::GameSession::BlockInPlay();
+    if (inPlay) lastPicture = inPlay->PixelArtBlockClass.Level.PixelArtSerilizedId;
+    if (inPlay && app::GameSession::EndScreenShown()) {
+      if (counted != inPlay) {
+        counted = inPlay;
+        played.push_back(lastPicture);
+        levelFrames = 0;
+      }
+      if (static_cast<long long>(played.size()) >= goal && !options.render) break;
+      app::GameSession::DeclineEndScreen();
+    } else if (inPlay && ++levelFrames > levelFrameLimit) {
+      timedOut = true;
+      break;
+    }
+    if (!inPlay) counted = nullptr;
+    if (app::GameSession::MapAtRest()) {
+      if (static_cast<long long>(played.size()) >= goal && !options.render) break;
+      if (++mapFrames > kMapLookFrames) {
+        mapFrames = 0;
+        levelFrames = 0;
+        PixelArtBlock* next = app::GameSession::BlockToPlay();
+        if (!next) {
+          everythingDone = true;  // no block is open: every picture is completed
+          if (!options.render) break;
+        } else if (app::GameSession::TapBlock(world, *next, frame)) {
+          continue;
+        }
+      }
+    } else {
+      mapFrames = 0;
+    }
+    frame();
+  }
+  const bool completed =
+      everythingDone || static_cast<long long>(played.size()) >= std::min(goal, 1LL);
   const double wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  if (completed && !options.render) {
+  if (completed && !options.render && app::GameSession::BlockInPlay()) {
     for (int i = 0; i < static_cast<int>(kSettleSeconds / kStep); ++i) {
       world.RunFrame(kStep);
       coins.Sample();
     }
   }
+  GameManager::SaveNow();  // the run ends: its progress is kept, as when a window closes
+  platform::files::WaitForBackgroundWrites();
 
-  const PixelArt& art = *session.level()->CurrentPixelart;
-  long long printed = 0;
-  long long recycled = 0;
-  CountPapers(world, printed, recycled);
-  printed += printedBefore - restored;
-  recycled += recycledBefore - binnedBefore;
+  const MapManager* map = MapManager::instance.get();
+  long long blocksOpen = 0;
+  long long blocksCompleted = 0;
+  if (map)
+    for (const PixelArtBlock* block : map->AllBlocks()) {
+      blocksOpen += block->unlocked ? 1 : 0;
+      blocksCompleted += block->PixelArtBlockClass.Level.completed ? 1 : 0;
+    }
+  const PixelArtBlock* last = app::GameSession::FindBlock(lastPicture);
+  const PixelArt* art = last ? last->PixelArtBlockClass.Level.CurrentPixelart.get() : nullptr;
   platform::Json summary;
-  summary["picture"] = session.pictureId();
-  summary["cells"] = art.tiles().size();
-  summary["colors"] = art.ColorClasses.size();
+  summary["picture"] = lastPicture;
+  summary["cells"] = art ? art->tiles().size() : 0;
+  summary["colors"] = art ? art->ColorClasses.size() : 0;
   summary["frames"] = frames;
   summary["sim_seconds"] = static_cast<double>(frames) * static_cast<double>(kStep);
   summary["wall_seconds"] = wallSeconds;
-  summary["completed"] = completed;
+  summary["completed"] = completed && !timedOut;
+  summary["pictures"] = played;
+  summary["pictures_completed"] = played.size();
+  summary["blocks_open"] = blocksOpen;
+  summary["blocks_completed"] = blocksCompleted;
+  summary["grayscale_files"] = GrayscaleFiles();
+  summary["resumed"] = resumed;
   summary["money"] = CoinCounter::Currency();
   summary["coins_banked"] = coins.banked();
-  summary["papers_printed"] = printed;
-  summary["papers_recycled"] = recycled;
   summary["save_v2_bytes"] = StoredSize(GameManager::kSaveKey);
-  summary["art_bytes"] = StoredSize(PixelArt::SaveKey(session.pictureId()));
-  if (!options.render) summary["pictures"] = played;
+  summary["art_bytes"] = lastPicture.empty() ? 0 : StoredSize(PixelArt::SaveKey(lastPicture));
   const platform::StoreMode storeMode = platform::Store().Mode();
   const bool unsaved = platform::Store().HasUnsavedWrites();
   summary["store"] = platform::StoreModeName(storeMode);
@@ -396,7 +381,7 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
   }
   if (simStopRequested) return 1;
   if (options.render) return shotsFailed ? 2 : 0;
-  return completed ? 0 : 1;
+  return completed && !timedOut ? 0 : 1;
 }
 
 }  // namespace
