@@ -61,7 +61,8 @@ std::vector<int> OpenedBy(int index, int count) {
 }
 
 // Block 0 alone in row 0, then two blocks a row; rows and columns spaced by their largest
-// picture plus kBlockMargin. Fills the blocks' positions; returns the rows' z range.
+// picture plus kBlockMargin. Fills the blocks' positions; returns the rows' extent from the
+// first row's centre, measured up the map.
 std::pair<float, float> LayOut(Canvas& canvas, const std::vector<float>& sides) {
   const int count = static_cast<int>(sides.size());
   const int rows = 1 + count / 2;
@@ -75,7 +76,8 @@ std::pair<float, float> LayOut(Canvas& canvas, const std::vector<float>& sides) 
     const int row = rowOf(i);
     const bool alone = i == 0 || (i % 2 == 1 && i + 1 >= count);
     const float x = alone ? 0.0f : (rowSide[row] + kBlockMargin) / 2 * (i % 2 == 1 ? -1 : 1);
-    canvas.PixelArtBlocks[i].localPosition = glm::vec3(x, 0.0f, rowZ[row]);
+    // Up the map is -z: the map's camera shows -z at the top of the screen.
+    canvas.PixelArtBlocks[i].localPosition = glm::vec3(x, 0.0f, 0.0f - rowZ[row]);
   }
   const int lastRow = rowOf(count - 1);
   return {-rowSide[0] / 2, rowZ[lastRow] + rowSide[lastRow] / 2};
@@ -100,7 +102,7 @@ MapManager::CanvasCluster MakeMap(const std::vector<Picture>& pictures) {
     }
     const auto [bottom, top] = LayOut(canvas, sides);
     const float z = c == 0 ? 0.0f : previousTop + kCanvasGap - bottom;
-    canvas.CanvasPosition = glm::vec3(0.0f, 0.0f, z);
+    canvas.CanvasPosition = glm::vec3(0.0f, 0.0f, 0.0f - z);
     previousTop = z + top;
     cluster.PixelCanvasList.push_back(std::move(canvas));
   }
