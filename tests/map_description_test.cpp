@@ -133,10 +133,11 @@ TEST_F(MapDescriptionTest, TheShippedMapIsTheCodecsJsonAndHoldsEveryPictureOnABr
 }
 
 // A block shows its picture at one world unit per pixel inside a border 4 larger; neither
-// blocks of one canvas nor canvases (with their borders' 12.5 margin) overlap.
+// blocks of one canvas nor canvases (with their borders' 12.5 margin) overlap. The map goes up
+// the screen, along -z.
 TEST_F(MapDescriptionTest, TheShippedMapLeavesRoomBetweenBlocksAndBetweenCanvases) {
   const MapManager::CanvasCluster cluster = BuiltIn();
-  float previousTop = -1e9f;
+  float previousTop = 1e9f;  // the far edge (smallest z) of the canvas before
   for (const auto& canvas : cluster.PixelCanvasList) {
     const auto& blocks = canvas.PixelArtBlocks;
     float bottom = 1e9f, top = -1e9f;
@@ -152,8 +153,8 @@ TEST_F(MapDescriptionTest, TheShippedMapLeavesRoomBetweenBlocksAndBetweenCanvase
             << blocks[b].Level.PixelArtSerilizedId;
       }
     }
-    EXPECT_GE(canvas.CanvasPosition.z + bottom - 12.5f, previousTop) << canvas.CanvasId;
-    previousTop = canvas.CanvasPosition.z + top + 12.5f;
+    EXPECT_LE(canvas.CanvasPosition.z + top + 12.5f, previousTop) << canvas.CanvasId;
+    previousTop = canvas.CanvasPosition.z + bottom - 12.5f;
   }
 }
 
