@@ -1,6 +1,6 @@
-// tessera-sim: plays a picture (or several in a row) with the autopilot at a fixed 1/60 s step,
-// headless or drawn in a hidden window with screenshots, and prints a one-line JSON summary as
-// its last line.
+// tessera-sim: plays the game through the map with the autopilot at a fixed 1/60 s step (one
+// picture or a campaign of several), headless or drawn in a hidden window with screenshots, and
+// prints a one-line JSON summary as its last line.
 #include <signal.h>
 
 #include <algorithm>
@@ -53,35 +53,41 @@ constexpr float kSettleSeconds = 3.5f;
 void Usage(FILE* out) {
   std::fprintf(out,
                "usage: tessera-sim [--picture ID] [--data-dir DIR] [--seed N] [--max-seconds S]\n"
-               "                   [--pictures N | --all] [--verbose]\n"
-               "       tessera-sim --render [--picture ID] [--frames N] [--draw-every K]\n"
-               "                   [--screenshot-dir DIR] [--screenshot-at F1,F2,...]\n"
-               "                   [--data-dir DIR] [--seed N]\n"
+               "                   [--campaign N | --all] [--verbose]\n"
+               "       tessera-sim --render [--picture ID] [--campaign N] [--frames N]\n"
+               "                   [--draw-every K] [--screenshot-dir DIR]\n"
+               "                   [--screenshot-at F1,F2,...] [--data-dir DIR] [--seed N]\n"
                "       tessera-sim --list\n"
-               "  --picture ID     the picture to play (default: the first built-in picture)\n"
+               "The game starts as a player's would: the loading screen, then the map, which\n"
+               "starts a new player's first picture or goes back into a level left unfinished.\n"
+               "The autopilot plays each level; at its end screen the bonus is declined, and on\n"
+               "the map the block the map frames (else the first open one) is tapped.\n"
+               "  --picture ID     start that picture's level through its block first\n"
                "  --data-dir DIR   the data folder (store, caches); default: a new empty one,\n"
                "                   removed when the run ends\n"
                "  --seed N         the random seed (default 1)\n"
                "  --max-seconds S  simulated seconds a picture may take before giving up\n"
                "                   (default 3600)\n"
-               "  --pictures N     play N pictures one after another in the list's order,\n"
-               "                   declining each end screen's bonus (default 1)\n"
-               "  --all            play on until every picture is completed, each time the next\n"
-               "                   one not completed yet, starting with the first of those: a\n"
-               "                   run on an earlier run's --data-dir picks up where it stopped\n"
+               "  --campaign N     complete N pictures through the map (default 1); the summary\n"
+               "                   counts pictures_completed, blocks_open, blocks_completed,\n"
+               "                   grayscale_files and says whether the start was resumed in an\n"
+               "                   unfinished level. --pictures N is the same\n"
+               "  --all            play on until every picture is completed: a run on an earlier\n"
+               "                   run's --data-dir picks up where it stopped\n"
                "  --verbose        log the autopilot's phases\n"
                "  --list           print the built-in pictures' ids, one a line\n"
                "  --render         draw every frame in a hidden window and run exactly --frames\n"
                "                   frames (default 600); the summary adds draw_calls_max,\n"
-               "                   frame_ms_median (a whole frame, logic and drawing) and the\n"
-               "                   screenshots written\n"
+               "                   frame_ms_median (a whole frame, logic and drawing),\n"
+               "                   startup_ms (from the start of the program to the first frame\n"
+               "                   on screen) and the screenshots written\n"
                "  --draw-every K   draw one frame in K (and the screenshot frames); the others\n"
                "                   run the game only (default 1: every frame)\n"
                "  --screenshot-dir DIR  write frame-<n>.png there at the --screenshot-at frames\n"
                "                   (default: the last frame)\n"
                "The last line printed is the run's summary as JSON; its \"store\" says where\n"
                "progress went: \"writable\", \"read-only\" or \"memory\". Exit status: 0 when the\n"
-               "level (each level played) was completed (with --render: when every frame ran\n"
+               "pictures asked for were completed (with --render: when every frame ran\n"
                "and every screenshot was written), 1 when the time ran out (or the run was\n"
                "interrupted), 2 on a usage or data error, 3 when no window could be opened for\n"
                "--render, 4 when another process uses the data folder, 5 when progress could not\n"
@@ -91,6 +97,9 @@ void Usage(FILE* out) {
 // Set by SIGINT or SIGTERM: the run stops at the next frame and ends as it would at its limit,
 // so its scratch folder is still removed.
 std::atomic<bool> simStopRequested{false};
+
+// When main began: a rendered run reports the time to its first presented frame.
+std::chrono::steady_clock::time_point simMainStart;
 
 void RequestSimStop(int) {
   simStopRequested = true;
@@ -185,6 +194,7 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
     }
   }
   RenderStats stats;
+  double startupMs = -1.0;  // main's start to the first presented frame
   // Boot as the game does: the map's long-lived objects, then the level scene on top.
   platform::World world;
   auto step = [&](bool draw) {
@@ -197,6 +207,10 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
     window.PrepareFrame(world);
     world.RunFrame(kStep);
     window.Present(world);
+    if (startupMs < 0.0)
+      startupMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                            simMainStart)
+                      .count();
     stats.Add(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
         window.renderer().lastFrame().drawCalls);
@@ -369,6 +383,7 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
     summary["draw_calls_max"] = stats.drawCallsMax;
     summary["frame_ms_median"] = stats.MedianMs();
     summary["frames_drawn"] = stats.frameMs.size();
+    summary["startup_ms"] = startupMs;
     summary["render_size"] = {window.renderSize().x, window.renderSize().y};
     summary["screenshots"] = screenshots;
   }
@@ -387,6 +402,7 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  simMainStart = std::chrono::steady_clock::now();
   app::SimOptions options;
   std::string parseError;
   if (!options.Parse(argc, argv, parseError)) {
