@@ -30,6 +30,11 @@ platform::RectTransform* RectOf(const platform::Ref<platform::GameObject>& objec
   return object ? object->GetComponent<platform::RectTransform>() : nullptr;
 }
 
+// ITU-R BT.709 luminance of a pixel, 0..1.
+float Luminance(platform::Rgba8 p) {
+  return 0.2126f * p.r / 255.0f + 0.7152f * p.g / 255.0f + 0.0722f * p.b / 255.0f;
+}
+
 void SetShown(const platform::Ref<platform::GameObject>& mark, bool shown) {
   if (mark && mark->activeSelf() != shown) mark->SetActive(shown);
 }
@@ -195,9 +200,6 @@ platform::Routine PixelArtBlock::ConvertToGrayscale() {
   auto texture =
       std::make_shared<platform::Texture>(width, height, platform::Texture::FilterMode::Point);
 
-  auto luminance = [](platform::Rgba8 p) {
-    return 0.2126f * p.r / 255.0f + 0.7152f * p.g / 255.0f + 0.0722f * p.b / 255.0f;
-  };
   float lowest = 1.0f, highest = 0.0f;
   for (int x = 0; x < width; ++x)
     for (int y = 0; y < height; ++y) {
@@ -206,7 +208,7 @@ platform::Routine PixelArtBlock::ConvertToGrayscale() {
         texture->SetPixel(x, y, pixel);
         continue;
       }
-      const float l = luminance(pixel);
+      const float l = block_look::Luminance(pixel);
       lowest = std::min(lowest, l);
       highest = std::max(highest, l);
     }
@@ -220,9 +222,9 @@ platform::Routine PixelArtBlock::ConvertToGrayscale() {
         texture->SetPixel(x, y, pixel);
         continue;
       }
-      const float v = range > 0.0f
-                          ? minGray + (luminance(pixel) - lowest) / range * (maxGray - minGray)
-                          : (minGray + maxGray) * 0.5f;
+      const float v = range > 0.0f ? minGray + (block_look::Luminance(pixel) - lowest) / range *
+                                                   (maxGray - minGray)
+                                   : (minGray + maxGray) * 0.5f;
       texture->SetPixelFloat(x, y, {v, v, v, 1.0f});
     }
   grayscaled = texture;  // the renderer uploads it when it is shown
