@@ -121,6 +121,9 @@ GameObject& BuildPixelCanvas(World& world, Transform* parent) {
   GameObject& root = world.CreateObject("PixelCanvas", parent, false);
   auto& canvas = root.AddComponent<PixelCanvas>();
   GameObject& borderObject = world.CreateObject("CanvasBorder", &root.transform());
+  // A flat sprite's up is world +z; the map camera's screen up is world -z, so the island turns
+  // round for its shadow to fall toward the bottom of the screen.
+  borderObject.transform().SetLocalEulerAngles({0.0f, 180.0f, 0.0f});
   auto& border = borderObject.AddComponent<platform::SpriteRenderer>();
   border.sprite = "Island";
   border.color = kCanvasIsland;

@@ -25,6 +25,7 @@
 #include "map/pixel_canvas.h"
 #include "platform/core/frame.h"
 #include "platform/core/log.h"
+#include "platform/core/templates.h"
 #include "platform/core/world.h"
 #include "platform/image/image.h"
 #include "platform/storage/json.h"
