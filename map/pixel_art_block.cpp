@@ -1,18 +1,276 @@
 // PixelArtBlock: completion, lock state and marks, the preview and its grey cache file, play.
 #include "map/pixel_art_block.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "level/pixel_art.h"
 #include "map/map_manager.h"
+#include "map/pan_zoom.h"
+#include "platform/core/log.h"
+#include "platform/image/picture_source.h"
 #include "platform/storage/storage.h"
+#include "platform/storage/stored_record.h"
+
+namespace block_look {
+
+// The frame around the preview: this many units larger than the picture in each dimension.
+constexpr float kBorderMargin = 4.0f;
+// The corner badges (built kBadgeDesignSize units across) are scaled to kBadgePerPixel units
+// per picture pixel (of the longer side) plus kBadgeBase: the map frames a picture from about
+// 2 × width + 25 units up, so this keeps a badge near one size on screen, small or large.
+constexpr float kBadgePerPixel = 0.18f;
+constexpr float kBadgeBase = 3.0f;
+// How far the glow reaches beyond the frame, and the gold frame's reach beyond it, in units.
+constexpr float kGlowReach = 2.4f;
+constexpr float kGoldReach = 0.8f;
+
+platform::RectTransform* RectOf(const platform::Ref<platform::GameObject>& object) {
+  return object ? object->GetComponent<platform::RectTransform>() : nullptr;
+}
+
+// ITU-R BT.709 luminance of a pixel, 0..1.
+float Luminance(platform::Rgba8 p) {
+  return 0.2126f * p.r / 255.0f + 0.7152f * p.g / 255.0f + 0.0722f * p.b / 255.0f;
+}
+
+void SetShown(const platform::Ref<platform::GameObject>& mark, bool shown) {
+  if (mark && mark->activeSelf() != shown) mark->SetActive(shown);
+}
+
+}  // namespace block_look
 
 std::string PixelArtBlock::GrayscalePath(const std::string& artId) {
+  // The picture database refuses such ids already; this is the last guard before a path.
+  if (const std::string problem = platform::PictureIdProblem(artId); !problem.empty()) {
+    platform::LogError("PixelArtBlock: picture id '" + platform::PrintablePictureId(artId) + "' " +
+                       problem + "; its grey preview is not cached");
+    return {};
+  }
   return platform::DataFolder() + "/Grayscale/" + artId + "_Grayscaled";
 }
 
-void PixelArtBlock::Init() {}
-void PixelArtBlock::CheckLocked() {}
-void PixelArtBlock::Play() {
-  if (MapManager* map = MapManager::instance.get()) StartRoutine(map->LoadGame(*this));
+const PixelArtImage* PixelArtBlock::Picture() const {
+  return PixelArtBlockClass.Level.PixelArt;
 }
-platform::Routine PixelArtBlock::GeneratePreview() { co_return; }
-platform::Routine PixelArtBlock::ConvertToGrayscale() { co_return; }
-void PixelArtBlock::LoadGrayScaled() {}
+
+void PixelArtBlock::Init() {
+  const PixelArtImage* picture = Picture();
+  if (!picture) {
+    // Nothing to show or play: no preview, no marks.
+    platform::LogError("PixelArtBlock: block '" + PixelArtBlockClass.Level.PixelArtSerilizedId +
+                       "' has no picture; nothing is shown");
+    if (previewRenderer) previewRenderer->texture.reset();
+    grayscaled.reset();
+    ShowMarks(false, false, false, false);
+    block_look::SetShown(Completed, false);
+    block_look::SetShown(Painted, false);
+    return;
+  }
+  MapManager* map = MapManager::instance.get();
+  if (map && std::find(map->CompletedPixelArtIds.begin(), map->CompletedPixelArtIds.end(),
+                       picture->ArtId) != map->CompletedPixelArtIds.end())
+    PixelArtBlockClass.Level.completed = true;
+  CheckLocked();
+  // The preview's rectangle has the picture's size from now on, even before its texture is
+  // ready: the map build reads its corners right after Init for the canvas's bounds.
+  FitToPicture(picture->Image.Width(), picture->Image.Height());
+  if (preview_) StopRoutine(preview_);
+  preview_ = {};
+  if (!PixelArtBlockClass.Level.completed) {
+    preview_ = StartRoutine(GeneratePreview());
+    return;
+  }
+  grayscaled = std::make_shared<platform::Texture>(picture->Image);
+  ShowPreview(grayscaled);
+}
+
+void PixelArtBlock::ShowMarks(bool unlockedButton, bool lockedButton, bool currentlyPainted,
+                              bool activated) {
+  block_look::SetShown(UnlockedButton, unlockedButton);
+  block_look::SetShown(LockedButton, lockedButton);
+  block_look::SetShown(CurrentlyPainted, currentlyPainted);
+  block_look::SetShown(Activated, activated);
+}
+
+void PixelArtBlock::CheckLocked() {
+  if (!Picture()) {
+    unlocked = false;
+    return;  // Init hid everything
+  }
+  const GameManager::Level& level = PixelArtBlockClass.Level;
+  const MapManager* map = MapManager::instance.get();
+  PixelArtBlock* inPlay = map ? map->CurrentlyPlayedPixelArt.get() : nullptr;
+  bool linkedCompleted = false;
+  for (const platform::Ref<PixelArtBlock>& linked : PixelArtBlockClass.CreatedConnected)
+    if (linked && linked->PixelArtBlockClass.Level.completed) linkedCompleted = true;
+
+  int order = 3;
+  if (level.completed) {
+    unlocked = false;
+    ShowMarks(false, false, false, false);
+    block_look::SetShown(Completed, true);
+    block_look::SetShown(Painted, true);
+  } else if (linkedCompleted && inPlay == this) {
+    unlocked = true;
+    ShowMarks(true, false, true, false);
+    order = 5;
+  } else if (linkedCompleted) {
+    unlocked = true;
+    const bool unfinishedInPlay = inPlay && !inPlay->PixelArtBlockClass.Level.completed;
+    ShowMarks(!unfinishedInPlay, false, false, true);
+    order = 4;
+  } else {
+    unlocked = false;
+    ShowMarks(false, true, false, false);
+  }
+  if (Canvas) Canvas->sortingOrder = order;
+}
+
+void PixelArtBlock::Play() {
+  if (!Picture() || PixelArtBlockClass.Level.completed || !unlocked) return;
+  MapManager* map = MapManager::instance.get();
+  if (!map) return;
+  if (map->PanZoom && map->PanZoom->moving) return;
+  // An unfinished level must be finished first (through the map's return button).
+  PixelArtBlock* inPlay = map->CurrentlyPlayedPixelArt.get();
+  if (inPlay && inPlay != this && !inPlay->PixelArtBlockClass.Level.completed) return;
+  ++playsStarted;
+  StartRoutine(map->LoadGame(*this));
+}
+
+platform::Routine PixelArtBlock::GeneratePreview() {
+  const PixelArtImage* picture = Picture();
+  if (!picture) co_return;
+  gameObject().SetName(picture->ArtId);
+  LoadGrayScaled();
+  if (!grayscaled) co_await ConvertToGrayscale();
+  if (!grayscaled) co_return;
+
+  const std::string key = PixelArt::SaveKey(picture->ArtId);
+  PixelArt::ArtSave save;
+  // A record that cannot be read whole is logged by the reader; what it could read is used.
+  const platform::RecordRead read = platform::ReadRecord(platform::Store(), key, save);
+  if (read == platform::RecordRead::kWhole || read == platform::RecordRead::kPartly) {
+    const std::vector<platform::Rgba8>& pixels = picture->Image.Pixels();
+    const long long count = static_cast<long long>(pixels.size());
+    for (const int k : save.CompletedTiles) {
+      if (k < 0 || k >= count) continue;  // not a pixel of this picture
+      grayscaled->SetPixelAt(k, pixels[static_cast<size_t>(k)]);
+    }
+  }
+  ShowPreview(grayscaled);
+}
+
+void PixelArtBlock::LoadGrayScaled() {
+  grayscaled.reset();
+  const PixelArtImage* picture = Picture();
+  if (!picture) return;
+  const std::string path = GrayscalePath(picture->ArtId);
+  if (path.empty() || !platform::files::Exists(path)) return;
+  platform::LogInfo(path);
+  const std::optional<std::vector<std::uint8_t>> bytes = platform::files::ReadAllBytes(path);
+  const int width = picture->Image.Width(), height = picture->Image.Height();
+  auto texture =
+      std::make_shared<platform::Texture>(width, height, platform::Texture::FilterMode::Point);
+  std::string error = "it cannot be read";
+  if (bytes && texture->LoadPng(*bytes, error)) {
+    // Keyed by id alone, the file may be of an older picture under the same id.
+    if (texture->Width() == width && texture->Height() == height) {
+      grayscaled = std::move(texture);
+      return;
+    }
+    error = "it is " + std::to_string(texture->Width()) + " x " +
+            std::to_string(texture->Height()) + ", the picture " + std::to_string(width) + " x " +
+            std::to_string(height);
+  }
+  platform::LogError("PixelArtBlock: grey preview " + path + " is not used (" + error +
+                     "); it is made again");
+}
+
+platform::Routine PixelArtBlock::ConvertToGrayscale() {
+  const PixelArtImage* picture = Picture();
+  if (!picture) co_return;
+  const platform::Image& image = picture->Image;
+  const int width = image.Width(), height = image.Height();
+  const MapManager* map = MapManager::instance.get();
+  const float minGray = map ? map->MinGray : 0.55f;
+  const float maxGray = map ? map->MaxGray : 0.85f;
+  auto texture =
+      std::make_shared<platform::Texture>(width, height, platform::Texture::FilterMode::Point);
+
+  float lowest = 1.0f, highest = 0.0f;
+  for (int x = 0; x < width; ++x)
+    for (int y = 0; y < height; ++y) {
+      const platform::Rgba8 pixel = image.GetPixel(x, y);
+      if (pixel.a == 0) {
+        texture->SetPixel(x, y, pixel);
+        continue;
+      }
+      const float l = block_look::Luminance(pixel);
+      lowest = std::min(lowest, l);
+      highest = std::max(highest, l);
+    }
+  // One luminance over every opaque pixel leaves no range to spread: they all take the middle
+  // grey, (MinGray + MaxGray) / 2, rather than dividing by zero.
+  const float range = highest - lowest;
+  for (int x = 0; x < width; ++x)
+    for (int y = 0; y < height; ++y) {
+      const platform::Rgba8 pixel = image.GetPixel(x, y);
+      if (pixel.a == 0) {
+        texture->SetPixel(x, y, pixel);
+        continue;
+      }
+      const float v = range > 0.0f ? minGray + (block_look::Luminance(pixel) - lowest) / range *
+                                                   (maxGray - minGray)
+                                   : (minGray + maxGray) * 0.5f;
+      texture->SetPixelFloat(x, y, {v, v, v, 1.0f});
+    }
+  grayscaled = texture;  // the renderer uploads it when it is shown
+
+  const std::string path = GrayscalePath(picture->ArtId);
+  if (path.empty()) co_return;  // refused (and logged): kept in memory only
+  platform::files::CreateFolder(platform::DataFolder() + "/Grayscale");
+  platform::LogInfo(path);
+  // The task gets the encoded bytes only; the texture stays with this thread.
+  const platform::files::WriteTask task =
+      platform::files::WriteAllBytesAsync(path, platform::EncodePng(texture->image()));
+  while (!task.IsCompleted()) co_await NextFrame{};
+  platform::LogInfo("Task finished");
+}
+
+void PixelArtBlock::ShowPreview(std::shared_ptr<platform::Texture> texture) {
+  if (!texture) return;
+  if (previewRenderer) {
+    previewRenderer->texture = texture;
+    previewRenderer->SetNativeSize();
+    previewRenderer->transform().SetLocalPosition({0.0f, 0.0f, 0.0f});
+  }
+  FitToPicture(texture->Width(), texture->Height());
+}
+
+void PixelArtBlock::FitToPicture(int width, int height) {
+  const glm::vec2 size{float(std::max(width, 0)), float(std::max(height, 0))};
+  if (platform::RectTransform* preview =
+          previewRenderer ? previewRenderer->gameObject().GetComponent<platform::RectTransform>()
+                          : nullptr) {
+    preview->SetAnchorMax(preview->anchorMin());
+    preview->SetSizeDelta(size);
+    previewRenderer->transform().SetLocalPosition({0.0f, 0.0f, 0.0f});
+  }
+  const glm::vec2 framed = size + glm::vec2(block_look::kBorderMargin);
+  if (platform::RectTransform* border =
+          Border ? Border->gameObject().GetComponent<platform::RectTransform>() : nullptr)
+    border->SetSizeDelta(framed);
+  if (platform::RectTransform* glow = block_look::RectOf(Activated))
+    glow->SetSizeDelta(framed + glm::vec2(2.0f * block_look::kGlowReach));
+  if (platform::RectTransform* gold = block_look::RectOf(Painted))
+    gold->SetSizeDelta(framed + glm::vec2(2.0f * block_look::kGoldReach));
+  const float badge =
+      block_look::kBadgePerPixel * std::max(size.x, size.y) + block_look::kBadgeBase;
+  const glm::vec3 scale(badge / kBadgeDesignSize);
+  for (const platform::Ref<platform::GameObject>* mark :
+       {&UnlockedButton, &LockedButton, &Completed, &CurrentlyPainted})
+    if (*mark) (*mark)->transform().SetLocalScale(scale);
+}

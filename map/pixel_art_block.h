@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "level/pixel_art_image.h"
 #include "map/pixel_canvas.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
@@ -30,7 +31,15 @@ class PixelArtBlock : public platform::Behaviour {
   platform::Ref<platform::GameObject> Activated;
   platform::Ref<platform::Canvas> Canvas;
 
-  /// The grey rendition's cache file: <data folder>/Grayscale/<ArtId>_Grayscaled.
+  /// Units across that the template builds a corner badge at; FitToPicture scales badges.
+  static constexpr float kBadgeDesignSize = 10.0f;
+  /// Times Play went through to the map's LoadGame (refusals leave it): what a test sees of
+  /// Play's decision whatever LoadGame does.
+  int playsStarted = 0;
+
+  /// The grey rendition's cache file: <data folder>/Grayscale/<ArtId>_Grayscaled. Empty (and
+  /// an error line) for an id that platform::PictureIdProblem refuses: such an id could lead
+  /// outside the folder, so its rendition is computed in memory only, never read or written.
   static std::string GrayscalePath(const std::string& artId);
 
   /// Completion from the map's list, lock state, and the preview (at once when it is completed
@@ -46,4 +55,21 @@ class PixelArtBlock : public platform::Behaviour {
   platform::Routine ConvertToGrayscale();
   /// Reads the cache file into `grayscaled`; none when there is no sound file.
   void LoadGrayScaled();
+
+  /// Sizes what follows the picture's size: the preview's rectangle (at its native size, at
+  /// the canvas's centre), `Border` (4 units larger each way), the glow and frame marks, and
+  /// the corner badges, which grow with the picture so they stay readable from the height the
+  /// map frames a picture at.
+  void FitToPicture(int width, int height);
+
+ private:
+  /// The picture, or null when the description names none.
+  const PixelArtImage* Picture() const;
+  /// Shows `texture` in the preview at its native size and fits the frame to it.
+  void ShowPreview(std::shared_ptr<platform::Texture> texture);
+  /// Hides every mark but the ones `shown` names, which are shown (Completed and Painted are
+  /// only ever shown: they are left as they are when not named).
+  void ShowMarks(bool unlockedButton, bool lockedButton, bool currentlyPainted, bool activated);
+
+  RoutineHandle preview_;
 };

@@ -159,6 +159,31 @@ vec4 Hand(vec2 p) {
   return White(d);
 }
 
+// The map's paint brush: a handle, its ferrule and a pointed tuft of bristles, bottom-left.
+float Brush(vec2 p) {
+  float d = SdSegment(p, {0.72f, 0.72f}, {0.16f, 0.16f}, 0.11f);
+  d = std::min(d, SdSegment(p, {0.12f, 0.12f}, {-0.06f, -0.06f}, 0.17f));
+  const float tuft = std::min(SdCircle(p, {-0.3f, -0.3f}, 0.25f),
+                              SdPolygon(p, {{-0.13f, -0.48f}, {-0.48f, -0.13f}, {-0.8f, -0.8f}}));
+  // A thin gap between the ferrule and the bristles keeps the tuft readable when small.
+  d = std::max(d, -SdSegment(p, {-0.18f, 0.02f}, {0.02f, -0.18f}, 0.035f));
+  return std::min(d, tuft);
+}
+
+// A map canvas's island: a light rounded slab with a darker rim band, over a soft shadow that
+// falls toward the bottom. Stretched whole in the world.
+vec4 Island(vec2 p) {
+  const float body = SdRoundBox(p, {0.0f, 0.025f}, {0.92f, 0.9f}, 0.16f);
+  const float shadowD = SdRoundBox(p, {0.0f, -0.035f}, {0.92f, 0.9f}, 0.16f);
+  const float fall = std::clamp(1.0f - std::max(shadowD, 0.0f) / 0.07f, 0.0f, 1.0f);
+  const float shadowA = 0.28f * fall * fall;
+  const float rim = body > -0.03f ? 0.84f : (body > -0.045f ? 0.93f : 1.0f);
+  const float cover = Cover(body);
+  const float a = cover + shadowA * (1.0f - cover);
+  const float shade = a > 0.0f ? rim * cover / a : 0.0f;
+  return {shade, shade, shade, a};
+}
+
 using Painter = std::function<vec4(vec2)>;
 
 struct SpriteRecipe {
@@ -283,6 +308,30 @@ const std::vector<SpriteRecipe>& Recipes() {
          return vec4(shade, shade, shade, c.a);
        },
        0, 0.0f},
+      // The map's blocks (world-space canvases, one unit a picture pixel). Card: the white frame
+      // under a preview, corners about one unit round. Halo: a soft glow around a rounded box
+      // (solid inside), reaching 0.58 of its border beyond the box. Frame: a rounded outline,
+      // its stroke 0.42 of its border wide. All three are nine-sliced.
+      {"Card",
+       [](vec2 p) {
+         return White(SdRoundBox(p, {0, 0}, {0.97f, 0.97f}, 0.75f));
+       },
+       56, 1.4f},
+      {"Halo",
+       [](vec2 p) {
+         const float d = SdRoundBox(p, {0, 0}, {0.42f, 0.42f}, 0.1f);
+         const float a = std::clamp(1.0f - std::max(d, 0.0f) / 0.56f, 0.0f, 1.0f);
+         return vec4(1.0f, 1.0f, 1.0f, a * a);
+       },
+       64, 4.0f},
+      {"Frame",
+       [](vec2 p) {
+         const float d = SdRoundBox(p, {0, 0}, {0.96f, 0.96f}, 0.5f);
+         return White(std::max(d, -(d + 0.42f)));
+       },
+       64, 3.3f},
+      {"Brush", [](vec2 p) { return White(Brush(p)); }, 0, 0.0f},
+      {"Island", Island, 0, 0.0f},
   };
   return recipes;
 }

@@ -24,7 +24,8 @@ TEST(SpriteAtlasTest, DrawsEveryContractNameInItsOwnArea) {
   const std::vector<std::string> contract = {
       "",       "Panel", "Pill",  "Circle",     "Ring",  "Arrow", "Chevron", "Coin", "Lock",
       "Unlock", "Check", "Trash", "Gear",       "Close", "Play",  "ZoomOut", "Back", "Map",
-      "Star",   "Film",  "Hand",  "BlobShadow", "Floor", "Glow",  "Toggle",  "Knob"};
+      "Star",   "Film",  "Hand",  "BlobShadow", "Floor", "Glow",  "Toggle",  "Knob",
+      "Card",   "Halo",  "Frame", "Brush",      "Island"};
   const SpriteAtlas& atlas = SharedSprites();
   for (const std::string& name : contract) {
     SCOPED_TRACE(name);
