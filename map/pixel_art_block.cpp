@@ -136,7 +136,6 @@ void PixelArtBlock::Play() {
   // An unfinished level must be finished first (through the map's return button).
   PixelArtBlock* inPlay = map->CurrentlyPlayedPixelArt.get();
   if (inPlay && inPlay != this && !inPlay->PixelArtBlockClass.Level.completed) return;
-  ++playsStarted;
   StartRoutine(map->LoadGame(*this));
 }
 

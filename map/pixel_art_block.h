@@ -33,9 +33,6 @@ class PixelArtBlock : public platform::Behaviour {
 
   /// Units across that the template builds a corner badge at; FitToPicture scales badges.
   static constexpr float kBadgeDesignSize = 10.0f;
-  /// Times Play went through to the map's LoadGame (refusals leave it): what a test sees of
-  /// Play's decision whatever LoadGame does.
-  int playsStarted = 0;
 
   /// The grey rendition's cache file: <data folder>/Grayscale/<ArtId>_Grayscaled. Empty (and
   /// an error line) for an id that platform::PictureIdProblem refuses: such an id could lead

@@ -496,7 +496,16 @@ TEST_F(PixelArtBlockTest, TheCanvasTemplateCarriesItsBorder) {
 
 // ---- Play -------------------------------------------------------------------------------------
 
+// How many times the map was asked to load the block's level (it says so first, every time).
+int LoadsOf(const platform::LogCapture& log, const PixelArtBlock& block) {
+  const std::string line = "Load game : " + block.PixelArtBlockClass.Level.PixelArtSerilizedId;
+  int count = 0;
+  for (const platform::LogLine& logged : log.Lines()) count += logged.text == line ? 1 : 0;
+  return count;
+}
+
 TEST_F(PixelArtBlockTest, PlayIsRefusedUnlessTheBlockCanStart) {
+  platform::LogCapture log;
   GameObject& rig = world.CreateObject("Rig");
   map->PanZoom = rig.AddComponent<PanZoom>();
   PixelArtBlock& done = MakeBlock("flat");
@@ -510,27 +519,28 @@ TEST_F(PixelArtBlockTest, PlayIsRefusedUnlessTheBlockCanStart) {
 
   done.Play();
   locked.Play();
-  EXPECT_EQ(done.playsStarted, 0) << "a completed block";
-  EXPECT_EQ(locked.playsStarted, 0) << "a locked block";
+  EXPECT_EQ(LoadsOf(log, done), 0) << "a completed block";
+  EXPECT_EQ(LoadsOf(log, locked), 0) << "a locked block";
 
   map->PanZoom->moving = true;
   open.Play();
-  EXPECT_EQ(open.playsStarted, 0) << "the camera rig is moving";
+  EXPECT_EQ(LoadsOf(log, open), 0) << "the camera rig is moving";
   map->PanZoom->moving = false;
 
   map->CurrentlyPlayedPixelArt = otherOpen;  // unfinished
   open.Play();
-  EXPECT_EQ(open.playsStarted, 0) << "another unfinished level is in play";
+  EXPECT_EQ(LoadsOf(log, open), 0) << "another unfinished level is in play";
 
   otherOpen.Play();
-  EXPECT_EQ(otherOpen.playsStarted, 1) << "the level in play itself continues";
+  EXPECT_EQ(LoadsOf(log, otherOpen), 1) << "the level in play itself continues";
 
   otherOpen.PixelArtBlockClass.Level.completed = true;
   open.Play();
-  EXPECT_EQ(open.playsStarted, 1) << "the one in play is finished";
+  EXPECT_EQ(LoadsOf(log, open), 1) << "the one in play is finished";
 }
 
 TEST_F(PixelArtBlockTest, ThePlayButtonCallsPlay) {
+  platform::LogCapture log;
   PixelArtBlock& done = MakeBlock("flat");
   done.PixelArtBlockClass.Level.completed = true;
   PixelArtBlock& open = MakeBlock("grey");
@@ -540,7 +550,7 @@ TEST_F(PixelArtBlockTest, ThePlayButtonCallsPlay) {
   auto* button = open.UnlockedButton->GetComponent<platform::UIButton>();
   ASSERT_NE(button, nullptr);
   EXPECT_TRUE(button->Press());
-  EXPECT_EQ(open.playsStarted, 1);
+  EXPECT_EQ(LoadsOf(log, open), 1);
 }
 
 // ---- Faults that must not harm ----------------------------------------------------------------
@@ -554,7 +564,7 @@ TEST_F(PixelArtBlockTest, ABlockWithoutAPictureLogsAndShowsNothing) {
   EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "has no picture"));
   driver.Step(3);
   block.Play();
-  EXPECT_EQ(block.playsStarted, 0);
+  EXPECT_EQ(LoadsOf(log, block), 0);
   EXPECT_EQ(block.previewRenderer->texture, nullptr);
   for (const auto* mark : {&block.UnlockedButton, &block.LockedButton, &block.Completed,
                            &block.Painted, &block.CurrentlyPainted, &block.Activated})
