@@ -16,6 +16,7 @@
 #include "platform/input/joystick.h"
 #include "platform/render/animator.h"
 #include "platform/render/camera.h"
+#include "platform/render/camera_brain.h"
 #include "platform/storage/storage.h"
 #include "platform/ui/ui.h"
 #include "player/player_controller.h"
@@ -77,7 +78,14 @@ void MapManager::FadePreview(PixelArtBlock& block, const glm::vec4& colour, floa
 }
 
 void MapManager::SetMapCameraLive(bool live) {
-  if (PanZoom && PanZoom->VirtualCamera) PanZoom->VirtualCamera->SetEnabled(live);
+  if (!PanZoom || !PanZoom->VirtualCamera) return;
+  // Leaving a view that looks straight down (the picture's overview, low over it and drawn
+  // orthographically until a moment ago) the map's camera takes over at once: a blend from
+  // there would pass through a close-up of the floor.
+  platform::Camera* camera = platform::Camera::Main(world());
+  auto* brain = camera ? camera->gameObject().GetComponent<platform::CameraBrain>() : nullptr;
+  if (live && brain && camera->transform().forward().y < -0.99f) brain->CutToNext();
+  PanZoom->VirtualCamera->SetEnabled(live);
 }
 
 platform::Tween MapManager::FocusCamera(const std::vector<platform::Ref<PixelArtBlock>>& blocks,

@@ -49,12 +49,14 @@ void CameraBrain::LateUpdate() {
 
   const bool changed = next != live_.get();
   if (changed) {
-    if (live_) {
+    if (live_ && !cutNext_) {
       // Blend from wherever the camera is now, even from the middle of another blend.
       from_ = {self.position(), self.rotation(), camera->fieldOfView};
       blending_ = true;
       blendElapsed_ = 0.0f;
     }
+    if (cutNext_) blending_ = false;
+    cutNext_ = false;
     live_ = next;
     if (next->follow) target_ = next->follow->transform().position();
   }

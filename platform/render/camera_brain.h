@@ -41,6 +41,9 @@ class CameraBrain : public Component {
   VirtualCamera* PickLive();
   int rescanFrames = 30;
   bool blending() const { return blending_; }
+  /// The next change of live camera takes its pose at once, without a blend (a view that would
+  /// look wrong half-way, such as leaving an orthographic overview).
+  void CutToNext() { cutNext_ = true; }
 
   struct Pose {
     glm::vec3 position{0.0f};
@@ -58,6 +61,7 @@ class CameraBrain : public Component {
   Pose from_;               // the camera's pose when the blend began
   float blendElapsed_ = 0.0f;
   bool blending_ = false;
+  bool cutNext_ = false;
 };
 
 }  // namespace platform

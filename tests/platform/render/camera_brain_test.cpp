@@ -98,6 +98,26 @@ TEST_F(CameraBrainTest, SwitchingBlendsPoseAndLensWithAnEaseInOutAndEndsOnTheNew
   EXPECT_NEAR(forward.y, -1.0f, 1e-4f) << "looking straight down like the overview camera";
 }
 
+// A cut asked for applies to the next change only: the one after blends again.
+TEST_F(CameraBrainTest, ACutTakesTheNextCameraAtOnceAndOnlyThatOne) {
+  platform::VirtualCamera& near = Virtual("Near", 10, {0, 0, 0});
+  platform::VirtualCamera& far = Virtual("Far", 20, {10, 0, 0});
+  far.SetEnabled(false);
+  driver.Step();
+  brain->CutToNext();
+  driver.Step();
+  EXPECT_EQ(CameraPosition(), glm::vec3(0.0f)) << "no change yet: the cut waits for one";
+  far.SetEnabled(true);
+  driver.Step();
+  EXPECT_FALSE(brain->blending());
+  EXPECT_EQ(CameraPosition(), glm::vec3(10, 0, 0));
+  far.SetEnabled(false);
+  driver.Step();
+  EXPECT_TRUE(brain->blending()) << "back to the near camera with a blend";
+  EXPECT_GT(CameraPosition().x, 5.0f);
+  (void)near;
+}
+
 TEST_F(CameraBrainTest, AFollowCameraTrailsItsTargetSmoothlyAndLooksAtIt) {
   platform::GameObject& target = world.CreateObject("Target");
   platform::VirtualCamera& follow = Virtual("Follow", 10, {0, 0, 0});
