@@ -7,6 +7,7 @@
 #include "app/look/level_meshes.h"
 #include "app/look/level_sheet.h"
 #include "app/look/spinner.h"
+#include "app/persistent_interface.h"
 
 #include <cmath>
 
@@ -465,6 +466,7 @@ void BuildMapScene(World& world) {
   world.CreateObject("SDKManager").AddComponent<SDKManager>();
   world.CreateObject("KestavAdsService").AddComponent<KestavAdsService>();
   world.CreateObject("Settings").AddComponent<Settings>();
+  BuildPersistentInterface(world);
   GameObject& map = world.CreateObject("MapManager", nullptr, false);
   auto& manager = map.AddComponent<MapManager>();
   if (ArtDatabase::instance && !ArtDatabase::instance->PixelArtImages.empty())
