@@ -39,6 +39,9 @@ constexpr platform::Color kLoadingTileColors[] = {
 constexpr float kLoadingTile = 64.0f;
 constexpr float kLoadingTileGap = 8.0f;
 
+// Half the drawn width of "loading" at the text's size, reference pixels.
+constexpr float kLoadingWordHalf = 76.0f;
+
 constexpr const char* kLoadingFrames[] = {"loading", "loading.", "loading..", "loading..."};
 
 // The logo: a white card holding a 4 x 4 mosaic of coloured tiles, one still unpainted.
@@ -46,8 +49,8 @@ void BuildLoadingLogo(World& world, GameObject& root) {
   const float span = 4.0f * kLoadingTile + 3.0f * kLoadingTileGap;
   GameObject& card =
       ui::Rect(world, root, "Logo", ui::kCentre, {0.0f, 170.0f}, glm::vec2(span + 2.0f * 28.0f));
-  ui::Image(card, "", ui::kCard);
-  ui::Shadow(card, ui::kSoftShadow, {0.0f, -10.0f});
+  ui::Image(card, "Panel", ui::kCard);
+  ui::Shadow(card, {0.0f, 0.0f, 0.0f, 0.12f}, {0.0f, -8.0f});
   for (int row = 0; row < 4; ++row)
     for (int column = 0; column < 4; ++column) {
       const char cell = kLoadingMosaic[row][column];
@@ -131,13 +134,15 @@ void BuildLoadingScene(World& world) {
   GameObject& title = ui::Rect(world, root, "Title", ui::kCentre, {0.0f, -90.0f}, {640.0f, 160.0f});
   ui::Text(title, "Tessera", 128.0f, ui::kSlate);
 
-  GameObject& text = ui::Rect(world, root, "LoadingText", ui::kBottom, {0.5f, 0.0f}, {0.0f, 200.0f},
-                              {400.0f, 72.0f}, true);
+  // Left-aligned from just left of the middle: "loading" stands centred and the dots grow to
+  // its right instead of pushing the word about.
+  GameObject& text = ui::Rect(world, root, "LoadingText", ui::kBottom, {0.0f, 0.0f},
+                              {-kLoadingWordHalf, 200.0f}, {320.0f, 72.0f}, true);
   GameObject& version = ui::Rect(world, root, "VersionText", {1.0f, 0.0f},
                                  {-ui::kSafeMargin, ui::kSafeMargin}, {240.0f, 40.0f});
 
   auto& loading = root.AddComponent<Loading>();
-  loading.loadingText = ui::Text(text, "loading", 44.0f, ui::kMuted);
+  loading.loadingText = ui::Text(text, "loading", 44.0f, ui::kMuted, platform::UIText::Align::Left);
   loading.VersionText = ui::Text(version, "", 28.0f, ui::kMuted, platform::UIText::Align::Right);
   loading.Canvas = group;
   root.SetActive(true);
