@@ -3,6 +3,7 @@
 #include "app/loading.h"
 
 #include <functional>
+#include <string>
 
 #include "app/level_scene.h"
 #include "app/ui_kit.h"
@@ -26,6 +27,7 @@ constexpr int kLoadingOrder = 500;
 
 constexpr platform::Color kLoadingBackground{0.97f, 0.95f, 0.91f, 1.0f};
 constexpr platform::Color kLoadingFloor{0.93f, 0.90f, 0.85f, 1.0f};
+constexpr float kLoadingFloorHeight = 300.0f;
 constexpr platform::Color kLoadingUnpainted{0.86f, 0.84f, 0.80f, 1.0f};
 // The logo's tiles, a little picture in four colours read row by row from the top; '.' is a
 // cell still to paint (it shows its number, as a floor cell does).
@@ -122,12 +124,11 @@ void BuildLoadingScene(World& world) {
   // The backdrop takes presses, so nothing under the screen reacts while it shows.
   GameObject& background = ui::Stretch(world, root, "Background");
   ui::SolidImage(background, "", kLoadingBackground);
-  GameObject& floor = ui::Rect(world, root, "Floor", ui::kBottom, {0.5f, 0.0f}, {0.0f, 0.0f},
-                               {720.0f, 360.0f}, true);
+  // A band of floor across the bottom, the full width of any screen.
+  GameObject& floor = ui::Stretch(world, root, "Floor");
   auto* floorRect = floor.GetComponent<platform::RectTransform>();
-  floorRect->SetAnchorMin({0.0f, 0.0f});
   floorRect->SetAnchorMax({1.0f, 0.0f});
-  floorRect->SetSizeDelta({0.0f, 360.0f});
+  floorRect->SetOffsetMax({0.0f, kLoadingFloorHeight});
   ui::Image(floor, "", kLoadingFloor);
 
   BuildLoadingLogo(world, root);
@@ -137,7 +138,7 @@ void BuildLoadingScene(World& world) {
   // Left-aligned from just left of the middle: "loading" stands centred and the dots grow to
   // its right instead of pushing the word about.
   GameObject& text = ui::Rect(world, root, "LoadingText", ui::kBottom, {0.0f, 0.0f},
-                              {-kLoadingWordHalf, 200.0f}, {320.0f, 72.0f}, true);
+                              {-kLoadingWordHalf, 170.0f}, {320.0f, 72.0f}, true);
   GameObject& version = ui::Rect(world, root, "VersionText", {1.0f, 0.0f},
                                  {-ui::kSafeMargin, ui::kSafeMargin}, {240.0f, 40.0f});
 

@@ -15,6 +15,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_rect.h"
 
 namespace {
 
@@ -181,6 +182,38 @@ TEST_F(LoadingTest, TheScreenCoversEverythingAndCarriesTheNameAndItsTexts) {
       root.transform().Find("Background")->gameObject().GetComponent<platform::UIImage>();
   ASSERT_NE(backdrop, nullptr);
   EXPECT_TRUE(backdrop->raycastTarget);
+}
+
+// On short and tall phones alike every element lies on screen, inside the margin, and the
+// logo, the name and the loading text keep apart, top to bottom.
+TEST_F(LoadingTest, TheScreenFitsShortAndTallPhones) {
+  Boot(1);
+  struct Box {
+    glm::vec2 min, max;
+  };
+  auto box = [&](const char* name) {
+    platform::Transform* found = loading->transform().Find(name);
+    EXPECT_NE(found, nullptr) << name;
+    glm::vec3 corners[4];
+    found->gameObject().GetComponent<platform::RectTransform>()->GetWorldCorners(corners);
+    return Box{glm::vec2(corners[0]), glm::vec2(corners[2])};
+  };
+  const glm::vec2 kPhones[] = {{720.0f, 1280.0f}, {720.0f, 1560.0f}, {720.0f, 960.0f}};
+  for (const glm::vec2& screen : kPhones) {
+    SCOPED_TRACE(screen.y);
+    loading->gameObject().GetComponent<platform::CanvasScaler>()->Apply(screen);
+    for (const char* name : {"Logo", "Title", "LoadingText", "VersionText"}) {
+      SCOPED_TRACE(name);
+      const Box b = box(name);
+      EXPECT_GE(b.min.x, 24.0f - 0.01f);
+      EXPECT_GE(b.min.y, 24.0f - 0.01f);
+      EXPECT_LE(b.max.x, screen.x - 24.0f + 0.01f);
+      EXPECT_LE(b.max.y, screen.y - 24.0f + 0.01f);
+    }
+    EXPECT_GT(box("Logo").min.y, box("Title").max.y);
+    EXPECT_GT(box("Title").min.y, box("Floor").max.y) << "the name stands above the floor";
+    EXPECT_GT(box("Floor").max.y, box("LoadingText").max.y) << "the text lies on the floor";
+  }
 }
 
 }  // namespace
