@@ -24,8 +24,8 @@ constexpr platform::Color kTrashTint{0.36f, 0.40f, 0.50f, 1.0f};
 // Counter badge and its spacing in the strip.
 constexpr float kCounterBadge = 104.0f;
 constexpr float kCounterSpacing = 124.0f;
-// Top of the strip, below the top bar (margin + the bar's 96 px + a gap).
-constexpr float kStripTop = -(ui::kSafeMargin + 96.0f + 20.0f);
+// Top of the strip, below the top bar.
+constexpr float kStripTop = -(ui::kSafeMargin + ui::kTopButton + ui::kTopGap);
 constexpr glm::vec2 kGaugeSize{360.0f, 44.0f};
 constexpr platform::Color kGaugeFill{0.30f, 0.62f, 0.98f, 1.0f};
 constexpr platform::Color kJoystickBase{1.0f, 1.0f, 1.0f, 0.35f};

@@ -1,6 +1,7 @@
-// The level's interface, composed in code: the screen-space root, the top bar (money counter,
-// return-to-map and settings buttons), the whole-picture buttons, the settings panel, and the
-// pieces laid out in hud_layout.cpp and end_screen_layout.cpp.
+// The level's interface, composed in code: the screen-space root, the top bar (return-to-map and
+// settings buttons; the money counter beside them is the persistent interface's), the
+// whole-picture buttons, the settings panel, and the pieces laid out in hud_layout.cpp and
+// end_screen_layout.cpp.
 #include "app/level_interface.h"
 
 #include "app/interface_layout.h"
@@ -21,8 +22,6 @@ using platform::World;
 namespace app {
 namespace {
 
-constexpr float kTopButton = 96.0f;
-constexpr float kTopGap = 20.0f;
 // Seconds of the camera's move back from the whole-picture view.
 constexpr float kLeaveBigviewSeconds = 1.0f;
 constexpr glm::vec2 kSettingsCard{560.0f, 480.0f};
@@ -44,32 +43,18 @@ void ToggleSettings() {
   if (Settings* settings = Settings::instance.get()) settings->ShowCloseSettings();
 }
 
-// The money counter: the coin (which pulses as coins land) and the amount, on a white pill.
-void BuildMoneyCounter(World& world, GameObject& bar, UIManager& uiManager) {
-  GameObject& pill = ui::Rect(world, bar, "Money", ui::kTopLeft,
-                              {ui::kSafeMargin, -ui::kSafeMargin}, {264.0f, kTopButton});
-  ui::Image(pill, "Pill", ui::kCard);
-  ui::Shadow(pill);
-  GameObject& coin = ui::Rect(world, pill, "CurrencyCoin", ui::kLeft, {0.5f, 0.5f}, {48.0f, 0.0f},
-                              glm::vec2(72.0f), true);
-  uiManager.CurrenctCoin = ui::Image(coin, "Coin", platform::kWhite);
-  GameObject& amount = ui::Rect(world, pill, "Amount", ui::kLeft, {0.0f, 0.5f}, {96.0f, 0.0f},
-                                {156.0f, kTopButton}, true);
-  auto& counter = pill.AddComponent<MoneyCounter>();
-  counter.amount = ui::Text(amount, "0", 44.0f, ui::kSlate, platform::UIText::Align::Left);
-}
-
 void BuildTopBar(World& world, GameObject& ingame, UIManager& uiManager) {
+  // The money counter in the bar's left corner is the persistent interface's.
   GameObject& bar = ui::Stretch(world, ingame, "TopBar");
-  BuildMoneyCounter(world, bar, uiManager);
   const float right = -ui::kSafeMargin;
   ui::RoundButton(world, bar, "SettingsButton", "Gear", ui::kTopRight, {right, -ui::kSafeMargin},
-                  kTopButton, true, ToggleSettings);
+                  ui::kTopButton, true, ToggleSettings);
   platform::Ref<UIManager> self(uiManager);
   // Hidden for a new player's first picture; UIManager shows it once a picture is completed.
   uiManager.ReturnMapButton =
       ui::RoundButton(world, bar, "ReturnMap", "Map", ui::kTopRight,
-                      {right - kTopButton - kTopGap, -ui::kSafeMargin}, kTopButton, false,
+                      {right - ui::kTopButton - ui::kTopGap, -ui::kSafeMargin}, ui::kTopButton,
+                      false,
                       [self] {
                         if (self) self->ReturnToMap();
                       })
@@ -79,13 +64,13 @@ void BuildTopBar(World& world, GameObject& ingame, UIManager& uiManager) {
 // Enter and leave the whole-picture view: one place in the top bar, left of the map button, one
 // button shown at a time.
 void BuildBigviewButtons(World& world, GameObject& ingame, UIManager& uiManager) {
-  const glm::vec2 place{-ui::kSafeMargin - 2.0f * (kTopButton + kTopGap), -ui::kSafeMargin};
+  const glm::vec2 place{-ui::kSafeMargin - 2.0f * (ui::kTopButton + ui::kTopGap), -ui::kSafeMargin};
   auto& zoom = ui::RoundButton(world, ingame, "Bigview", "ZoomOut", ui::kTopRight, place,
-                               kTopButton, false, SwitchBigview);
+                               ui::kTopButton, false, SwitchBigview);
   uiManager.Bigview = zoom.gameObject();
   // The way back stands out: a green button with a white arrow.
-  auto& back = ui::RoundButton(world, ingame, "Return", "Back", ui::kTopRight, place, kTopButton,
-                               false, SwitchBigview, ui::kRewardGreen, ui::kCard);
+  auto& back = ui::RoundButton(world, ingame, "Return", "Back", ui::kTopRight, place,
+                               ui::kTopButton, false, SwitchBigview, ui::kRewardGreen, ui::kCard);
   uiManager.Return = back.gameObject();
 }
 
@@ -155,9 +140,8 @@ void BuildProgressNotice(World& world, GameObject& ingame) {
   bool& shown = world.Get<ProgressNoticeShown>().shown;
   if (shown) return;
   shown = true;
-  GameObject& card =
-      ui::Rect(world, ingame, "ProgressNotice", ui::kTop,
-               {0.0f, -ui::kSafeMargin - kTopButton - kTopGap}, kNoticeSize);
+  GameObject& card = ui::Rect(world, ingame, "ProgressNotice", ui::kTop,
+                              {0.0f, -ui::kSafeMargin - ui::kTopButton - ui::kTopGap}, kNoticeSize);
   ui::Image(card, "Pill", ui::kCard);
   ui::Shadow(card);
   GameObject& text = ui::Stretch(world, card, "Text");
@@ -188,9 +172,9 @@ void BuildLevelInterface(World& world) {
   BuildProgressNotice(world, ingame);
   uiManager.PowerupButtonHolder = ui::Rect(world, ingame, "PowerupButtonHolder", ui::kLeft,
                                            {ui::kSafeMargin + 60.0f, 0.0f}, {120.0f, 400.0f});
-  uiManager.ActivePowerupHolder =
-      ui::Rect(world, ingame, "ActivePowerupHolder", ui::kTopLeft,
-               {ui::kSafeMargin, -ui::kSafeMargin - kTopButton - kTopGap}, {120.0f, 300.0f});
+  uiManager.ActivePowerupHolder = ui::Rect(
+      world, ingame, "ActivePowerupHolder", ui::kTopLeft,
+      {ui::kSafeMargin, -ui::kSafeMargin - ui::kTopButton - ui::kTopGap}, {120.0f, 300.0f});
 
   layout::BuildJoystick(world, root);
   layout::BuildColorBanner(world, root, uiManager);

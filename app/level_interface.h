@@ -1,6 +1,7 @@
 // The level's interface: the screen-space canvas with the heads-up display (arrows, colour
-// counters, backpack gauge), the money counter, the whole-picture buttons, the colour banner
-// and the end-of-level screen, and the templates of the arrows and counters.
+// counters, backpack gauge), the whole-picture buttons, the colour banner and the end-of-level
+// screen, and the templates of the arrows and counters. The money counter is the persistent
+// interface's (persistent_interface.h).
 #pragma once
 
 namespace platform {

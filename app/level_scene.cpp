@@ -9,6 +9,7 @@
 #include "app/look/level_meshes.h"
 #include "app/look/level_sheet.h"
 #include "app/look/spinner.h"
+#include "app/persistent_interface.h"
 
 #include <cmath>
 
@@ -462,6 +463,7 @@ void BuildMapScene(World& world, MapContent content) {
   world.CreateObject("KestavAdsService").AddComponent<KestavAdsService>();
   world.CreateObject("Settings").AddComponent<Settings>();
   if (!platform::Camera::Main(world)) BuildMainCamera(world);
+  BuildPersistentInterface(world);
   GameObject& map = world.CreateObject("MapManager", nullptr, false);
   auto& manager = map.AddComponent<MapManager>();
   if (ArtDatabase::instance && !ArtDatabase::instance->PixelArtImages.empty())

@@ -28,6 +28,10 @@ inline constexpr platform::Color kSoftShadow{0.0f, 0.0f, 0.0f, 0.25f};
 inline constexpr glm::vec2 kShadowOffset{0.0f, -6.0f};
 /// Distance kept from every screen edge, reference pixels.
 inline constexpr float kSafeMargin = 24.0f;
+/// Height of the top bar's controls (the money pill, the round buttons) and the gap between
+/// them, reference pixels.
+inline constexpr float kTopButton = 96.0f;
+inline constexpr float kTopGap = 20.0f;
 
 // Anchor points of the parent's rectangle.
 inline constexpr glm::vec2 kTopLeft{0.0f, 1.0f};

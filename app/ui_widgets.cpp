@@ -1,9 +1,6 @@
-// The level layout's small components: money counter, joystick visual, row layout, switch knob.
+// The level layout's small components: joystick visual, row layout, switch knob, fade-in, notice.
 #include "app/ui_widgets.h"
 
-#include <string>
-
-#include "map/map_manager.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/motion/tween.h"
@@ -16,18 +13,6 @@ namespace {
 constexpr glm::vec2 kScriptedThumbRest{0.5f, 0.12f};
 
 }  // namespace
-
-std::string MoneyCounter::Format(int money) {
-  return std::to_string(money);
-}
-
-void MoneyCounter::Update() {
-  MapManager* map = MapManager::instance.get();
-  if (!map || !amount) return;
-  // Compared first: the text is re-laid out by the drawing only when it changes.
-  std::string text = Format(map->TotalCurrency);
-  if (amount->text != text) amount->text = std::move(text);
-}
 
 void JoystickVisual::LateUpdate() {
   const bool held = stick && stick->IsHeld();

@@ -1,9 +1,8 @@
-// Small interface components of the level's layout: the money counter, the joystick's drawn
-// stick, a row that lays out its shown children, the knob of a two-position switch and the
-// fade-in of a screen.
+// Small interface components of the level's layout: the joystick's drawn stick, a row that lays
+// out its shown children, the knob of a two-position switch, the fade-in of a screen and a
+// notice that hides itself.
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "platform/core/object.h"
@@ -12,17 +11,6 @@
 #include "platform/ui/ui_rect.h"
 
 namespace app {
-
-/// Shows the player's money (MapManager's TotalCurrency) as a plain decimal integer, each frame,
-/// so coins show as they land. Leaves the text as it is while no map exists.
-class MoneyCounter : public platform::Component {
- public:
-  platform::Ref<platform::UIText> amount;
-
-  void Update() override;
-  /// The text for an amount (negative amounts, which a bad save could hold, show as they are).
-  static std::string Format(int money);
-};
 
 /// Draws the floating joystick: a base ring under the press and a knob under the thumb, shown
 /// only while a thumb holds the stick. Screen-space canvas: world units are screen pixels. A

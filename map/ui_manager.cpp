@@ -3,6 +3,7 @@
 
 #include "game/game_manager.h"
 #include "map/map_manager.h"
+#include "map/persistent_ui_manager.h"
 #include "map/pixel_art_block.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -24,15 +25,23 @@ bool HeldByAnotherLiveInterface(const UIManager& self) {
 
 }  // namespace
 
+void UIManager::TakePersistentCoin() {
+  if (CurrenctCoin) return;
+  if (PersistentUIManager* persistent = PersistentUIManager::instance.get())
+    CurrenctCoin = persistent->CurrencyCoin;
+}
+
 void UIManager::Awake() {
   if (HeldByAnotherLiveInterface(*this)) {
     world().Destroy(*this);  // the component only: its object stays as the scene made it
     return;
   }
   instance = this;
+  TakePersistentCoin();
 }
 
 void UIManager::Start() {
+  TakePersistentCoin();  // the level may come up before the persistent interface
   MapManager* map = MapManager::instance.get();
   if (map && map->CompletedLevelCount() > 0 && ReturnMapButton) ReturnMapButton->SetActive(true);
 }

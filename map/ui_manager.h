@@ -21,6 +21,8 @@ class UIManager : public platform::Behaviour {
   static platform::Ref<UIManager> instance;
 
   platform::Ref<::PaintComplete> PaintComplete;
+  /// The coin next to the money counter; left empty in the scene, it is the persistent
+  /// interface's (taken when this wakes and again when it starts).
   platform::Ref<platform::UIImage> CurrenctCoin;
   platform::Ref<platform::GameObject> Ingame;
   platform::Ref<platform::GameObject> ActivePowerupHolder;
@@ -53,4 +55,8 @@ class UIManager : public platform::Behaviour {
   /// Pulses the money icon (`CurrenctCoin`): its scale grows by 1/6 in 0.05 s and shrinks back,
   /// added on top of any pulse still running. Called each time the coin sound plays.
   void CurrencyAnim();
+
+ private:
+  /// Takes the persistent interface's coin when `CurrenctCoin` is empty.
+  void TakePersistentCoin();
 };

@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ui_widgets.h"
 #include "game/game_manager.h"
 #include "level/color_complete.h"
 #include "level/pixel_art.h"
 #include "map/map_manager.h"
 #include "map/paint_complete.h"
+#include "map/persistent_ui_manager.h"
 #include "map/ui_manager.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/haptics.h"
@@ -74,17 +74,22 @@ class InterfaceTest : public ::testing::Test {
 
   platform::World& world() { return fixture.world; }
   void Step(int frames = 1) { fixture.driver.Step(frames); }
+  // An element on screen during a level: the level interface's, or the persistent
+  // interface's (the money counter).
   GameObject& Find(const std::string& name) {
     GameObject* found = Descendant(ui->gameObject(), name);
+    if (!found && persistent()) found = Descendant(persistent()->gameObject(), name);
     EXPECT_NE(found, nullptr) << name;
     return *found;
   }
+  PersistentUIManager* persistent() { return PersistentUIManager::instance.get(); }
   platform::UIButton& ButtonOf(const std::string& name) {
     return *Find(name).GetComponent<platform::UIButton>();
   }
   // The screen size the host gives the canvas before each frame.
   void Screen(glm::vec2 size) {
     ui->gameObject().GetComponent<platform::CanvasScaler>()->Apply(size);
+    persistent()->gameObject().GetComponent<platform::CanvasScaler>()->Apply(size);
   }
 
   // The ads service takes its client when the map's objects come up.
@@ -195,6 +200,25 @@ TEST_F(InterfaceTest, TheMoneyCounterShowsTheMoneyAsItChanges) {
     Step();
     EXPECT_EQ(amount.text, std::to_string(money));
   }
+}
+
+// One counter for the whole run: the persistent interface's, drawn over the level's interface
+// and under the ad card, its coin the one the level pulses as coins land.
+TEST_F(InterfaceTest, TheMoneyCounterIsThePersistentInterfacesOverTheLevel) {
+  ASSERT_NE(persistent(), nullptr);
+  EXPECT_EQ(Descendant(ui->gameObject(), "Money"), nullptr)
+      << "the level has no counter of its own";
+  GameObject* money = Descendant(persistent()->gameObject(), "Money");
+  ASSERT_NE(money, nullptr);
+  EXPECT_EQ(persistent()->CurrencyText.get(),
+            Descendant(*money, "Amount")->GetComponent<platform::UIText>());
+  const int level = ui->gameObject().GetComponent<platform::Canvas>()->sortingOrder;
+  const int run = persistent()->gameObject().GetComponent<platform::Canvas>()->sortingOrder;
+  EXPECT_GT(run, level);
+  EXPECT_LT(run, 1000) << "the ad card covers it";
+  ASSERT_TRUE(ui->CurrenctCoin);
+  EXPECT_EQ(ui->CurrenctCoin.get(), persistent()->CurrencyCoin.get());
+  EXPECT_EQ(ui->CurrenctCoin->gameObject().transform().parent(), &money->transform());
 }
 
 // ---- Return to the map ----------------------------------------------------------------------

@@ -1,0 +1,44 @@
+// PersistentUIManager: keeps the first instance for the run and the money counter current.
+#include "map/persistent_ui_manager.h"
+
+#include <string>
+
+#include "map/map_manager.h"
+#include "platform/core/world.h"
+
+platform::Ref<PersistentUIManager> PersistentUIManager::instance;
+
+namespace {
+
+// The map scene is built before the scene it replaces is destroyed at the end of that frame:
+// an instance whose destruction is already queued no longer counts.
+bool HeldByAnotherLivePersistentUI(const PersistentUIManager& self) {
+  PersistentUIManager* held = PersistentUIManager::instance.get();
+  if (!held || held == &self) return false;
+  for (PersistentUIManager* live : self.world().FindObjectsOfType<PersistentUIManager>(true))
+    if (live == held) return true;
+  return false;
+}
+
+}  // namespace
+
+void PersistentUIManager::Awake() {
+  if (HeldByAnotherLivePersistentUI(*this)) {
+    world().Destroy(gameObject());
+    return;
+  }
+  instance = this;
+  world().DontDestroyOnLoad(gameObject());
+}
+
+void PersistentUIManager::Update() {
+  MapManager* map = MapManager::instance.get();
+  if (!map || !CurrencyText) return;
+  // Compared first: the drawing lays a text out again only when it changes.
+  std::string text = std::to_string(map->TotalCurrency);
+  if (CurrencyText->text != text) CurrencyText->text = std::move(text);
+}
+
+void PersistentUIManager::OnDestroy() {
+  if (instance == this) instance.Reset();
+}

@@ -1,0 +1,29 @@
+// PersistentUIManager: the interface that lives for the whole run. Shows the money counter on
+// the map and in every level, and holds the screen-space root the map measures against.
+#pragma once
+
+#include "platform/core/object.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_rect.h"
+
+class PersistentUIManager : public platform::Component {
+ public:
+  static platform::Ref<PersistentUIManager> instance;
+
+  platform::Ref<platform::UIText> CurrencyText;  ///< the money counter
+  /// The coin image next to the counter; the level's interface pulses it as coins land.
+  platform::Ref<platform::UIImage> CurrencyCoin;
+  /// Root rectangle of the screen-space interface: its size converts viewport coordinates to
+  /// interface units.
+  platform::Ref<platform::RectTransform> CanvasRectTransform;
+  /// The compensation message shown when a new map cannot keep the player's progress. A
+  /// placeholder for now: the message itself comes with a later change.
+  platform::Ref<platform::GameObject> NewMapProgressionLost;
+
+  /// The first persistent interface claims `instance` and survives scene loads; a later one
+  /// destroys its own object.
+  void Awake() override;
+  /// Shows `TotalCurrency` of the map as a plain decimal integer while a map exists.
+  void Update() override;
+  void OnDestroy() override;
+};
