@@ -2,6 +2,7 @@
 #include "app/game_session.h"
 
 #include "app/level_scene.h"
+#include "app/loading.h"
 
 #include <algorithm>
 
@@ -39,7 +40,8 @@ void TellWhereProgressGoes() {
 void GameSession::Boot(platform::World& world) {
   TellWhereProgressGoes();
   RegisterScenes(world);
-  world.scenes().Load(kMapScene);
+  RegisterLoadingScene(world);
+  world.scenes().Load(kLoadingScene);  // it brings the map scene up in the background
 }
 
 std::vector<PictureEntry> GameSession::Pictures() {
@@ -132,15 +134,15 @@ bool GameSession::PlayPicture(platform::World& world, const std::string& id, con
                               std::string& error) {
   constexpr long long kSettleFrames = 60 * 60;
   (void)world;
+  if (!RunUntilSettled(frame, kSettleFrames)) {
+    error = "the map did not come up";
+    return false;
+  }
   MapManager* map = MapManager::instance.get();
   PixelArtBlock* target = FindBlock(id);
   if (!map || !target) {
     error = map ? "no picture with id '" + id + "' on the map (--list shows them)"
                 : "the map could not be built";
-    return false;
-  }
-  if (!RunUntilSettled(frame, kSettleFrames)) {
-    error = "the map did not come to rest";
     return false;
   }
   if (BlockInPlay() == target) return true;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/game_session.h"
+#include "app/level_scene.h"
 #include "game/game_manager.h"
 #include "level/pixel_art.h"
 #include "level/pixel_art_image.h"
@@ -17,6 +18,7 @@
 #include "platform/audio/haptics.h"
 #include "platform/core/frame.h"
 #include "platform/core/log.h"
+#include "platform/core/scene.h"
 #include "platform/core/world.h"
 #include "platform/input/ui_pointer.h"
 #include "platform/openal/openal_output.h"
@@ -102,7 +104,9 @@ int ParseOptions(int argc, char** argv, Options& options) {
 
 int ListPictures() {
   platform::World world;
-  app::GameSession::Boot(world);
+  // The picture database comes with the map scene; the map itself is not needed.
+  app::RegisterScenes(world, {}, app::MapContent::LevelOnly);
+  world.scenes().Load(app::kMapScene);
   const auto pictures = app::GameSession::Pictures();
   if (pictures.empty()) {
     std::fprintf(stderr, "error: no pictures could be loaded\n");

@@ -62,9 +62,9 @@ TEST_F(GameSessionWorld, ANewPlayerStartsTheFirstPictureThroughItsBlock) {
 
 // Another picture's level replaces the scene: the map, its blocks and the money stay.
 TEST_F(GameSessionWorld, PlayingAnotherPictureReplacesTheLevelScene) {
+  ASSERT_TRUE(GameSession::RunUntilSettled(frame(), 600));
   const std::vector<PictureEntry> pictures = GameSession::Pictures();
   ASSERT_GE(pictures.size(), 2u);
-  ASSERT_TRUE(GameSession::RunUntilSettled(frame(), 600));
   const GameManager* firstManager = GameManager::instance.get();
   PixelArtBlock* firstBlock = GameSession::BlockInPlay();
   ASSERT_NE(firstBlock, nullptr);
@@ -88,9 +88,9 @@ TEST_F(GameSessionWorld, PlayingAnotherPictureReplacesTheLevelScene) {
 // scene's manager loaded the save, that write would carry the configured upgrades and wipe the
 // stored ones; and the coins banked since the last save survive the scene change.
 TEST_F(GameSessionWorld, MoneyAndUpgradesSurviveStartingANeverOpenedPicture) {
+  ASSERT_TRUE(GameSession::RunUntilSettled(frame(), 600));
   const std::vector<PictureEntry> pictures = GameSession::Pictures();
   ASSERT_GE(pictures.size(), 2u);
-  ASSERT_TRUE(GameSession::RunUntilSettled(frame(), 600));
   GameManager::Upgrade* speed = GameManager::instance->FindUpgrade("Speed");
   ASSERT_NE(speed, nullptr);
   speed->UpgradeLevel = 2;

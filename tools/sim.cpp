@@ -223,16 +223,6 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
                                      : std::string();
   app::GameSession::Boot(world);
 
-  ArtDatabase* database = ArtDatabase::instance.get();
-  if (!database || database->PixelArtImages.empty()) {
-    std::fprintf(stderr, "error: no pictures could be loaded\n");
-    return 2;
-  }
-  if (options.list) {
-    for (const auto& picture : database->PixelArtImages)
-      std::printf("%s\n", picture->ArtId.c_str());
-    return 0;
-  }
 
   const auto wallStart = std::chrono::steady_clock::now();
   const long long levelFrameLimit = static_cast<long long>(options.maxSeconds / kStep + 0.5);
@@ -266,6 +256,20 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
     }
   };
   auto framesLeft = [&] { return !options.render || frames < options.frames; };
+
+  // The loading screen brings the map scene up, with the pictures, within a few frames.
+  constexpr long long kLoadingFrames = 600;
+  while (!ArtDatabase::instance && frames < kLoadingFrames && framesLeft()) frame();
+  ArtDatabase* database = ArtDatabase::instance.get();
+  if (!database || database->PixelArtImages.empty()) {
+    std::fprintf(stderr, "error: no pictures could be loaded\n");
+    return 2;
+  }
+  if (options.list) {
+    for (const auto& picture : database->PixelArtImages)
+      std::printf("%s\n", picture->ArtId.c_str());
+    return 0;
+  }
 
   // It stays across the level scenes of the pictures played one after another.
   platform::GameObject& pilotObject = world.CreateObject("Autopilot");
