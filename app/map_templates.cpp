@@ -128,7 +128,7 @@ GameObject& BuildPixelCanvas(World& world, Transform* parent) {
   border.sprite = "Island";
   border.color = kCanvasIsland;
   border.size = {50.0f, 50.0f};  // set from the blocks when the canvas is built
-  border.sortingOrder = -10;     // under everything else on the floor
+  border.sortingOrder = -30;  // under a level's floor and ground, over the sea
   canvas.CanvasBorder = border;
   return root;
 }

@@ -135,8 +135,8 @@ class MapManager : public platform::Behaviour {
   void ShowFirst();
   /// Blocks other than `shown` hidden (none: every block shown).
   void ShowOnlyBlock(const PixelArtBlock* shown);
-  /// Whether the blocks' buttons take presses (not while a level is shown: they would take the
-  /// joystick's).
+  /// Whether the blocks' buttons take presses and their marks show: not while a level is shown
+  /// (the buttons would take the joystick's presses, the marks would lie over the level).
   void SetBlocksTakePresses(bool take);
   /// Fades a block's preview to `colour` in `seconds`.
   static void FadePreview(PixelArtBlock& block, const glm::vec4& colour, float seconds);

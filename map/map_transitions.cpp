@@ -56,6 +56,8 @@ void MapManager::ShowOnlyBlock(const PixelArtBlock* shown) {
 
 void MapManager::SetBlocksTakePresses(bool take) {
   for (PixelArtBlock* block : AllBlocks()) {
+    block->marksShown = take;
+    block->CheckLocked();
     platform::GameObject& target =
         block->Canvas ? block->Canvas->gameObject() : block->gameObject();
     auto* group = target.GetComponent<platform::CanvasGroup>();

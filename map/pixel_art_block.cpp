@@ -126,6 +126,10 @@ void PixelArtBlock::CheckLocked() {
     ShowMarks(false, true, false, false);
   }
   if (Canvas) Canvas->sortingOrder = order;
+  if (!marksShown)
+    for (const auto* mark :
+         {&UnlockedButton, &LockedButton, &Completed, &Painted, &CurrentlyPainted, &Activated})
+      block_look::SetShown(*mark, false);
 }
 
 void PixelArtBlock::Play() {

@@ -30,6 +30,9 @@ class PixelArtBlock : public platform::Behaviour {
   platform::Ref<platform::GameObject> CurrentlyPainted;
   platform::Ref<platform::GameObject> Activated;
   platform::Ref<platform::Canvas> Canvas;
+  /// Whether the marks are drawn: off while the block's level is shown over it (the map hides
+  /// them then); the lock state is kept up to date either way.
+  bool marksShown = true;
 
   /// Units across that the template builds a corner badge at; FitToPicture scales badges.
   static constexpr float kBadgeDesignSize = 10.0f;
