@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -90,12 +91,16 @@ void PrepareStore(int blocks, bool keepCache) {
   RemoteConfig::GetInstance().SetForTesting(remote::kRemoteCanvas.key, Description(blocks));
 }
 
-// Loads the map scene and runs frames until every preview shows and its file is written.
+// Loads the map scene and runs frames until every preview shows and its file is written (a
+// preview waiting for its file shows once the background write is done: frames go on meanwhile,
+// as they do for a player).
 void BuildMap(benchmark::State& state) {
   platform::World world;
   app::RegisterScenes(world);
   world.scenes().Load(app::kMapScene);
-  for (int i = 0; i < 600 && !AllPreviewsShown(); ++i) world.RunFrame(platform::Time::kFixedStep);
+  const auto start = std::chrono::steady_clock::now();
+  while (!AllPreviewsShown() && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+    world.RunFrame(platform::Time::kFixedStep);
   platform::files::WaitForBackgroundWrites();
   if (!AllPreviewsShown()) state.SkipWithError("the previews did not all show");
 }
