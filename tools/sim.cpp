@@ -261,7 +261,9 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
   constexpr long long kLoadingFrames = 600;
   while (!ArtDatabase::instance && frames < kLoadingFrames && framesLeft()) frame();
   ArtDatabase* database = ArtDatabase::instance.get();
-  if (!database || database->PixelArtImages.empty()) {
+  // A rendered run may end on the loading screen (--frames 1 measures the start-up).
+  const bool endedLoading = !database && !framesLeft() && !options.list;
+  if (!endedLoading && (!database || database->PixelArtImages.empty())) {
     std::fprintf(stderr, "error: no pictures could be loaded\n");
     return 2;
   }
@@ -285,7 +287,7 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
   const PixelArtBlock* first = app::GameSession::BlockInPlay();
   const bool resumed = first && !leftInside.empty() &&
                        first->PixelArtBlockClass.Level.PixelArtSerilizedId == leftInside;
-  if (!options.picture.empty()) {
+  if (!options.picture.empty() && framesLeft()) {
     std::string error;
     if (!app::GameSession::PlayPicture(world, options.picture, frame, error)) {
       std::fprintf(stderr, "error: %s\n", error.c_str());
