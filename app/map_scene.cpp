@@ -34,8 +34,7 @@ void BuildRig(World& world, GameObject& mapObject, MapManager& manager) {
   rig.transform().SetPosition({0.0f, 60.0f, 0.0f});
   auto& panZoom = rig.AddComponent<PanZoom>();
   // Framing one block asks for 2 x its width + 25: from the smallest picture to a whole canvas.
-  panZoom.zoomOutMin = 20.0f;
-  panZoom.zoomOutMax = 250.0f;
+  panZoom.SetZoomLimits(20.0f, 250.0f);
   GameObject& cameraObject = world.CreateObject("MapCamera", &rig.transform());
   cameraObject.transform().SetEulerAngles(kLookingDown);
   auto& camera = cameraObject.AddComponent<platform::VirtualCamera>();

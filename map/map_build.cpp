@@ -74,6 +74,9 @@ void MapManager::LoadCanvases() {
         back.emplace_back(block);
     }
   }
+  // Each block was initialised with the links of its own record: a link written only on the
+  // other block opens it too, so the lock states are brought up to date before they are used.
+  for (PixelArtBlock* block : AllBlocks()) block->CheckLocked();
   ShowFirst();
 }
 

@@ -12,9 +12,15 @@ class PanZoom : public platform::Behaviour {
   float zoomOutMin = 1.0f;  ///< lowest rig height (closest zoom)
   float zoomOutMax = 8.0f;  ///< highest rig height (widest zoom)
   platform::Ref<platform::VirtualCamera> VirtualCamera;
-  float ZoomAmount = 0.0f;
+  float ZoomAmount = 1.0f;  ///< the rig's height; starts at zoomOutMin
   /// A drag or zoom is under way: blocks cannot be played.
   bool moving = false;
 
-  void Start() override { ZoomAmount = zoomOutMin; }
+  /// Sets the zoom limits; the zoom starts at its closest. (The scene sets them before the map
+  /// is built, so the map's first framing is not undone when the rig starts.)
+  void SetZoomLimits(float closest, float widest) {
+    zoomOutMin = closest;
+    zoomOutMax = widest;
+    ZoomAmount = closest;
+  }
 };
