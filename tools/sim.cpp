@@ -315,8 +315,12 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
         played.push_back(lastPicture);
         levelFrames = 0;
       }
-      if (static_cast<long long>(played.size()) >= goal && !options.render) break;
-      app::GameSession::DeclineEndScreen();
+      // The last end screen asked for stays: a rendered run goes on showing it.
+      if (static_cast<long long>(played.size()) >= goal) {
+        if (!options.render) break;
+      } else {
+        app::GameSession::DeclineEndScreen();
+      }
     } else if (inPlay && ++levelFrames > levelFrameLimit) {
       timedOut = true;
       break;
