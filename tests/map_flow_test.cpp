@@ -233,6 +233,19 @@ TEST_F(MapFlowTest, WithNothingOpenTheRandomPickReachesEveryBlockOfTheLastCanvas
   EXPECT_NE(std::find(picked.begin(), picked.end(), "apple"), picked.end());
 }
 
+// A first picture that opens nothing, finished: nothing to point the map tutorial at, nothing
+// to frame, and no block out of range.
+TEST_F(MapFlowTest, AFinishedStartBlockWithoutLinksLeavesTheMapAsItIs) {
+  Returning({"heart"}, "heart", "");
+  const glm::vec3 rigBefore{0.0f, 60.0f, 0.0f};  // where the scene puts the rig
+  Boot(FlowMap(FlowCanvas("alone", 0, FlowBlock("heart", 0, 0))));
+  EXPECT_TRUE(GameSession::MapAtRest());
+  EXPECT_EQ(GameSession::BlockToPlay(), nullptr) << "nothing is open";
+  EXPECT_EQ(platform::Store().GetString(MapManager::kCurrentlyPlayedKey), "");
+  EXPECT_FALSE(map().LastPainted);
+  EXPECT_EQ(Rig(), rigBefore);
+}
+
 TEST_F(MapFlowTest, FramingSetsTheHeightFromTheWidthAndLeavesTheRigWithNothingToFrame) {
   Returning({"heart"}, "", "");
   Boot();
