@@ -36,16 +36,6 @@ constexpr const char* kSpeed = "Speed";
 constexpr const char* kStackSize = "Stack Size";
 constexpr const char* kZoomOut = "Zoom Out";
 
-// A level scene that replaces another is built before the old objects are destroyed at the end
-// of that frame, so an instance whose destruction is already queued no longer counts.
-bool HeldByAnotherLiveManager(const GameManager& self) {
-  GameManager* held = GameManager::instance.get();
-  if (!held || held == &self) return false;
-  for (GameManager* live : self.world().FindObjectsOfType<GameManager>(true))
-    if (live == held) return true;
-  return false;
-}
-
 // Whether a float converts to int without overflow (the conversion truncates toward zero).
 bool FitsInt(float value) {
   return std::isfinite(value) && value > -2147483648.0f && value < 2147483648.0f;
@@ -113,7 +103,7 @@ void GameManager::Upgrade::InvokeOnUpgrade() const {
 // ---- Lifecycle -------------------------------------------------------------------------------
 
 void GameManager::Awake() {
-  if (HeldByAnotherLiveManager(*this)) {
+  if (platform::HeldByAnotherLive(*this, instance)) {
     world().Destroy(*this);
     return;
   }

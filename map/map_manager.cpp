@@ -27,19 +27,10 @@ struct MapSavedMoney {
   TESSERA_JSON_RECORD(MapSavedMoney, Money)
 };
 
-// An instance whose destruction is already queued (end of this frame) no longer counts.
-bool HeldByAnotherLiveMap(const MapManager& self) {
-  MapManager* held = MapManager::instance.get();
-  if (!held || held == &self) return false;
-  for (MapManager* live : self.world().FindObjectsOfType<MapManager>(true))
-    if (live == held) return true;
-  return false;
-}
-
 }  // namespace
 
 void MapManager::Awake() {
-  if (HeldByAnotherLiveMap(*this)) {
+  if (platform::HeldByAnotherLive(*this, instance)) {
     world().Destroy(gameObject());
     return;
   }

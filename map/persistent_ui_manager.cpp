@@ -8,22 +8,8 @@
 
 platform::Ref<PersistentUIManager> PersistentUIManager::instance;
 
-namespace {
-
-// The map scene is built before the scene it replaces is destroyed at the end of that frame:
-// an instance whose destruction is already queued no longer counts.
-bool HeldByAnotherLivePersistentUI(const PersistentUIManager& self) {
-  PersistentUIManager* held = PersistentUIManager::instance.get();
-  if (!held || held == &self) return false;
-  for (PersistentUIManager* live : self.world().FindObjectsOfType<PersistentUIManager>(true))
-    if (live == held) return true;
-  return false;
-}
-
-}  // namespace
-
 void PersistentUIManager::Awake() {
-  if (HeldByAnotherLivePersistentUI(*this)) {
+  if (platform::HeldByAnotherLive(*this, instance)) {
     world().Destroy(gameObject());
     return;
   }

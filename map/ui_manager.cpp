@@ -11,20 +11,6 @@
 
 platform::Ref<UIManager> UIManager::instance;
 
-namespace {
-
-// A level scene that replaces another is built before the old interface is destroyed at the
-// end of that frame; an instance whose destruction is queued no longer counts.
-bool HeldByAnotherLiveInterface(const UIManager& self) {
-  UIManager* held = UIManager::instance.get();
-  if (!held || held == &self) return false;
-  for (UIManager* live : self.world().FindObjectsOfType<UIManager>(true))
-    if (live == held) return true;
-  return false;
-}
-
-}  // namespace
-
 void UIManager::TakePersistentCoin() {
   if (CurrenctCoin) return;
   if (PersistentUIManager* persistent = PersistentUIManager::instance.get())
@@ -32,7 +18,7 @@ void UIManager::TakePersistentCoin() {
 }
 
 void UIManager::Awake() {
-  if (HeldByAnotherLiveInterface(*this)) {
+  if (platform::HeldByAnotherLive(*this, instance)) {
     world().Destroy(*this);  // the component only: its object stays as the scene made it
     return;
   }

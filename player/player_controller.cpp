@@ -55,16 +55,6 @@ constexpr float kPopPitchHigh = 0.9f;
 constexpr float kCoinHeight = 1.0f;
 constexpr float kCoinSpacing = 0.2f;
 
-// A level scene that replaces another is built before the old player is destroyed at the end
-// of that frame; an instance whose destruction is queued no longer counts.
-bool HeldByAnotherLivePlayer(const PlayerController& self) {
-  PlayerController* held = PlayerController::instance.get();
-  if (!held || held == &self) return false;
-  for (PlayerController* live : self.world().FindObjectsOfType<PlayerController>(true))
-    if (live == held) return true;
-  return false;
-}
-
 // Normalised linear blend of two rotations, t clamped to [0, 1], along the shorter arc.
 glm::quat NormalisedLerp(const glm::quat& from, glm::quat to, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
@@ -82,7 +72,7 @@ void Remove(std::vector<PaperTile*>& papers, PaperTile* paper) {
 }  // namespace
 
 void PlayerController::Awake() {
-  if (HeldByAnotherLivePlayer(*this)) {
+  if (platform::HeldByAnotherLive(*this, instance)) {
     world().Destroy(*this);  // the component only, and nothing more
     return;
   }

@@ -49,16 +49,6 @@ void SendEvent(const char* source, Send send) {
   }
 }
 
-// A service whose instance is already held by another live one (not merely queued for
-// destruction) is a duplicate.
-bool HeldByAnotherLiveService(const KestavAdsService& self) {
-  KestavAdsService* held = KestavAdsService::instance.get();
-  if (!held || held == &self) return false;
-  for (KestavAdsService* live : self.world().FindObjectsOfType<KestavAdsService>(true))
-    if (live == held) return true;
-  return false;
-}
-
 }  // namespace
 
 KestavAdsService::KestavAdsService() : _appKey(remote::kAdAppKey.def) {}
@@ -66,7 +56,7 @@ KestavAdsService::KestavAdsService() : _appKey(remote::kAdAppKey.def) {}
 // ---- Lifecycle -------------------------------------------------------------------------------
 
 void KestavAdsService::Awake() {
-  if (HeldByAnotherLiveService(*this)) {
+  if (platform::HeldByAnotherLive(*this, instance)) {
     duplicate_ = true;
     world().Destroy(gameObject());
     return;

@@ -22,19 +22,10 @@ void OnSocialSdkInitialized() {
   }
 }
 
-// Another live manager (not merely queued for destruction) already holds the instance.
-bool HeldByAnotherLiveManager(const SDKManager& self) {
-  SDKManager* held = SDKManager::instance.get();
-  if (!held || held == &self) return false;
-  for (SDKManager* live : self.world().FindObjectsOfType<SDKManager>(true))
-    if (live == held) return true;
-  return false;
-}
-
 }  // namespace
 
 void SDKManager::Awake() {
-  if (HeldByAnotherLiveManager(*this)) {
+  if (platform::HeldByAnotherLive(*this, instance)) {
     duplicate_ = true;
     world().Destroy(gameObject());
     return;

@@ -12,16 +12,6 @@ platform::Ref<AudioManager> AudioManager::instance;
 
 namespace {
 
-// A scene that replaces another is built before the old one is destroyed at the end of that
-// frame; an instance whose destruction is queued no longer counts.
-bool HeldByAnotherLiveManager(const AudioManager& self) {
-  AudioManager* held = AudioManager::instance.get();
-  if (!held || held == &self) return false;
-  for (AudioManager* live : self.world().FindObjectsOfType<AudioManager>(true))
-    if (live == held) return true;
-  return false;
-}
-
 // A timer grows by the frame time until it has passed its limit. It must end strictly above
 // the limit, since the sounds test timer > limit: a timer that stopped exactly on its limit (or
 // a limit of 0) would silence its sound for good.
@@ -41,7 +31,7 @@ AudioManager::AudioManager()
       popHapticSharpnesDRD(remote::kPopHapticSharpnesDRD.def) {}
 
 void AudioManager::Awake() {
-  if (HeldByAnotherLiveManager(*this)) {
+  if (platform::HeldByAnotherLive(*this, instance)) {
     world().Destroy(*this);
     return;
   }

@@ -18,16 +18,6 @@ platform::Ref<Settings> Settings::instance;
 
 namespace {
 
-// A scene that replaces another is built before the old one is destroyed at the end of that
-// frame; an instance whose destruction is queued no longer counts.
-bool HeldByAnotherLiveSettings(const Settings& self) {
-  Settings* held = Settings::instance.get();
-  if (!held || held == &self) return false;
-  for (Settings* live : self.world().FindObjectsOfType<Settings>(true))
-    if (live == held) return true;
-  return false;
-}
-
 void ApplySound(bool on) {
   platform::AudioListener::volume = on ? 1.0f : 0.0f;
 }
@@ -35,7 +25,7 @@ void ApplySound(bool on) {
 }  // namespace
 
 void Settings::Awake() {
-  if (HeldByAnotherLiveSettings(*this)) {
+  if (platform::HeldByAnotherLive(*this, instance)) {
     world().Destroy(*this);
     return;
   }

@@ -154,4 +154,16 @@ class World {
   bool tearingDown_ = false;
 };
 
+/// Whether `instance` holds a live component other than `self`: a later copy of a one-of-a-kind
+/// component steps aside for it. A scene that replaces another is built before the old one goes
+/// at the end of that frame, so an instance whose destruction is queued no longer counts.
+template <class T>
+bool HeldByAnotherLive(const T& self, const Ref<T>& instance) {
+  const T* held = instance.get();
+  if (!held || held == &self) return false;
+  for (const T* live : self.world().template FindObjectsOfType<T>(true))
+    if (live == held) return true;
+  return false;
+}
+
 }  // namespace platform
