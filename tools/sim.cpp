@@ -130,6 +130,46 @@ class CoinCounter {
   long long banked_ = 0;
 };
 
+// Papers printed and recycled over every level of the run. Papers are never destroyed in a
+// level: every sheet is still in the world, on a cell, in the backpack, or switched off under the
+// recycler that took it, until its level scene is replaced. A level reopened lays a sheet on each
+// restored cell: those are counted when it comes up and taken off.
+class PaperTally {
+ public:
+  /// Once a frame: a level that has just come up is counted as it starts.
+  void Sample(const platform::World& world) {
+    GameManager* manager = GameManager::instance.get();
+    if (!manager || manager == level_.get() || !app::GameSession::BlockInPlay()) return;
+    Close(world);
+    level_ = manager;
+    Count(world, restored_, binnedAtStart_);
+  }
+  /// Before the level's scene may be replaced: what it printed and recycled is kept.
+  void Close(const platform::World& world) {
+    if (!level_) return;
+    long long printed = 0, recycled = 0;
+    Count(world, printed, recycled);
+    printed_ += printed - restored_;
+    recycled_ += recycled - binnedAtStart_;
+    level_.Reset();
+  }
+  long long printed() const { return printed_; }
+  long long recycled() const { return recycled_; }
+
+ private:
+  static void Count(const platform::World& world, long long& printed, long long& recycled) {
+    printed = 0;
+    recycled = 0;
+    for (const PaperTile* paper : world.FindObjectsOfType<PaperTile>(true)) {
+      ++printed;
+      const platform::Transform* parent = paper->transform().parent();
+      if (parent && parent->gameObject().GetComponent<Recycler>()) ++recycled;
+    }
+  }
+  platform::Ref<GameManager> level_;
+  long long restored_ = 0, binnedAtStart_ = 0, printed_ = 0, recycled_ = 0;
+};
+
 // Frame times and draw calls of a rendered run.
 struct RenderStats {
   std::vector<double> frameMs;
@@ -227,6 +267,7 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
   const auto wallStart = std::chrono::steady_clock::now();
   const long long levelFrameLimit = static_cast<long long>(options.maxSeconds / kStep + 0.5);
   CoinCounter coins;
+  PaperTally papers;
   long long frames = 0;
   std::vector<std::string> screenshots;
   bool shotsFailed = false;
@@ -243,6 +284,7 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
     step(options.render && (shot || number % options.drawEvery == 0 || number == 1));
     ++frames;
     coins.Sample();
+    papers.Sample(world);
     if (!shot || options.screenshotDir.empty()) return;
     ++nextShot;
     const std::string path = (std::filesystem::path(options.screenshotDir) /
@@ -289,6 +331,7 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
                        first->PixelArtBlockClass.Level.PixelArtSerilizedId == leftInside;
   if (!options.picture.empty() && framesLeft()) {
     std::string error;
+    papers.Close(world);
     if (!app::GameSession::PlayPicture(world, options.picture, frame, error)) {
       std::fprintf(stderr, "error: %s\n", error.c_str());
       return 2;
@@ -335,7 +378,7 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
         if (!next) {
           everythingDone = true;  // no block is open: every picture is completed
           if (!options.render) break;
-        } else if (app::GameSession::TapBlock(world, *next, frame)) {
+        } else if (papers.Close(world), app::GameSession::TapBlock(world, *next, frame)) {
           continue;
         }
       }
@@ -383,6 +426,9 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
   summary["resumed"] = resumed;
   summary["money"] = CoinCounter::Currency();
   summary["coins_banked"] = coins.banked();
+  papers.Close(world);
+  summary["papers_printed"] = papers.printed();
+  summary["papers_recycled"] = papers.recycled();
   summary["save_v2_bytes"] = StoredSize(GameManager::kSaveKey);
   summary["art_bytes"] = lastPicture.empty() ? 0 : StoredSize(PixelArt::SaveKey(lastPicture));
   const platform::StoreMode storeMode = platform::Store().Mode();
