@@ -6,6 +6,9 @@
 #include "level/art_database.h"
 #include "level/pixel_art_image.h"
 #include "map/map_manager.h"
+#include "map/map_tutorial.h"
+#include "map/persistent_ui_manager.h"
+#include "map/progression_lost_message.h"
 #include "map/pan_zoom.h"
 #include "map/pixel_art_block.h"
 #include "platform/core/log.h"
@@ -14,6 +17,7 @@
 #include "platform/core/world.h"
 #include "platform/render/animator.h"
 #include "platform/storage/storage.h"
+#include "platform/storage/stored_record.h"
 #include "platform/ui/ui_rect.h"
 
 namespace {
@@ -159,14 +163,22 @@ void MapManager::ShowFirst() {
   }
   platform::KeyValueStore& store = platform::Store();
   if (start && !start->PixelArtBlockClass.Level.completed) {
-    // A new player: the first picture starts at once. (The old layout's save, "save", is what
-    // the compensation message looks for; it comes with that message.)
+    // A new player. One whose progress belonged to the earlier map layout ("save") is offered
+    // the compensation once; anyone else can never be.
+    PersistentUIManager* persistent = PersistentUIManager::instance.get();
+    ProgressionLostMessage* message =
+        persistent ? persistent->NewMapProgressionLost.get() : nullptr;
+    if (message) {
+      if (store.HasKey(kOldSaveKey)) {
+        if (!message->ShowCompensation()) store.DeleteKey(kOldSaveKey);
+      } else {
+        platform::WriteStoredInt(store, message->CompensationId, 1);
+      }
+    }
     StartRoutine(LoadGame(*start));
     return;
   }
-  if (start && CompletedLevelCount() == 1 && !start->PixelArtBlockClass.CreatedConnected.empty())
-    platform::LogInfo("Map tutorial: points at " +
-                      BlockArtId(*start->PixelArtBlockClass.CreatedConnected.front()));
+  if (start && CompletedLevelCount() == 1) StartMapTutorialAfter(*start);
 
   if (store.HasKey(kCurrentlyPlayedKey)) {
     const std::string played = store.GetString(kCurrentlyPlayedKey);

@@ -119,7 +119,10 @@ class MapManager : public platform::Behaviour {
   /// once); an empty list leaves the rig where it is (the tween returned is already done).
   platform::Tween FocusCamera(const std::vector<platform::Ref<PixelArtBlock>>& blocks,
                               float tweentime);
+  /// After the first finished picture: the map tutorial on the first block it links to.
   void TutorialCheck();
+  /// Starts the map tutorial on the first block linked to `finished` (none: nothing happens).
+  void StartMapTutorialAfter(const PixelArtBlock& finished);
   /// Whether a level scene is loaded and its level is the one of `block`.
   bool IsLevelLoadedFor(const PixelArtBlock& block) const;
   /// The world box of a block's preview rectangle (its point when it has no preview).

@@ -7,6 +7,7 @@
 #include "level/pixel_art.h"
 #include "level/pixel_art_image.h"
 #include "map/map_manager.h"
+#include "map/map_tutorial.h"
 #include "map/pan_zoom.h"
 #include "map/pixel_art_block.h"
 #include "map/ui_manager.h"
@@ -271,7 +272,13 @@ void MapManager::SwitchToMap(const std::vector<platform::Ref<PixelArtBlock>>& fo
 }
 
 void MapManager::TutorialCheck() {
-  // The map tutorial starts here once it exists: after the first picture, on the first block
-  // it opened.
+  if (CompletedLevelCount() == 1 && CurrentlyPlayedPixelArt)
+    StartMapTutorialAfter(*CurrentlyPlayedPixelArt);
   platform::LogInfo("Completed pictures: " + std::to_string(CompletedLevelCount()));
+}
+
+void MapManager::StartMapTutorialAfter(const PixelArtBlock& finished) {
+  const auto& linked = finished.PixelArtBlockClass.CreatedConnected;
+  if (!MapTutorial || linked.empty() || !linked.front()) return;  // nothing to point at
+  StartRoutine(MapTutorial->StartMapTutorial(linked.front()));
 }

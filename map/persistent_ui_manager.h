@@ -6,6 +6,8 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_rect.h"
 
+class ProgressionLostMessage;
+
 class PersistentUIManager : public platform::Component {
  public:
   static platform::Ref<PersistentUIManager> instance;
@@ -16,9 +18,9 @@ class PersistentUIManager : public platform::Component {
   /// Root rectangle of the screen-space interface: its size converts viewport coordinates to
   /// interface units.
   platform::Ref<platform::RectTransform> CanvasRectTransform;
-  /// The compensation message shown when a new map cannot keep the player's progress. A
-  /// placeholder for now: the message itself comes with a later change.
-  platform::Ref<platform::GameObject> NewMapProgressionLost;
+  /// The compensation message shown when a new map cannot keep the player's progress (the
+  /// template the map asks to show itself).
+  platform::Ref<ProgressionLostMessage> NewMapProgressionLost;
 
   /// The first persistent interface claims `instance` and survives scene loads; a later one
   /// destroys its own object.
