@@ -68,6 +68,7 @@ std::vector<PixelArtBlock*> MapManager::AllBlocks() const {
 void MapManager::LoadCanvases() {
   std::optional<CanvasCluster> cluster = ChooseDescription();
   if (!cluster) return;  // logged: nothing can be built
+  BuiltAt = transform().position();
   for (const PixelCanvas::PixelCanvasClass& data : cluster->PixelCanvasList) LoadCanvas(data);
   // Links are symmetric: a link written on one block opens both.
   for (PixelArtBlock* block : AllBlocks()) {

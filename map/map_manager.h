@@ -57,6 +57,9 @@ class MapManager : public platform::Behaviour {
   platform::Ref<platform::GameObject> InMapUI;
   platform::Ref<::MapTutorial> MapTutorial;
   std::vector<platform::Ref<PixelCanvas>> CreatedCanvases;
+  /// Where the map's object stood when the canvases were built: their bounds, taken in world
+  /// space then, are in the map's own space relative to it.
+  glm::vec3 BuiltAt{0.0f};
   /// The blocks the last framing move showed (run time only).
   std::vector<platform::Ref<PixelArtBlock>> FramedBlocks;
   /// Whether creation builds the map. Off only in scenes that play a level without one (the

@@ -27,6 +27,8 @@ enum class Key {
   RightArrow,
   UpArrow,
   DownArrow,
+  LeftControl,
+  RightControl,
   A,
   B,
   C,

@@ -57,6 +57,12 @@ bool KeyFor(SDL_Scancode code, Key& key) {
     case SDL_SCANCODE_DOWN:
       key = Key::DownArrow;
       return true;
+    case SDL_SCANCODE_LCTRL:
+      key = Key::LeftControl;
+      return true;
+    case SDL_SCANCODE_RCTRL:
+      key = Key::RightControl;
+      return true;
     default:
       return false;
   }
