@@ -701,7 +701,7 @@ bool PixelArt::AllColorsComplete() const {
 platform::Routine PixelArt::WaitForEnding() {
   // From the frame after construction on, so a level built complete ends with its camera set.
   co_await NextFrame();
-  co_await WaitUntil([this] { return AllColorsComplete(); });
+  co_await UntilAllColorsComplete();
 
   GameManager* gm = GameManager::instance.get();
   UIManager* ui = UIManager::instance.get();
@@ -715,11 +715,9 @@ platform::Routine PixelArt::WaitForEnding() {
   }
   if (ui) SetActive(ui->Ingame, false);
 
-  glm::vec3 c(0.0f);
-  glm::vec3 e(0.0f);
   if (CameraFit* camera = OrthoCamera.get()) {
-    c = camera->DefBound.center;
-    e = camera->DefBound.extents;
+    const glm::vec3 c = camera->DefBound.center;
+    const glm::vec3 e = camera->DefBound.extents;
     camera->targetBounds.center = glm::vec3(c.x, c.y, -e.z);
     camera->HeightMarginPercentage = 35.0f;
     camera->SwitchCamera(true, 1.0f);
@@ -744,8 +742,13 @@ platform::Routine PixelArt::WaitForEnding() {
   }
 
   co_await WaitForSeconds(1.0f);
+  ShowEndScreen();
+}
 
+void PixelArt::ShowEndScreen() {
   if (CameraFit* camera = OrthoCamera.get()) {
+    const glm::vec3 c = camera->DefBound.center;
+    const glm::vec3 e = camera->DefBound.extents;
     platform::Ref<CameraFit> ref(camera);
     platform::DoFloatFromTo(
         *camera, -e.z, -0.5f * e.z,
@@ -758,4 +761,10 @@ platform::Routine PixelArt::WaitForEnding() {
   }
   if (UIManager* uiNow = UIManager::instance.get())
     if (uiNow->PaintComplete) uiNow->PaintComplete->gameObject().SetActive(true);
+}
+
+platform::WaitUntil PixelArt::UntilAllColorsComplete() {
+  // Made outside the routine: a lambda written in a routine would live in its frame, a type
+  // without linkage there.
+  return platform::WaitUntil([this] { return AllColorsComplete(); });
 }

@@ -106,6 +106,9 @@ class PixelArt : public platform::Behaviour {
   std::optional<std::pair<std::string, std::string>> ProgressEntry();
   void LoadArtSave();
   platform::Routine WaitForEnding();
+  /// The end of the ending: the camera rises over the whole picture and the end screen opens.
+  void ShowEndScreen();
+  platform::WaitUntil UntilAllColorsComplete();
   platform::Routine DisableTileAnimator(platform::Ref<PaperTile> paperTile);
   static bool AreColorsSimilar(const platform::Color& c1, const platform::Color& c2,
                                float tolerance);

@@ -72,7 +72,7 @@ void Tutorial::OnDisable() {
 }
 
 platform::Routine Tutorial::TutorialRoutine() {
-  co_await WaitUntil([this] { return FindLevel() != nullptr; });
+  co_await UntilLevelBuilt();
   platform::LogInfo("Tutorial started");
   for (;;) {
     const int cycleFrame = world().time().frameCount;
@@ -86,7 +86,7 @@ platform::Routine Tutorial::TutorialRoutine() {
     }
 
     GuideToPrinter(*art, *colour);
-    co_await WaitUntil([this, colour] { return !art_ || Complete(*colour) || BackpackFull(); });
+    co_await UntilColourDoneOrFull(colour);
     if (!art_) co_return;
     if (colour->Printer) SetHighlight(&colour->Printer->gameObject(), false);
 
@@ -135,7 +135,7 @@ platform::Routine Tutorial::GuideToRecycler() {
     ArrowTarget = recycler;
     SetHighlight(recycler.get(), true);
   }
-  co_await WaitUntil([this] { return !art_ || CarriedPapers() == 0; });
+  co_await UntilEmptyHanded();
   SetHighlight(recycler.get(), false);
   ArrowTarget.Reset();
 }
@@ -216,4 +216,19 @@ bool Tutorial::PlayerNear(const platform::GameObject& target) const {
   PlayerController* player = PlayerController::Current();
   return player && glm::distance(player->transform().position(), target.transform().position()) <=
                        kArrivalDistance;
+}
+
+// The waits are made here, not in the routines: a lambda written in a routine would live in its
+// frame, a type without linkage there.
+platform::WaitUntil Tutorial::UntilColourDoneOrFull(PixelArt::ColorClass* colour) {
+  return platform::WaitUntil(
+      [this, colour] { return !art_ || Complete(*colour) || BackpackFull(); });
+}
+
+platform::WaitUntil Tutorial::UntilLevelBuilt() {
+  return platform::WaitUntil([this] { return FindLevel() != nullptr; });
+}
+
+platform::WaitUntil Tutorial::UntilEmptyHanded() {
+  return platform::WaitUntil([this] { return !art_ || CarriedPapers() == 0; });
 }

@@ -51,6 +51,12 @@ class Tutorial : public platform::Behaviour {
   // One cycle's steps after the printer: the colour's area, then a recycler for leftovers.
   platform::Routine GuideToColour(PixelArt::ColorClass* colour);
   platform::Routine GuideToRecycler();
+  /// Until the level is gone, `colour` is complete or the backpack is full.
+  platform::WaitUntil UntilColourDoneOrFull(PixelArt::ColorClass* colour);
+  /// Until the level's picture is built.
+  platform::WaitUntil UntilLevelBuilt();
+  /// Until the level is gone or nothing is carried.
+  platform::WaitUntil UntilEmptyHanded();
 
   /// The level being played, once it is built with at least one colour (remembered in art_).
   PixelArt* FindLevel();

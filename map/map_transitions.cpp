@@ -44,6 +44,23 @@ const std::string& ArtIdOf(const PixelArtBlock& block) {
   return block.PixelArtBlockClass.Level.PixelArtSerilizedId;
 }
 
+// The waits of the moves, made outside the routines: a lambda written in a routine would live in
+// its frame, a type without linkage there.
+
+// Until the scene is loaded and held (or its load failed).
+platform::WaitUntil UntilLoaded(platform::SceneLoad load) {
+  return platform::WaitUntil([load] { return load.progress() >= 0.9f || load.isDone(); });
+}
+
+// Until the scene is active and its own game manager, not `previous`, has loaded the save.
+platform::WaitUntil UntilNewLevelReady(platform::SceneLoad load,
+                                       platform::Ref<GameManager> previous) {
+  return platform::WaitUntil([load, previous] {
+    const GameManager* gm = GameManager::instance.get();
+    return load.isDone() && gm && gm != previous.get() && gm->SaveLoaded();
+  });
+}
+
 }  // namespace
 
 bool MapManager::IsLevelLoadedFor(const PixelArtBlock& block) const {
@@ -156,18 +173,15 @@ platform::Routine MapManager::LoadGame(PixelArtBlock& block) {
   platform::Ref<GameManager> previous = GameManager::instance;
   platform::SceneLoad load = world().scenes().LoadAsync(kLevelScene);
   load.SetAllowSceneActivation(false);
-  co_await WaitWhile([&load] { return load.progress() < 0.9f && !load.isDone(); });
+  co_await UntilLoaded(load);
   co_await WaitForEndOfFrame{};
-  co_await WaitUntil([&focus] { return !focus.IsActive(); });
+  co_await platform::WaitForTween(focus);
   load.SetAllowSceneActivation(true);
   SetShown(InMapUI, false);
   if (load.failed()) platform::LogError("Load game: the level scene could not be loaded");
   // The level is built once the new scene's manager has replaced the old one and loaded the
   // save record.
-  co_await WaitUntil([&load, &previous] {
-    const GameManager* gm = GameManager::instance.get();
-    return load.isDone() && gm && gm != previous.get() && gm->SaveLoaded();
-  });
+  co_await UntilNewLevelReady(load, previous);
   if (!chosen) co_return;
   if (marker) marker->SetActive(false);
   GameManager& gm = *GameManager::instance;
@@ -214,7 +228,7 @@ platform::Routine MapManager::ContinuePlaying() {
   SetShown(InMapUI, false);
   platform::Ref<PixelArtBlock> played = CurrentlyPlayedPixelArt;
   platform::Tween focus = FocusCamera({played}, 1.0f);
-  co_await WaitUntil([&focus] { return !focus.IsActive(); });
+  co_await platform::WaitForTween(focus);
   GameManager* gm = GameManager::instance.get();
   if (!gm || !played) {
     platform::LogError("Continue playing: no level is waiting behind the map");

@@ -273,11 +273,17 @@ void KestavAdsService::RewardedAdResultCallback(KestavRewardedAdResult result) {
 
 // ---- Banner ----------------------------------------------------------------------------------
 
-platform::Routine KestavAdsService::BannerRoutine() {
-  const int bannerLevel = remote::Read(remote::kBannerShowLevel);
-  co_await WaitUntil([this, bannerLevel] {
+// Made outside the routine: a lambda written in a routine would live in its frame, a type
+// without linkage there.
+platform::WaitUntil KestavAdsService::UntilBannerCanLoad(int bannerLevel) {
+  return platform::WaitUntil([this, bannerLevel] {
     return GameManager::instance && PlayerLevel() >= bannerLevel && SDKInitilized;
   });
+}
+
+platform::Routine KestavAdsService::BannerRoutine() {
+  const int bannerLevel = remote::Read(remote::kBannerShowLevel);
+  co_await UntilBannerCanLoad(bannerLevel);
   platform::LogInfo("ADS: Load banner");
   if (debug) co_return;
   try {

@@ -74,6 +74,8 @@ class KestavAdsService : public platform::Behaviour {
 
  private:
   Routine BannerRoutine();
+  /// Until a level is loaded, the player reached `bannerLevel` and the SDK is up.
+  platform::WaitUntil UntilBannerCanLoad(int bannerLevel);
   /// "ADS: <message>" at info level, in debug mode only.
   void DebugLog(const std::string& message) const;
   /// The player's level: completed pictures (0 without a map).

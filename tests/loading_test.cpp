@@ -102,7 +102,9 @@ TEST_F(LoadingTest, TheMapActivatesOnceLoadedThenTheScreenHoldsFadesAndHides) {
     const float alpha = Alpha();
     if (fadeStart < 0 && alpha < 1.0f) fadeStart = frame;
     EXPECT_LE(alpha, lastAlpha) << "frame " << frame;
-    if (fadeStart > 0) EXPECT_LT(alpha, lastAlpha) << "the fade moves every frame";
+    if (fadeStart > 0) {
+      EXPECT_LT(alpha, lastAlpha) << "the fade moves every frame";
+    }
     lastAlpha = alpha;
   }
   // Steps in frames 1..5, "loaded" in frame 6, activation allowed then and made in frame 7.

@@ -209,7 +209,9 @@ int main(int argc, char** argv) {
         paintedTotal += static_cast<long long>(art.CompletedTiles.size());
       } else if (entry.kind == 1 && !entry.text.empty() &&
                  (entry.text.front() == '{' || entry.text.front() == '[')) {
-        (void)platform::Json::parse(entry.text);  // every other record is JSON text whole
+        // Every other record is JSON text, whole: parsing it is the check.
+        const platform::Json whole = platform::Json::parse(entry.text);
+        (void)whole;
       }
     } catch (const std::exception& error) {
       problems.push_back(entry.key + ": does not decode (" + error.what() + ")");

@@ -18,7 +18,7 @@
 #include "platform/render/camera.h"
 
 namespace platform::gl {
-namespace {
+namespace gl_renderer_detail {
 
 // Soft pastel sky behind everything, and the bars around a letterboxed frame.
 constexpr glm::vec4 kRendererSkyColor{0.80f, 0.89f, 0.97f, 1.0f};
@@ -73,7 +73,9 @@ void PointInstanceAttributes(GLintptr offset) {
   glVertexAttribDivisor(shaders::kTint, 1);
 }
 
-}  // namespace
+}  // namespace gl_renderer_detail
+
+using namespace gl_renderer_detail;
 
 struct Renderer::Impl {
   ShaderProgram meshShader, floorShader, quadShader, lineShader;
