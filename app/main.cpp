@@ -38,6 +38,7 @@ struct Options {
   bool list = false;
   bool demo = false;
   bool headless = false;
+  bool verbose = false;
   float seconds = 1.0f;
   int width = 540;
   int height = 960;
@@ -45,7 +46,7 @@ struct Options {
 
 void Usage(FILE* out) {
   std::fprintf(out,
-               "usage: tessera [--picture ID] [--demo] [--size WxH]\n"
+               "usage: tessera [--picture ID] [--demo] [--size WxH] [--verbose]\n"
                "       tessera --list\n"
                "       tessera --headless [--picture ID] [--seconds S]\n"
                "  --picture ID  start that picture's level (through its block on the map, locked\n"
@@ -55,6 +56,7 @@ void Usage(FILE* out) {
                "  --demo        the autopilot plays in the window: each picture, then on the map the\n"
                "                block the map frames\n"
                "  --size WxH    the window's size in points (default 540x960)\n"
+               "  --verbose     show the game's info lines too (by default only errors)\n"
                "  --headless    no window: build the level, run it S seconds (default 1) at a\n"
                "                fixed 1/60 s step and print what was built\n"
                "Steer with the mouse or a finger held on the floor, or with the arrows/WASD.\n"
@@ -92,6 +94,8 @@ int ParseOptions(int argc, char** argv, Options& options) {
       options.demo = true;
     } else if (std::strcmp(arg, "--headless") == 0) {
       options.headless = true;
+    } else if (std::strcmp(arg, "--verbose") == 0) {
+      options.verbose = true;
     } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
       return 1;
     } else {
@@ -252,6 +256,7 @@ int main(int argc, char** argv) {
     Usage(parsed == 1 ? stdout : stderr);
     return parsed == 1 ? 0 : 2;
   }
+  platform::ShowInfoLines(options.verbose);
   // One game per data folder: a second one would overwrite this one's progress.
   std::string lockError;
   if (!platform::LockDataFolder(lockError)) {

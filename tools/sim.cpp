@@ -27,6 +27,7 @@
 #include "map/pixel_art_block.h"
 #include "map/paint_complete.h"
 #include "map/ui_manager.h"
+#include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
@@ -74,7 +75,8 @@ void Usage(FILE* out) {
                "                   unfinished level. --pictures N is the same\n"
                "  --all            play on until every picture is completed: a run on an earlier\n"
                "                   run's --data-dir picks up where it stopped\n"
-               "  --verbose        log the autopilot's phases\n"
+               "  --verbose        log the autopilot's phases and the game's info lines (by\n"
+               "                   default only errors reach the terminal)\n"
                "  --list           print the built-in pictures' ids, one a line\n"
                "  --render         draw every frame in a hidden window and run exactly --frames\n"
                "                   frames (default 600); the summary adds draw_calls_max,\n"
@@ -470,6 +472,7 @@ int main(int argc, char** argv) {
     Usage(stdout);
     return 0;
   }
+  platform::ShowInfoLines(options.verbose);
   StopOnInterrupt();
   std::optional<platform::ScratchDataFolder> scratch;
   if (options.dataDir.empty()) scratch.emplace("tessera-sim");

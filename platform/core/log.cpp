@@ -10,6 +10,7 @@ namespace platform {
 struct LogRegistry {
   std::mutex mutex;
   std::vector<LogCapture*> captures;
+  bool infoShown = true;
 
   void Write(LogLevel level, std::string_view text) {
     std::lock_guard<std::mutex> lock(mutex);
@@ -18,7 +19,7 @@ struct LogRegistry {
       capture->lines_.push_back(LogLine{level, std::string(text)});
       echo = echo && capture->echo_;
     }
-    if (!echo) return;
+    if (!echo || (level == LogLevel::Info && !infoShown)) return;
     std::string line = level == LogLevel::Info ? "[info] " : "[error] ";
     line.append(text);
     line.push_back('\n');
@@ -42,6 +43,18 @@ void LogInfo(std::string_view text) {
 }
 void LogError(std::string_view text) {
   LogState().Write(LogLevel::Error, text);
+}
+
+void ShowInfoLines(bool shown) {
+  LogRegistry& state = LogState();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  state.infoShown = shown;
+}
+
+bool InfoLinesShown() {
+  LogRegistry& state = LogState();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  return state.infoShown;
 }
 
 LogCapture::LogCapture(bool echo) : echo_(echo) {

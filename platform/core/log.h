@@ -18,6 +18,11 @@ struct LogLine {
 void LogInfo(std::string_view text);
 void LogError(std::string_view text);
 
+// Whether info lines reach stderr (captures record them either way). On by default; the game and
+// its tools show them only with --verbose, so a player's terminal shows what helps: errors.
+void ShowInfoLines(bool shown);
+bool InfoLinesShown();
+
 // While a LogCapture lives, every line is also recorded in it; nested captures each record.
 // A capture made with echo == false (the default) keeps lines off stderr: while any silent
 // capture lives, nothing reaches stderr. Lines from worker threads are recorded too; read

@@ -2,6 +2,9 @@
 // and the loopback device that renders into memory.
 #include "platform/openal/openal_output.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <AL/al.h>
 #include <AL/alc.h>
 // The web's OpenAL has no extension header and no loopback device; everything else is shared.
@@ -14,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/core/log.h"
@@ -63,10 +67,45 @@ Function AlLoopbackFunction(const char* name) {
 }
 #endif
 
+// While it lives, stderr goes nowhere. ALSA, asked for the default device on a machine without a
+// sound card, writes its complaints straight to stderr; they tell a player nothing (the game
+// falls back to the silent device and plays on), so they stay off the terminal unless info
+// lines are shown.
+class QuietStderr {
+ public:
+  explicit QuietStderr(bool quiet) {
+    if (!quiet) return;
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    if (saved_ < 0 || null < 0) {
+      if (null >= 0) close(null);
+      return;
+    }
+    dup2(null, STDERR_FILENO);
+    close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 }  // namespace
 
 OpenAlOutput::OpenAlOutput() {
-  ALCdevice* device = alcOpenDevice(nullptr);
+  ALCdevice* device = nullptr;
+  {
+    QuietStderr quiet(!platform::InfoLinesShown());
+    device = alcOpenDevice(nullptr);
+  }
   if (!device) device = alcOpenDevice(kAlNullDeviceName);
   if (!device) return;
   device_ = device;

@@ -66,6 +66,21 @@ TEST(Log, StderrGetsPrefixedLinesUnlessASilentCaptureLives) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "[info] plain\n[error] shown\n");
 }
 
+// A player's terminal: with info lines off only errors reach stderr, while captures still
+// record everything.
+TEST(Log, InfoLinesCanBeKeptOffStderr) {
+  ASSERT_TRUE(platform::InfoLinesShown());
+  LogCapture echoing(true);
+  testing::internal::CaptureStderr();
+  platform::ShowInfoLines(false);
+  platform::LogInfo("chatter");
+  platform::LogError("a problem");
+  platform::ShowInfoLines(true);
+  platform::LogInfo("verbose again");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[error] a problem\n[info] verbose again\n");
+  EXPECT_TRUE(echoing.Contains(platform::LogLevel::Info, "chatter"));
+}
+
 TEST(Log, LinesFromSeveralThreadsAreAllRecorded) {
   LogCapture capture;
   std::vector<std::thread> threads;
