@@ -37,10 +37,14 @@ ensure_packages() {
 # Parallel jobs: TESSERA_JOBS when set (a shared machine), else every core.
 jobs() { echo "${TESSERA_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
 
-# Configures (once) and builds one CMake tree: configure_and_build DIR [cmake options...]
+# Configures (once) and builds one CMake tree: configure_and_build DIR [cmake options...]. With
+# BUILD_TARGETS set (names separated by spaces) only those are built, with what they need.
 configure_and_build() {
   local dir="$1"; shift
   cmake -S "$ROOT" -B "$ROOT/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null ||
     { echo "error: cmake configure failed for $dir" >&2; return 1; }
-  cmake --build "$ROOT/$dir" -j "$(jobs)"
+  local targets=()
+  # shellcheck disable=SC2206  # the names are split on purpose
+  [ -n "${BUILD_TARGETS:-}" ] && targets=(--target $BUILD_TARGETS)
+  cmake --build "$ROOT/$dir" -j "$(jobs)" "${targets[@]}"
 }
