@@ -149,6 +149,29 @@ void BuildProgressNotice(World& world, GameObject& ingame) {
   card.AddComponent<HideAfter>().seconds = kNoticeSeconds;
 }
 
+// The first picture's hint over the bottom of the screen, where a thumb goes: a hand swinging a
+// ghost stick, and the words.
+void BuildDragHint(World& world, GameObject& root) {
+  GameObject& holder = ui::Stretch(world, root, "DragHint");
+  auto& hint = holder.AddComponent<DragHint>();
+  if (auto* stick = world.FindObjectOfType<platform::Joystick>(true)) hint.stick = *stick;
+  GameObject& shown = ui::Stretch(world, holder, "Shown");
+  hint.shown = shown;
+  GameObject& label = ui::Rect(world, shown, "Label", ui::kBottom, {0.0f, 96.0f}, {560.0f, 64.0f});
+  ui::Image(label, "Pill", {1.0f, 1.0f, 1.0f, 0.92f});
+  ui::Shadow(label);
+  GameObject& words = ui::Stretch(world, label, "Text");
+  ui::Text(words, "Hold and drag to run", 36.0f, ui::kSlate);
+  GameObject& hand = ui::Rect(world, shown, "Hand", ui::kBottom, {0.0f, 250.0f}, {150.0f, 150.0f});
+  GameObject& ring = ui::Rect(world, hand, "Ring", ui::kCentre, {0.0f, 30.0f}, {130.0f, 130.0f});
+  ui::Image(ring, "Circle", {1.0f, 1.0f, 1.0f, 0.45f});
+  GameObject& finger =
+      ui::Rect(world, hand, "Finger", ui::kCentre, {26.0f, -34.0f}, {120.0f, 120.0f});
+  ui::Image(finger, "Hand", platform::kWhite);
+  ui::Shadow(finger);
+  hint.hand = hand;
+}
+
 }  // namespace
 
 void RegisterInterfaceTemplates(World& world) {
@@ -177,6 +200,7 @@ void BuildLevelInterface(World& world) {
       {ui::kSafeMargin, -ui::kSafeMargin - ui::kTopButton - ui::kTopGap}, {120.0f, 300.0f});
 
   layout::BuildJoystick(world, root);
+  BuildDragHint(world, root);
   layout::BuildColorBanner(world, root, uiManager);
   layout::BuildEndScreen(world, root, uiManager);
   BuildSettingsPanel(world, root);

@@ -1,6 +1,10 @@
 // The level layout's small components: joystick visual, row layout, switch knob, fade-in, notice.
 #include "app/ui_widgets.h"
 
+#include <cmath>
+
+#include "game/game_manager.h"
+#include "map/map_manager.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/motion/tween.h"
@@ -96,6 +100,30 @@ void FadeIn::OnEnable() {
     card.SetLocalScale(glm::vec3(popFrom));
     platform::DoScale(card, 1.0f, seconds).SetEase(platform::Ease::OutBack);
   }
+}
+
+bool DragHint::Wanted() const {
+  const MapManager* map = MapManager::instance.get();
+  const GameManager* gm = GameManager::instance.get();
+  return !done_ && gm && gm->CanMove && (!map || map->CompletedLevelCount() == 0);
+}
+
+void DragHint::Start() {
+  if (hand) rest_ = hand->transform().localPosition();
+  if (shown) shown->SetActive(Wanted());
+}
+
+void DragHint::Update() {
+  if (!done_ && stick && glm::length(stick->Direction()) > 0.0f) done_ = true;  // it moved
+  const bool wanted = Wanted();
+  if (shown && shown->activeSelf() != wanted) shown->SetActive(wanted);
+  if (!wanted || !hand) return;
+  time_ += world().time().unscaledDeltaTime;
+  // A smooth swing side to side, dipping a little at the ends as a thumb's arc does.
+  const float phase = time_ / periodSeconds * 6.2831853f;
+  const float x = std::sin(phase) * sway;
+  const float y = -std::abs(std::sin(phase)) * sway * 0.18f;
+  hand->transform().SetLocalPosition(rest_ + glm::vec3(x, y, 0.0f));
 }
 
 }  // namespace app

@@ -82,4 +82,25 @@ class HideAfter : public platform::Component {
   float shown_ = 0.0f;
 };
 
+/// The first picture's "hold and drag" hint: a hand drawing a stick to and fro low on the screen
+/// while the player may move, until the stick first turns (then it is gone for the level). Not
+/// shown once a picture is completed.
+class DragHint : public platform::Component {
+ public:
+  platform::Ref<platform::Joystick> stick;  ///< the level's stick: its first turn ends the hint
+  platform::Ref<platform::GameObject> hand;  ///< swings along the drag, with its ring
+  platform::Ref<platform::GameObject> shown;  ///< what shows (the hand, ring and text)
+  float periodSeconds = 1.6f;  ///< one swing there and back
+  float sway = 110.0f;         ///< reference pixels each side
+
+  void Start() override;
+  void Update() override;
+
+ private:
+  bool Wanted() const;
+  float time_ = 0.0f;
+  glm::vec3 rest_{0.0f};
+  bool done_ = false;
+};
+
 }  // namespace app

@@ -400,6 +400,39 @@ TEST_F(InterfaceTest, TheDrawnStickFollowsTheThumbAndHidesWhenReleased) {
   }
 }
 
+// The first picture says how to move until the stick first turns; a returning player is not
+// told again.
+TEST_F(InterfaceTest, TheDragHintShowsUntilTheFirstMoveForANewPlayerOnly) {
+  fixture.Start("heart");
+  GameManager::instance->CanMove = true;
+  GameObject& shown = *Descendant(Find("DragHint"), "Shown");
+  GameObject& hand = *Descendant(shown, "Hand");
+  MapManager::instance->CompletedPixelArtIds = {"sun"};  // a returning player
+  Step();
+  EXPECT_FALSE(shown.activeInHierarchy());
+  MapManager::instance->CompletedPixelArtIds.clear();  // a new one
+  Step();
+  ASSERT_TRUE(shown.activeInHierarchy());
+  const glm::vec3 before = hand.transform().position();
+  Step(20);
+  EXPECT_GT(glm::distance(hand.transform().position(), before), 10.0f) << "the hand swings";
+
+  GameManager::instance->CanMove = false;  // the map takes over: no hint over it
+  Step();
+  EXPECT_FALSE(shown.activeInHierarchy());
+  GameManager::instance->CanMove = true;
+  Step();
+  EXPECT_TRUE(shown.activeInHierarchy());
+
+  auto& stick = *Find("Joystick").GetComponent<platform::Joystick>();
+  stick.Steer({0.5f, 0.0f});
+  Step(2);
+  stick.Release();
+  Step(2);
+  EXPECT_FALSE(shown.activeInHierarchy()) << "gone for the level after the first move";
+
+}
+
 // ---- End-of-level screen --------------------------------------------------------------------
 
 class EndScreenTest : public InterfaceTest {
