@@ -7,9 +7,10 @@
 namespace platform {
 
 glm::ivec2 WindowView::RenderSizeFor(glm::ivec2 drawablePixels) {
-  if (drawablePixels.x <= 0 || drawablePixels.y <= 0) return {kRenderWidth, 1280};
+  if (drawablePixels.x <= 0 || drawablePixels.y <= 0) return {kRenderWidth, kShortestHeight};
   const double height = static_cast<double>(kRenderWidth) * drawablePixels.y / drawablePixels.x;
-  return {kRenderWidth, std::max(1, static_cast<int>(std::lround(height)))};
+  const long rounded = std::lround(height);
+  return {kRenderWidth, static_cast<int>(std::clamp<long>(rounded, kShortestHeight, kTallestHeight))};
 }
 
 WindowView WindowView::For(glm::ivec2 windowPoints, glm::ivec2 drawablePixels) {

@@ -9,9 +9,13 @@ namespace platform {
 /// One window as the host sees it. Window points are what the windowing system reports pointer
 /// positions in (top-left origin, y down); drawable pixels are the framebuffer's (more than the
 /// points on a high-DPI screen); the render target is 720 pixels wide with the drawable's
-/// aspect, drawn onto the drawable scaled with its aspect kept and centred (letterboxed).
+/// aspect as far as a portrait phone goes (9:16 to 9:21), drawn onto the drawable scaled with its
+/// aspect kept and centred: a wider window shows the portrait game between bars, a taller one
+/// between bars above and below.
 struct WindowView {
   static constexpr int kRenderWidth = 720;
+  static constexpr int kShortestHeight = 1280;  ///< 9:16
+  static constexpr int kTallestHeight = 1680;   ///< 9:21
 
   glm::ivec2 windowPoints{540, 960};
   glm::ivec2 drawablePixels{540, 960};
@@ -20,7 +24,8 @@ struct WindowView {
   /// The view of a window of these sizes: the render size follows the drawable. A drawable
   /// with no area (a minimised window) gives the portrait reference size.
   static WindowView For(glm::ivec2 windowPoints, glm::ivec2 drawablePixels);
-  /// 720 wide, height = 720 * drawable height / drawable width rounded, at least 1.
+  /// 720 wide, height = 720 * drawable height / drawable width rounded, kept within the
+  /// portrait range (1280 to 1680).
   static glm::ivec2 RenderSizeFor(glm::ivec2 drawablePixels);
 
   /// Drawable pixels of the render target's image: bottom-left corner (y up) and size.

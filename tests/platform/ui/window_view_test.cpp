@@ -7,14 +7,17 @@
 namespace platform {
 namespace {
 
-TEST(WindowViewTest, RenderSizeIs720WideWithTheDrawablesAspect) {
+// A portrait phone's aspect is kept; a square or landscape window shows the portrait game
+// between bars, and so does a window taller than 9:21.
+TEST(WindowViewTest, RenderSizeIs720WideWithTheDrawablesAspectWithinThePortraitRange) {
   struct Case {
     glm::ivec2 drawable;
     glm::ivec2 expected;
   } cases[] = {
-      {{540, 960}, {720, 1280}},  {{1080, 1920}, {720, 1280}}, {{1080, 2340}, {720, 1560}},
-      {{1000, 1001}, {720, 721}}, {{1920, 1080}, {720, 405}},  {{7, 10}, {720, 1029}},
-      {{0, 960}, {720, 1280}},    {{540, 0}, {720, 1280}},     {{100000, 1}, {720, 1}},
+      {{540, 960}, {720, 1280}},   {{1080, 1920}, {720, 1280}}, {{1080, 2340}, {720, 1560}},
+      {{1080, 2520}, {720, 1680}}, {{1080, 3000}, {720, 1680}}, {{1000, 1001}, {720, 1280}},
+      {{1920, 1080}, {720, 1280}}, {{960, 540}, {720, 1280}},   {{7, 10}, {720, 1280}},
+      {{0, 960}, {720, 1280}},     {{540, 0}, {720, 1280}},     {{100000, 1}, {720, 1280}},
   };
   for (const Case& c : cases) {
     const glm::ivec2 size = WindowView::RenderSizeFor(c.drawable);
