@@ -6,6 +6,7 @@
 #include "level/color_complete.h"
 #include "map/paint_complete.h"
 #include "map/ui_manager.h"
+#include "platform/audio/audio.h"
 #include "platform/core/world.h"
 
 using platform::GameObject;
@@ -50,12 +51,15 @@ void BuildColorBanner(World& world, GameObject& root, UIManager& uiManager) {
                                glm::vec2(84.0f), true);
   colorComplete.Accent = ui::Image(badge, "Circle", ui::kRewardGreen);
   GameObject& check = ui::Rect(world, badge, "Check", ui::kCentre, {0, 0}, glm::vec2(52.0f));
-  ui::Image(check, "Check", ui::kCard);
+  colorComplete.Tick = ui::Image(check, "Check", ui::kCard);
   GameObject& text = ui::Rect(world, panel, "ColorText", ui::kCentre, {44.0f, 0.0f},
                               {kBannerSize.x - 150.0f, kBannerSize.y});
   colorComplete.ColorText = ui::Text(text, "", 44.0f, ui::kSlate);
   ui::Shadow(text, {0.0f, 0.0f, 0.0f, 0.3f}, {0.0f, -3.0f});
   colorComplete.Panel = panel;
+  auto& chime = banner.AddComponent<platform::AudioSource>();
+  chime.clip = platform::AudioClip::Synthesize("chime");
+  colorComplete.CompleteSound = chime;
   uiManager.ColorComplete = colorComplete;
 }
 

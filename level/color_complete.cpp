@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/audio/haptics.h"
 #include "platform/core/world.h"
 #include "platform/motion/tween.h"
 
@@ -25,8 +26,11 @@ void ColorComplete::Show(const PixelArt::ColorClass& colorClass) {
     text->color = colorClass.Color;
   }
   if (Accent) Accent->color = colorClass.Color;
+  if (Tick) Tick->color = IsPale(colorClass.Color) ? DarkCard : platform::kWhite;
   if (Card) Card->color = IsPale(colorClass.Color) ? DarkCard : LightCard;
   panel.SetActive(true);
+  if (CompleteSound) CompleteSound->Play();
+  platform::Haptics::PlayPreset(platform::HapticPreset::Success);
 
   platform::Ref<platform::GameObject> ref(panel);
   platform::DoScale(panel.transform(), 1.0f, 0.5f).OnComplete([ref] {

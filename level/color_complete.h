@@ -2,6 +2,7 @@
 #pragma once
 
 #include "level/pixel_art.h"
+#include "platform/audio/audio.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
 #include "platform/ui/ui.h"
@@ -18,8 +19,13 @@ class ColorComplete : public platform::Behaviour {
   platform::Ref<platform::UIImage> Card;
   platform::Color LightCard{1.0f, 1.0f, 1.0f, 1.0f};
   platform::Color DarkCard{0.16f, 0.17f, 0.22f, 1.0f};
+  /// Optional: the mark drawn on the accent, white on a saturated colour and `DarkCard`'s ink on
+  /// a pale one, so that it never vanishes.
+  platform::Ref<platform::UIImage> Tick;
+  /// Optional: sounds once as the banner shows (a short chime), with a success haptic.
+  platform::Ref<platform::AudioSource> CompleteSound;
 
   /// Shows the banner for the colour: scale 0 -> 1 over 0.5 s, 1 s later back to 0 over 0.5 s,
-  /// then the panel is hidden.
+  /// then the panel is hidden. The chime and the haptic mark the moment.
   void Show(const PixelArt::ColorClass& colorClass);
 };

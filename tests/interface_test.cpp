@@ -174,6 +174,7 @@ TEST_F(InterfaceTest, TheBannerShowsTheColourOnACardItReadsOn) {
   const Case kCases[] = {{3, {0.86f, 0.16f, 0.16f, 1.0f}, false},
                          {4, {1.0f, 0.86f, 0.9f, 1.0f}, true}};
   ColorComplete& banner = *ui->ColorComplete;
+  const int chimes = platform::AudioDevice::Instance().CountPlayed("chime");
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.id);
     PixelArt::ColorClass colour;
@@ -186,9 +187,13 @@ TEST_F(InterfaceTest, TheBannerShowsTheColourOnACardItReadsOn) {
     EXPECT_EQ(banner.ColorText->color, c.color);
     EXPECT_EQ(banner.Accent->color, c.color);
     EXPECT_EQ(banner.Card->color, c.darkCard ? banner.DarkCard : banner.LightCard);
+    // The tick on the accent never vanishes into it.
+    EXPECT_EQ(banner.Tick->color, c.darkCard ? banner.DarkCard : platform::kWhite);
     Step(120);
     EXPECT_FALSE(banner.Panel->activeSelf());
   }
+  EXPECT_EQ(platform::AudioDevice::Instance().CountPlayed("chime"), chimes + 2)
+      << "a chime for each colour";
 }
 
 // ---- Money counter --------------------------------------------------------------------------

@@ -128,6 +128,22 @@ AudioClip MakeCoin() {
   });
 }
 
+// C6, E6 and G6 struck one after another and left to ring together: the bright little fanfare
+// of a colour finished.
+AudioClip MakeChime() {
+  Tone notes[3];
+  Tone octaves[3];
+  constexpr float kHz[3] = {1046.50f, 1318.51f, 1567.98f};
+  constexpr float kGap = 0.07f;
+  return Render("chime", 0.7f, 0.5f, [=](float t) mutable {
+    float s = 0.0f;
+    for (int i = 0; i < 3; ++i)
+      if (t >= kGap * static_cast<float>(i))
+        s += Bell(notes[i], octaves[i], kHz[i], t - kGap * static_cast<float>(i), 0.22f);
+    return s;
+  });
+}
+
 // A crumpled-paper rustle (band-limited noise whose loudness flickers grain by grain), then a
 // soft low thud as the load lands in the bin.
 AudioClip MakeTrash() {
@@ -217,6 +233,8 @@ std::shared_ptr<const AudioClip> AudioClip::Synthesize(std::string_view name) {
     clip = MakeCoin();
   } else if (name == "trash") {
     clip = MakeTrash();
+  } else if (name == "chime") {
+    clip = MakeChime();
   } else if (name == "step") {
     clip = MakeStep("step", kLeftStep);
   } else if (name == "step2") {
