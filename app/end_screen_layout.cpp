@@ -75,10 +75,13 @@ void BuildEndScreen(World& world, GameObject& root, UIManager& uiManager) {
       ui::Rect(world, end, "Card", ui::kBottom, {0.5f, 0.0f}, {0.0f, 40.0f}, kEndCardSize, true);
   ui::SolidImage(card, "Panel", ui::kCard);
   ui::Shadow(card, ui::kSoftShadow, {0.0f, -10.0f});
+  // The dim fades in while the card slides up whole: nothing of the level shows through it.
   auto& fade = end.AddComponent<FadeIn>();
-  fade.group = end.AddComponent<platform::CanvasGroup>();
+  fade.group = backdrop.AddComponent<platform::CanvasGroup>();
   fade.pop = card;
-  fade.seconds = 0.3f;
+  fade.seconds = 0.35f;
+  fade.popFrom = 0.96f;
+  fade.slideFrom = 260.0f;
   Stars(world, card);
 
   GameObject& name =

@@ -8,6 +8,7 @@
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/motion/tween.h"
+#include "platform/ui/ui_rect.h"
 
 namespace app {
 namespace {
@@ -99,6 +100,23 @@ void FadeIn::OnEnable() {
     platform::Transform& card = pop->transform();
     card.SetLocalScale(glm::vec3(popFrom));
     platform::DoScale(card, 1.0f, seconds).SetEase(platform::Ease::OutBack);
+  }
+  platform::RectTransform* rect = pop ? pop->GetComponent<platform::RectTransform>() : nullptr;
+  if (rect && slideFrom != 0.0f) {
+    if (!restKnown_) {
+      rest_ = rect->anchoredPosition();
+      restKnown_ = true;
+    }
+    const glm::vec2 rest = rest_;
+    platform::Ref<platform::RectTransform> target(rect);
+    rect->SetAnchoredPosition(rest - glm::vec2(0.0f, slideFrom));
+    platform::DoFloatFromTo(
+        *rect, -slideFrom, 0.0f,
+        [target, rest](float offset) {
+          if (target) target->SetAnchoredPosition(rest + glm::vec2(0.0f, offset));
+        },
+        seconds)
+        .SetEase(platform::Ease::OutCubic);
   }
 }
 

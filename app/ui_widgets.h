@@ -65,8 +65,14 @@ class FadeIn : public platform::Component {
   platform::Ref<platform::GameObject> pop;
   float seconds = 0.25f;
   float popFrom = 0.9f;
+  /// Reference pixels below its place the `pop` card starts, sliding up into it (0: no slide).
+  float slideFrom = 0.0f;
 
   void OnEnable() override;
+
+ private:
+  bool restKnown_ = false;
+  glm::vec2 rest_{0.0f};
 };
 
 /// Shows its object for `seconds` of real time (the game clock may stand still), then switches

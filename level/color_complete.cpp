@@ -40,3 +40,9 @@ void ColorComplete::Show(const PixelArt::ColorClass& colorClass) {
     });
   });
 }
+
+void ColorComplete::Hide() {
+  platform::GameObject& panel = Panel ? *Panel : gameObject();
+  world().Get<platform::TweenManager>().Kill(panel.transform());
+  panel.SetActive(false);
+}

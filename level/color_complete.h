@@ -28,4 +28,6 @@ class ColorComplete : public platform::Behaviour {
   /// Shows the banner for the colour: scale 0 -> 1 over 0.5 s, 1 s later back to 0 over 0.5 s,
   /// then the panel is hidden. The chime and the haptic mark the moment.
   void Show(const PixelArt::ColorClass& colorClass);
+  /// Takes the banner off at once (the end screen opens over it).
+  void Hide();
 };

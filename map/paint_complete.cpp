@@ -6,6 +6,7 @@
 
 #include "game/game_manager.h"
 #include "game/money.h"
+#include "level/color_complete.h"
 #include "level/pixel_art.h"
 #include "level/pixel_art_image.h"
 #include "map/camera_fit.h"
@@ -30,6 +31,9 @@ GameManager::Level* PlayedLevel() {
 
 void PaintComplete::OnEnable() {
   left_ = false;
+  // A colour's banner still showing would lie over the screen.
+  if (UIManager* ui = UIManager::instance.get())
+    if (ui->ColorComplete) ui->ColorComplete->Hide();
   GameManager::Level* level = PlayedLevel();
   Earnings = level ? level->TotalEarningInLevel : 0;
   if (EarnedInRound) EarnedInRound->text = std::to_string(Earnings);

@@ -435,7 +435,6 @@ TEST_F(InterfaceTest, TheDragHintShowsUntilTheFirstMoveForANewPlayerOnly) {
   stick.Release();
   Step(2);
   EXPECT_FALSE(shown.activeInHierarchy()) << "gone for the level after the first move";
-
 }
 
 // ---- End-of-level screen --------------------------------------------------------------------
@@ -461,18 +460,36 @@ class EndScreenTest : public InterfaceTest {
   int finished = 0;
 };
 
+TEST_F(EndScreenTest, AColoursBannerStillUpGoesWhenTheScreenOpens) {
+  PixelArt::ColorClass colour;
+  colour.id = 2;
+  colour.Color = {0.2f, 0.4f, 0.9f, 1.0f};
+  ui->ColorComplete->Show(colour);
+  Step(10);
+  ASSERT_TRUE(ui->ColorComplete->Panel->activeSelf());
+  Open();
+  EXPECT_FALSE(ui->ColorComplete->Panel->activeSelf());
+  Step(120);
+  EXPECT_FALSE(ui->ColorComplete->Panel->activeSelf()) << "its tweens went with it";
+}
+
 TEST_F(EndScreenTest, OpeningShowsTheNameTheEarningsAndTheTripledBonus) {
   Open();
   EXPECT_EQ(TextOf("PaintingName").text, fixture.level.PixelArt->ArtName);
   EXPECT_EQ(TextOf("EarnedInRound").text, "12");
   EXPECT_EQ(TextOf("doubledmoney").text, "36");
   EXPECT_FALSE(screen->Nothanks->gameObject().activeSelf());
-  // It fades in with its card growing, and is whole a moment later.
-  const auto& group = *screen->gameObject().GetComponent<platform::CanvasGroup>();
+  // The dim fades in while the card, opaque all along (nothing of the level shows through it),
+  // slides up into its place; whole a moment later.
+  const auto& group = *Find("Backdrop").GetComponent<platform::CanvasGroup>();
+  auto& card = *Find("Card").GetComponent<platform::RectTransform>();
   EXPECT_LT(group.alpha, 1.0f);
+  EXPECT_EQ(screen->gameObject().GetComponent<platform::CanvasGroup>(), nullptr);
+  const float rising = card.anchoredPosition().y;
   Step(30);
   EXPECT_FLOAT_EQ(group.alpha, 1.0f);
   EXPECT_FLOAT_EQ(Find("Card").transform().localScale().x, 1.0f);
+  EXPECT_GT(card.anchoredPosition().y, rising + 100.0f) << "it slid up";
   Step(static_cast<int>(2.0f / LevelFixture::kStep) + 2);
   EXPECT_TRUE(screen->Nothanks->gameObject().activeSelf());
 }
