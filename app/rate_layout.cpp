@@ -18,7 +18,7 @@ namespace app {
 namespace {
 
 constexpr platform::Color kRateBackdrop{0.07f, 0.08f, 0.13f, 0.55f};
-constexpr platform::Color kRateStarGrey{0.86f, 0.88f, 0.92f, 1.0f};
+constexpr platform::Color kRateStarGrey{0.80f, 0.83f, 0.89f, 1.0f};
 constexpr glm::vec2 kRateCardSize{620.0f, 500.0f};
 constexpr float kRateStarSize = 100.0f;
 constexpr float kRateStarGap = 112.0f;  // centre to centre
