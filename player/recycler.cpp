@@ -23,8 +23,8 @@
 namespace {
 
 // Added to (and taken back from) the floating interface while the player is inside.
-constexpr float kUiGrowth = 0.5f;
-constexpr float kUiGrowthSeconds = 0.5f;
+constexpr float kRecyclerUiGrowth = 0.5f;
+constexpr float kRecyclerUiGrowthSeconds = 0.5f;
 
 // Whether a recycler other than `self` still has the player inside: next to each other their
 // volumes may overlap, and leaving one while standing in the other is no end of recycling.
@@ -34,7 +34,7 @@ bool AnotherRecyclerHolds(const Recycler& self) {
   return false;
 }
 
-void ClearReturningHome() {
+void RecyclerClearReturningHome() {
   GameManager* gm = GameManager::instance.get();
   if (gm && gm->CurrentLevel && gm->CurrentLevel->CurrentPixelart)
     gm->CurrentLevel->CurrentPixelart->ReturningHome = false;
@@ -128,8 +128,10 @@ void Recycler::Discard(bool withSound) {
 
 void Recycler::OnTriggerEnter(platform::Collider& other) {
   if (!other.CompareTag("Player")) return;
-  ClearReturningHome();
-  if (UI) platform::DoBlendableScaleBy(UI->transform(), glm::vec3(kUiGrowth), kUiGrowthSeconds);
+  RecyclerClearReturningHome();
+  if (UI)
+    platform::DoBlendableScaleBy(UI->transform(), glm::vec3(kRecyclerUiGrowth),
+                                 kRecyclerUiGrowthSeconds);
   infield = true;
 }
 
@@ -138,7 +140,9 @@ void Recycler::OnTriggerExit(platform::Collider& other) {
   if (GameManager* gm = GameManager::instance.get())
     if (!AnotherRecyclerHolds(*this)) gm->inRecycle = false;
   trashCounter = 0;
-  if (UI) platform::DoBlendableScaleBy(UI->transform(), glm::vec3(-kUiGrowth), kUiGrowthSeconds);
+  if (UI)
+    platform::DoBlendableScaleBy(UI->transform(), glm::vec3(-kRecyclerUiGrowth),
+                                 kRecyclerUiGrowthSeconds);
   PitchCounter = 0.0f;
   infield = false;
   // timer keeps its value for the next visit.

@@ -1,5 +1,6 @@
 // platform/core: objects, the World and its frame, time, scenes, templates, routines, method
-// tables, debug lines, geometry, log, random, app facts, the social SDK. Uses no other folder.
+// tables, debug lines, geometry, log, random, app facts, the social SDK, the store review flow.
+// Uses no other folder.
 
 // The World: every live object, the frame loop's state, and the engine services one game run
 // shares (time, scenes, templates, routines, debug lines, the services made on first use and
