@@ -317,6 +317,14 @@ const std::vector<SpriteRecipe>& Recipes() {
          return White(SdRoundBox(p, {0, 0}, {0.97f, 0.97f}, 0.75f));
        },
        56, 1.4f},
+      // A soft glowing ring, brightest at 0.8 of the radius and fading to either side: a
+      // highlight around something that stays visible inside it.
+      {"Glow",
+       [](vec2 p) {
+         const float off = (glm::length(p) - 0.8f) / 0.17f;
+         return vec4(1.0f, 1.0f, 1.0f, std::exp(-off * off));
+       },
+       0, 0.0f},
       {"Halo",
        [](vec2 p) {
          const float d = SdRoundBox(p, {0, 0}, {0.42f, 0.42f}, 0.1f);
