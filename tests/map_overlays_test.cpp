@@ -256,14 +256,15 @@ TEST_F(MapOverlaysTest, TheGrantKeepsTheRestOfTheSaveRecord) {
   platform::Store().SetString(
       GameManager::kSaveKey,
       R"({"Levels":[],"Upgrades":[{"UpgradeName":"Speed","UpgradeLevel":3}],"Money":40})");
-  Start().UntilMap();
+  OverlayRun& r = Start();
+  r.UntilMap();
   ASSERT_EQ(Shown().size(), 1u);
   ASSERT_FALSE(GameManager::instance && GameManager::instance->SaveLoaded());
   Shown().front()->GrabCompensention();
   const platform::Json save = platform::ParseJson(platform::Store().GetString(GameManager::kSaveKey));
   EXPECT_EQ(save["Money"].get<int>(), 40 + ProgressionLostMessage::kCompensation);
   EXPECT_EQ(save["Upgrades"][0]["UpgradeLevel"].get<int>(), 3);
-  ASSERT_TRUE(GameSession::RunUntilSettled(run->frame, 1200));
+  ASSERT_TRUE(GameSession::RunUntilSettled(r.frame, 1200));
   EXPECT_EQ(GameManager::instance->FindUpgrade("Speed")->UpgradeLevel, 3)
       << "the stored upgrade was not written over";
   EXPECT_EQ(Map().StoredMoney(), 40 + ProgressionLostMessage::kCompensation);
@@ -349,6 +350,17 @@ TEST_F(MapOverlaysTest, AnotherLevelStartedEndsTheHighlightWithoutCompletingIt) 
   ASSERT_TRUE(GameSession::RunUntilSettled(r.frame, 600));
   r.Frames(5);
   EXPECT_FALSE(TutorialShown());
+  EXPECT_EQ(Tutorial().tutorialCompleted, 0);
+
+  // Shown on the map over sun while apple waits behind it; continuing apple ends it.
+  Map().StartRoutine(Tutorial().StartMapTutorial(Block("sun")));
+  r.Frames(2);
+  ASSERT_TRUE(TutorialShown());
+  Map().ContinePlay();
+  for (int i = 0; i < 600 && GameSession::BlockInPlay() != &apple; ++i) r.frame();
+  ASSERT_EQ(GameSession::BlockInPlay(), &apple);
+  r.Frames(2);
+  EXPECT_FALSE(TutorialShown()) << "never over a level";
   EXPECT_EQ(Tutorial().tutorialCompleted, 0);
 }
 
