@@ -20,7 +20,7 @@ namespace app {
 namespace {
 
 constexpr platform::Color kMoRing{1.0f, 0.84f, 0.25f, 1.0f};
-constexpr platform::Color kMoGlow{1.0f, 0.9f, 0.45f, 0.8f};
+constexpr platform::Color kMoGlow{1.0f, 0.86f, 0.3f, 0.9f};
 constexpr platform::Color kMoBackdrop{0.07f, 0.08f, 0.13f, 0.55f};
 constexpr glm::vec2 kMoHandSize{120.0f, 120.0f};
 constexpr glm::vec2 kMoCardSize{620.0f, 640.0f};
@@ -54,7 +54,7 @@ GameObject& MoBuildMessage(World& world, Transform* parent) {
   ui::Text(title, "A new map!", 60.0f, ui::kSlate);
   GameObject& body = ui::Rect(world, card, "Text", ui::kTop, {0.0f, -150.0f}, {540.0f, 200.0f});
   ui::Text(body,
-           "The map has changed and your old progress could not be kept. Here is a gift to "
+           "The map has changed and your\nold progress could not be kept.\nHere is a gift to "
            "start again.",
            36.0f, ui::kMuted);
 
@@ -91,10 +91,16 @@ void BuildMapTutorial(World& world, GameObject& mapObject, MapManager& manager) 
 
   // Sized and placed over the block every frame by the tutorial; nothing here takes a press,
   // so the tap goes through to the block.
+  // The glow peaks just outside the block's corners (the highlight is twice the block's size);
+  // the ring inside it pulses.
   GameObject& point = ui::Rect(world, root, "Point", ui::kCentre, {0.0f, 0.0f}, glm::vec2(100.0f));
-  tutorial.point = ui::Image(point, "Ring", kMoRing);
-  GameObject& glow = ui::Stretch(world, point, "Glow");
-  tutorial.glow = ui::Image(glow, "Glow", kMoGlow);
+  tutorial.point = ui::Image(point, "Glow", kMoGlow);
+  GameObject& ring = ui::Stretch(world, point, "Ring");
+  auto* ringRect = ring.GetComponent<platform::RectTransform>();
+  ringRect->SetAnchorMin(glm::vec2(0.09f));
+  ringRect->SetAnchorMax(glm::vec2(0.91f));
+  ringRect->SetSizeDelta(glm::vec2(0.0f));
+  tutorial.glow = ui::Image(ring, "ThinRing", kMoRing);
 
   // The hand's root sits on the play button; its image points up at it from below.
   GameObject& hand = ui::Rect(world, root, "Hand", ui::kCentre, {0.0f, 0.0f}, glm::vec2(0.0f));

@@ -16,7 +16,7 @@ class MapTutorial : public platform::Behaviour {
 
   platform::Ref<platform::UIImage> point;  ///< the highlight, over the target block
   int tutorialCompleted = 0;               ///< 1 once done; read from the store at creation
-  /// The glow inside the highlight: pulses while the tutorial shows.
+  /// The ring inside the highlight: pulses while the tutorial shows.
   platform::Ref<platform::UIImage> glow;
   /// The pointing hand, placed on the block's play button; its image (a child) bobs toward it.
   platform::Ref<platform::RectTransform> hand;

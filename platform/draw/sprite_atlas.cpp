@@ -213,6 +213,7 @@ const std::vector<SpriteRecipe>& Recipes() {
        },
        0, 0.0f},
       {"Ring", [](vec2 p) { return White(Ring(p, 0.86f, 0.11f)); }, 0, 0.0f},
+      {"ThinRing", [](vec2 p) { return White(Ring(p, 0.9f, 0.04f)); }, 0, 0.0f},
       {"Arrow",
        [](vec2 p) {
          const float head = SdPolygon(p, {{0.0f, 0.92f}, {-0.78f, 0.05f}, {0.78f, 0.05f}});
