@@ -2,14 +2,14 @@
 #include "app/level_scene.h"
 
 #include "app/level_interface.h"
-#include "app/map_overlays.h"
-#include "app/map_scene.h"
-#include "app/map_templates.h"
 #include "app/look/blob_shadow.h"
 #include "app/look/figure_animation.h"
 #include "app/look/level_meshes.h"
 #include "app/look/level_sheet.h"
 #include "app/look/spinner.h"
+#include "app/map_overlays.h"
+#include "app/map_scene.h"
+#include "app/map_templates.h"
 #include "app/persistent_interface.h"
 
 #include <cmath>

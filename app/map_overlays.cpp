@@ -104,8 +104,8 @@ void BuildMapTutorial(World& world, GameObject& mapObject, MapManager& manager) 
 
   // The hand's root sits on the play button; its image points up at it from below.
   GameObject& hand = ui::Rect(world, root, "Hand", ui::kCentre, {0.0f, 0.0f}, glm::vec2(0.0f));
-  GameObject& image = ui::Rect(world, hand, "Image", ui::kCentre, {0.5f, 1.0f}, {12.0f, 0.0f},
-                               kMoHandSize, true);
+  GameObject& image =
+      ui::Rect(world, hand, "Image", ui::kCentre, {0.5f, 1.0f}, {12.0f, 0.0f}, kMoHandSize, true);
   ui::Image(image, "Hand", platform::kWhite);
   ui::Shadow(image, {0.0f, 0.0f, 0.0f, 0.35f}, {4.0f, -6.0f});
   tutorial.hand = hand.GetComponent<platform::RectTransform>();

@@ -22,8 +22,7 @@ inline constexpr int kCompensationOrder = 200;
 /// The map tutorial (hidden) under `mapObject`, its own screen-space canvas taking no presses;
 /// sets `manager.MapTutorial`. Call while the map's object is still inactive, before the map
 /// wakes and builds.
-void BuildMapTutorial(platform::World& world, platform::GameObject& mapObject,
-                      MapManager& manager);
+void BuildMapTutorial(platform::World& world, platform::GameObject& mapObject, MapManager& manager);
 
 /// Registers the "ProgressionLostMessage" template: the message that the map puts on screen.
 void RegisterMapOverlayTemplates(platform::World& world);

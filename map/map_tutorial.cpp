@@ -45,7 +45,9 @@ glm::vec2 MtInterfaceSize(const platform::Component& inside) {
 
 }  // namespace
 
-void MapTutorial::Awake() { LoadState(); }
+void MapTutorial::Awake() {
+  LoadState();
+}
 
 void MapTutorial::LoadState() {
   if (loaded_) return;
@@ -150,10 +152,12 @@ void MapTutorial::Place(const PixelArtBlock& block) {
 
   if (platform::RectTransform* pointer = hand.get()) {
     const platform::GameObject* button = block.UnlockedButton.get();
-    const glm::vec3 target = camera->WorldToScreenPoint(
-        button ? button->transform().position() : centre.position());
+    const glm::vec3 target =
+        camera->WorldToScreenPoint(button ? button->transform().position() : centre.position());
     pointer->transform().SetPosition({target.x, target.y, 0.0f});
   }
 }
 
-void MapTutorial::Hide() { gameObject().SetActive(false); }
+void MapTutorial::Hide() {
+  gameObject().SetActive(false);
+}

@@ -137,7 +137,8 @@ class MapOverlaysTest : public ::testing::Test {
   }
   ScreenBox PointOnScreen() {
     glm::vec3 corners[4];
-    Tutorial().point->gameObject().GetComponent<platform::RectTransform>()->GetWorldCorners(corners);
+    Tutorial().point->gameObject().GetComponent<platform::RectTransform>()->GetWorldCorners(
+        corners);
     return {glm::vec2(corners[0]), glm::vec2(corners[2])};
   }
   void ExpectPointOver(const PixelArtBlock& block) {
@@ -261,7 +262,8 @@ TEST_F(MapOverlaysTest, TheGrantKeepsTheRestOfTheSaveRecord) {
   ASSERT_EQ(Shown().size(), 1u);
   ASSERT_FALSE(GameManager::instance && GameManager::instance->SaveLoaded());
   Shown().front()->GrabCompensention();
-  const platform::Json save = platform::ParseJson(platform::Store().GetString(GameManager::kSaveKey));
+  const platform::Json save =
+      platform::ParseJson(platform::Store().GetString(GameManager::kSaveKey));
   EXPECT_EQ(save["Money"].get<int>(), 40 + ProgressionLostMessage::kCompensation);
   EXPECT_EQ(save["Upgrades"][0]["UpgradeLevel"].get<int>(), 3);
   ASSERT_TRUE(GameSession::RunUntilSettled(r.frame, 1200));

@@ -21,7 +21,6 @@ using platform::Ref;
 using platform::RoutineHandle;
 using RoutineEvents = std::vector<std::string>;
 
-
 // Records its destruction: proves a stopped routine's locals were destroyed.
 struct Sentinel {
   RoutineEvents& events;
@@ -243,7 +242,7 @@ TEST_F(RoutineTest, NestedRoutineFinishesBeforeItsOuterGoesOn) {
     n.StartRoutine(n.Outer(form, 2));
     for (int i = 0; i < 5; ++i) w.RunFrame(kStep);
     const RoutineEvents expected = {"inner done@3", "inner locals destroyed", "outer after@3",
-                             "outer locals destroyed"};
+                                    "outer locals destroyed"};
     EXPECT_EQ(e, expected);
     EXPECT_EQ(w.routines().RunningCount(), 0);
   }
@@ -458,10 +457,10 @@ TEST_F(RoutineTest, RoutineCanStopAnotherDuringThePass) {
     (firstStopsSecond ? a.victim : b.victim) = firstStopsSecond ? &hb : &ha;
     for (int i = 0; i < 4; ++i) w.RunFrame(kStep);
     const RoutineEvents expected =
-        firstStopsSecond
-            ? RoutineEvents{"b locals destroyed", "a went on@1", "a second frame@2", "a locals destroyed"}
-            : RoutineEvents{"a went on@1", "a locals destroyed", "b went on@1", "b second frame@2",
-                     "b locals destroyed"};
+        firstStopsSecond ? RoutineEvents{"b locals destroyed", "a went on@1", "a second frame@2",
+                                         "a locals destroyed"}
+                         : RoutineEvents{"a went on@1", "a locals destroyed", "b went on@1",
+                                         "b second frame@2", "b locals destroyed"};
     EXPECT_EQ(e, expected);
   }
 }
@@ -489,7 +488,8 @@ TEST_F(RoutineTest, InnerRoutineCanStopItsOuter) {
   auto& m = Make<Mutineer>();
   m.outer = m.StartRoutine(m.Outer());
   Step(4);
-  const RoutineEvents expected = {"outer locals destroyed", "inner went on@1", "inner locals destroyed"};
+  const RoutineEvents expected = {"outer locals destroyed", "inner went on@1",
+                                  "inner locals destroyed"};
   EXPECT_EQ(events, expected);
   EXPECT_EQ(world.routines().RunningCount(), 0);
 }
