@@ -16,6 +16,7 @@
 #include "map/pixel_art_block.h"
 #include "map/progression_lost_message.h"
 #include "map/ui_manager.h"
+#include "player/autopilot.h"
 #include "platform/core/world.h"
 #include "platform/input/ui_pointer.h"
 #include "platform/render/camera.h"
@@ -111,6 +112,14 @@ class MapOverlaysTest : public ::testing::Test {
   static std::vector<ProgressionLostMessage*> Shown() {
     if (!MapManager::instance) return {};
     return Map().gameObject().GetComponentsInChildren<ProgressionLostMessage>();
+  }
+  // Coins on their way from the message's button to the money counter.
+  static int FlyingCoins() {
+    int count = 0;
+    for (platform::Transform* child :
+         PersistentUIManager::instance->gameObject().transform().children())
+      count += child->gameObject().name() == "CompensationCoin";
+    return count;
   }
   static int StoredMoneyInSave() {
     return platform::ParseJson(platform::Store().GetString(GameManager::kSaveKey))["Money"]
@@ -214,6 +223,7 @@ TEST_F(MapOverlaysTest, TheMessageShowsOnceAndItsButtonGrantsTheCoinsOnceForGood
     ASSERT_TRUE(message.CollectButton->Press());
     message.CollectButton->Press();  // a second tap in the same frame
     EXPECT_EQ(Map().TotalCurrency, before + ProgressionLostMessage::kCompensation);
+    EXPECT_EQ(FlyingCoins(), ProgressionLostMessage::kFlyingCoins) << "once";
     EXPECT_EQ(platform::Store().GetInt(kGrantKey), 1);
     EXPECT_EQ(platform::Store().GetInt(MapManager::kCurrencyKey), Map().StoredMoney());
     ASSERT_TRUE(platform::Store().HasKey(GameManager::kSaveKey)) << "written at once";
@@ -221,9 +231,10 @@ TEST_F(MapOverlaysTest, TheMessageShowsOnceAndItsButtonGrantsTheCoinsOnceForGood
     r.Frames(2);
     EXPECT_TRUE(Shown().empty()) << "the message goes";
     ASSERT_TRUE(GameSession::RunUntilSettled(r.frame, 1200));
-    EXPECT_GE(Map().TotalCurrency, before + ProgressionLostMessage::kCompensation)
+    EXPECT_EQ(Map().TotalCurrency, before + ProgressionLostMessage::kCompensation)
         << "the level's load of the save record keeps the coins";
-    r.Frames(120);  // the flying coins land
+    r.Frames(120);
+    EXPECT_EQ(FlyingCoins(), 0) << "the coins have landed on the counter";
     const int granted = Map().StoredMoney();
 
     OverlayRun& again = Start();
@@ -323,6 +334,36 @@ TEST_F(MapOverlaysTest, TheHighlightFollowsTheBlockAndCompletesWhenItsLevelLoads
     ASSERT_FALSE(TutorialShown()) << "frame " << i;
     again.frame();
   }
+}
+
+// The first picture finished in play: back on the map the highlight is on the picture it
+// opened first, and playing that picture completes the tutorial.
+TEST_F(MapOverlaysTest, FinishingTheFirstPictureHighlightsTheNextOnTheMap) {
+  OverlayRun& r = StartSettled();
+  ASSERT_EQ(GameSession::BlockInPlay(), &Block("heart"));
+  EXPECT_FALSE(TutorialShown());
+  platform::GameObject& pilot = r.world.CreateObject("Autopilot");
+  r.world.DontDestroyOnLoad(pilot);
+  pilot.AddComponent<Autopilot>();
+  for (int i = 0; i < 60 * 600 && !GameSession::EndScreenShown(); ++i) r.frame();
+  ASSERT_TRUE(GameSession::EndScreenShown());
+  r.world.Destroy(pilot);
+  for (int i = 0; i < 600 && GameSession::BlockInPlay(); ++i) {
+    GameSession::DeclineEndScreen();
+    r.frame();
+  }
+  ASSERT_TRUE(GameSession::RunUntilSettled(r.frame, 600));
+  r.Frames(2);
+  ASSERT_TRUE(TutorialShown());
+  PixelArtBlock& sun = Block("sun");
+  ExpectPointOver(sun);
+
+  ASSERT_TRUE(GameSession::TapBlock(r.world, sun, r.frame));
+  for (int i = 0; i < 1200 && GameSession::BlockInPlay() != &sun; ++i) r.frame();
+  ASSERT_EQ(GameSession::BlockInPlay(), &sun);
+  r.Frames(2);
+  EXPECT_FALSE(TutorialShown());
+  EXPECT_EQ(platform::Store().GetInt(MapTutorial::kCompletedKey), 1);
 }
 
 // Another picture's level started: the highlight goes (it never lies over a level) and the
