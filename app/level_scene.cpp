@@ -2,13 +2,14 @@
 #include "app/level_scene.h"
 
 #include "app/level_interface.h"
-#include "app/map_scene.h"
-#include "app/map_templates.h"
 #include "app/look/blob_shadow.h"
 #include "app/look/figure_animation.h"
 #include "app/look/level_meshes.h"
 #include "app/look/level_sheet.h"
 #include "app/look/spinner.h"
+#include "app/map_overlays.h"
+#include "app/map_scene.h"
+#include "app/map_templates.h"
 #include "app/persistent_interface.h"
 
 #include <cmath>
@@ -469,13 +470,17 @@ void BuildMapScene(World& world, MapContent content) {
   if (ArtDatabase::instance && !ArtDatabase::instance->PixelArtImages.empty())
     manager.StartLevel = ArtDatabase::instance->PixelArtImages.front().get();
   manager.BuildMap = content == MapContent::Full;
-  if (content == MapContent::Full) BuildMapObjects(world, map, manager);
+  if (content == MapContent::Full) {
+    BuildMapObjects(world, map, manager);
+    BuildMapTutorial(world, map, manager);
+  }
   map.SetActive(true);
 }
 
 void RegisterScenes(World& world, const LevelLayout& layout, MapContent content) {
   RegisterLevelTemplates(world, layout);
   if (content == MapContent::Full) RegisterMapTemplates(world);
+  RegisterMapOverlayTemplates(world);
   world.scenes().Register(kMapScene, [content](World& w) { BuildMapScene(w, content); });
   world.scenes().Register(kLevelScene, [layout](World& w) { BuildLevelScene(w, layout); });
 }

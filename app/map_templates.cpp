@@ -5,6 +5,7 @@
 #include "app/ui_kit.h"
 #include "map/pixel_art_block.h"
 #include "map/pixel_canvas.h"
+#include "platform/core/templates.h"
 #include "platform/core/world.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"

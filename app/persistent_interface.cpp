@@ -1,6 +1,7 @@
 // The persistent interface composed in code: the screen-space root and the money pill.
 #include "app/persistent_interface.h"
 
+#include "app/map_overlays.h"
 #include "app/ui_kit.h"
 #include "map/persistent_ui_manager.h"
 #include "platform/core/world.h"
@@ -43,6 +44,7 @@ void BuildPersistentInterface(World& world) {
   if (PersistentUIManager::instance.get() != &manager) return;  // a later copy removes itself
   manager.CanvasRectTransform = root.GetComponent<platform::RectTransform>();
   BuildMoneyPill(world, root, manager);
+  BuildCompensationTemplate(world, root, manager);
 }
 
 }  // namespace app

@@ -213,6 +213,7 @@ const std::vector<SpriteRecipe>& Recipes() {
        },
        0, 0.0f},
       {"Ring", [](vec2 p) { return White(Ring(p, 0.86f, 0.11f)); }, 0, 0.0f},
+      {"ThinRing", [](vec2 p) { return White(Ring(p, 0.9f, 0.04f)); }, 0, 0.0f},
       {"Arrow",
        [](vec2 p) {
          const float head = SdPolygon(p, {{0.0f, 0.92f}, {-0.78f, 0.05f}, {0.78f, 0.05f}});
@@ -317,6 +318,14 @@ const std::vector<SpriteRecipe>& Recipes() {
          return White(SdRoundBox(p, {0, 0}, {0.97f, 0.97f}, 0.75f));
        },
        56, 1.4f},
+      // A soft glowing ring, brightest at 0.8 of the radius and fading to either side: a
+      // highlight around something that stays visible inside it.
+      {"Glow",
+       [](vec2 p) {
+         const float off = (glm::length(p) - 0.8f) / 0.17f;
+         return vec4(1.0f, 1.0f, 1.0f, std::exp(-off * off));
+       },
+       0, 0.0f},
       {"Halo",
        [](vec2 p) {
          const float d = SdRoundBox(p, {0, 0}, {0.42f, 0.42f}, 0.1f);

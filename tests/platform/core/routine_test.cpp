@@ -19,12 +19,11 @@ using platform::LogCapture;
 using platform::LogLevel;
 using platform::Ref;
 using platform::RoutineHandle;
-using Events = std::vector<std::string>;
-
+using RoutineEvents = std::vector<std::string>;
 
 // Records its destruction: proves a stopped routine's locals were destroyed.
 struct Sentinel {
-  Events& events;
+  RoutineEvents& events;
   std::string text;
   ~Sentinel() { events.push_back(text); }
 };
@@ -32,13 +31,13 @@ struct Sentinel {
 // Base of the test components: notes what happened with the frame it happened in.
 class Probe : public platform::Behaviour {
  public:
-  explicit Probe(Events& events) : events_(events) {}
+  explicit Probe(RoutineEvents& events) : events_(events) {}
 
  protected:
   void Note(const std::string& what) {
     events_.push_back(what + "@" + std::to_string(world().time().frameCount));
   }
-  Events& events_;
+  RoutineEvents& events_;
 };
 
 class RoutineTest : public ::testing::Test {
@@ -59,7 +58,7 @@ class RoutineTest : public ::testing::Test {
   }
 
   platform::World world;
-  Events events;
+  RoutineEvents events;
 };
 
 // ---- seconds ----
@@ -75,7 +74,7 @@ struct SecondsCase {
 
 class Waiter : public Probe {
  public:
-  Waiter(Events& events, SecondsCase c) : Probe(events), case_(c) {}
+  Waiter(RoutineEvents& events, SecondsCase c) : Probe(events), case_(c) {}
   void Start() override { StartRoutine(Wait()); }
   Routine Wait() {
     if (case_.realtime)
@@ -106,7 +105,7 @@ TEST_F(RoutineTest, SecondsWaitsFollowTheirClock) {
     SCOPED_TRACE(c.name);
     platform::World w;
     w.time().timeScale = c.timeScale;
-    Events ignored;
+    RoutineEvents ignored;
     auto& waiter = w.CreateObject("waiter").AddComponent<Waiter>(ignored, c);
     for (int i = 0; i < 200; ++i) w.RunFrame(c.step);
     EXPECT_EQ(waiter.resumedAt, c.resumeFrame);
@@ -157,7 +156,7 @@ TEST_F(RoutineTest, FrameWaitsResumeAtTheirStage) {
     events.push_back("render@" + std::to_string(world.time().frameCount));
   };
   Step(4);
-  const Events expected = {
+  const RoutineEvents expected = {
       "start@1",  "update@1", "late@1",   "render@1", "eof@1",  //
       "update@2", "late@2",   "render@2", "nested@2", "eof@2",  //
       "update@3", "next@3",   "late@3",   "render@3",           //
@@ -237,13 +236,13 @@ TEST_F(RoutineTest, NestedRoutineFinishesBeforeItsOuterGoesOn) {
   for (NestForm form : {NestForm::ByHandle, NestForm::Direct}) {
     SCOPED_TRACE(form == NestForm::ByHandle ? "by handle" : "direct");
     platform::World w;
-    Events e;
+    RoutineEvents e;
     auto& n = w.CreateObject("nester").AddComponent<Nester>(e);
     w.RunFrame(kStep);
     n.StartRoutine(n.Outer(form, 2));
     for (int i = 0; i < 5; ++i) w.RunFrame(kStep);
-    const Events expected = {"inner done@3", "inner locals destroyed", "outer after@3",
-                             "outer locals destroyed"};
+    const RoutineEvents expected = {"inner done@3", "inner locals destroyed", "outer after@3",
+                                    "outer locals destroyed"};
     EXPECT_EQ(e, expected);
     EXPECT_EQ(w.routines().RunningCount(), 0);
   }
@@ -261,13 +260,13 @@ TEST_F(RoutineTest, StoppingTheOuterStopsTheInner) {
   for (NestForm form : {NestForm::ByHandle, NestForm::Direct}) {
     SCOPED_TRACE(form == NestForm::ByHandle ? "by handle" : "direct");
     platform::World w;
-    Events e;
+    RoutineEvents e;
     auto& n = w.CreateObject("nester").AddComponent<Nester>(e);
     auto outer = n.StartRoutine(n.Outer(form, 3));
     w.RunFrame(kStep);
     n.StopRoutine(outer);
     for (int i = 0; i < 5; ++i) w.RunFrame(kStep);
-    const Events expected = {"inner locals destroyed", "outer locals destroyed"};
+    const RoutineEvents expected = {"inner locals destroyed", "outer locals destroyed"};
     EXPECT_EQ(e, expected);
     EXPECT_EQ(w.routines().RunningCount(), 0);
   }
@@ -317,7 +316,7 @@ TEST_F(RoutineTest, RoutinesAndDelayedCallsStopWithTheirOwner) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     platform::World w;
-    Events e;
+    RoutineEvents e;
     auto& parent = w.CreateObject("parent");
     auto& child = w.CreateObject("child", &parent.transform());
     auto& holder = child.AddComponent<Holder>(e);
@@ -343,7 +342,7 @@ TEST_F(RoutineTest, RoutinesAndDelayedCallsStopWithTheirOwner) {
       child.SetActive(true);
       for (int i = 0; i < 20; ++i) w.RunFrame(kStep);
     }
-    EXPECT_EQ(e, Events{"locals destroyed"});
+    EXPECT_EQ(e, RoutineEvents{"locals destroyed"});
     EXPECT_EQ(w.routines().RunningCount(), 0);
   }
 }
@@ -393,11 +392,11 @@ TEST_F(RoutineTest, RoutineCanStopItself) {
                        SelfStop::DestroyedOwnObject}) {
     SCOPED_TRACE(static_cast<int>(how));
     platform::World w;
-    Events e;
+    RoutineEvents e;
     auto& q = w.CreateObject("quitter").AddComponent<Quitter>(e);
     q.self = q.StartRoutine(q.Quit(how));
     for (int i = 0; i < 5; ++i) w.RunFrame(kStep);
-    const Events expected = {"rest of the stretch@1", "locals destroyed"};
+    const RoutineEvents expected = {"rest of the stretch@1", "locals destroyed"};
     EXPECT_EQ(e, expected);
     EXPECT_EQ(w.routines().RunningCount(), 0);
   }
@@ -425,7 +424,7 @@ TEST_F(RoutineTest, ConditionCanStopItsOwnRoutine) {
   auto& d = Make<Deserter>();
   d.StartRoutine(d.Run());
   Step(3);
-  EXPECT_EQ(events, (Events{"condition went on after the stop", "locals destroyed"}));
+  EXPECT_EQ(events, (RoutineEvents{"condition went on after the stop", "locals destroyed"}));
   EXPECT_EQ(world.routines().RunningCount(), 0);
 }
 
@@ -450,18 +449,18 @@ TEST_F(RoutineTest, RoutineCanStopAnotherDuringThePass) {
   for (bool firstStopsSecond : {true, false}) {
     SCOPED_TRACE(firstStopsSecond ? "first stops second" : "second stops first");
     platform::World w;
-    Events e;
+    RoutineEvents e;
     auto& a = w.CreateObject("a").AddComponent<Rival>(e);
     auto& b = w.CreateObject("b").AddComponent<Rival>(e);
     RoutineHandle ha = a.StartRoutine(a.Run("a"));
     RoutineHandle hb = b.StartRoutine(b.Run("b"));
     (firstStopsSecond ? a.victim : b.victim) = firstStopsSecond ? &hb : &ha;
     for (int i = 0; i < 4; ++i) w.RunFrame(kStep);
-    const Events expected =
-        firstStopsSecond
-            ? Events{"b locals destroyed", "a went on@1", "a second frame@2", "a locals destroyed"}
-            : Events{"a went on@1", "a locals destroyed", "b went on@1", "b second frame@2",
-                     "b locals destroyed"};
+    const RoutineEvents expected =
+        firstStopsSecond ? RoutineEvents{"b locals destroyed", "a went on@1", "a second frame@2",
+                                         "a locals destroyed"}
+                         : RoutineEvents{"a went on@1", "a locals destroyed", "b went on@1",
+                                         "b second frame@2", "b locals destroyed"};
     EXPECT_EQ(e, expected);
   }
 }
@@ -489,7 +488,8 @@ TEST_F(RoutineTest, InnerRoutineCanStopItsOuter) {
   auto& m = Make<Mutineer>();
   m.outer = m.StartRoutine(m.Outer());
   Step(4);
-  const Events expected = {"outer locals destroyed", "inner went on@1", "inner locals destroyed"};
+  const RoutineEvents expected = {"outer locals destroyed", "inner went on@1",
+                                  "inner locals destroyed"};
   EXPECT_EQ(events, expected);
   EXPECT_EQ(world.routines().RunningCount(), 0);
 }
@@ -523,7 +523,7 @@ TEST_F(RoutineTest, ExceptionEndsTheRoutineAndIsLogged) {
   for (Throw where : {Throw::InBody, Throw::InConditionWhenAwaited, Throw::InConditionLater}) {
     SCOPED_TRACE(static_cast<int>(where));
     platform::World w;
-    Events e;
+    RoutineEvents e;
     auto& t = w.CreateObject("thrower").AddComponent<Thrower>(e);
     LogCapture log;
     t.StartRoutine(t.Outer(where));
@@ -557,7 +557,7 @@ TEST_F(RoutineTest, InvokeFiresOnceAtItsFrame) {
   const struct {
     float timeScale;
     float delay;
-    Events expected;
+    RoutineEvents expected;
   } cases[] = {
       {1.0f, 0.5f, {"ping@31"}},
       {2.0f, 0.5f, {"ping@16"}},
@@ -567,7 +567,7 @@ TEST_F(RoutineTest, InvokeFiresOnceAtItsFrame) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "scale " << c.timeScale << " delay " << c.delay);
     platform::World w;
-    Events e;
+    RoutineEvents e;
     auto& caller = w.CreateObject("caller").AddComponent<Caller>(e);
     w.time().timeScale = c.timeScale;
     w.RunFrame(kStep);
@@ -583,7 +583,7 @@ TEST_F(RoutineTest, InvokeRepeatingKeepsItsRhythmUntilCancelled) {
   Step(1);
   caller.InvokeRepeating("Tick", 1.0f, 0.5f);
   Step(130);
-  EXPECT_EQ(events, (Events{"tick@61", "tick@91", "tick@121"}));
+  EXPECT_EQ(events, (RoutineEvents{"tick@61", "tick@91", "tick@121"}));
   caller.CancelInvoke("Tick");
   Step(60);
   EXPECT_EQ(events.size(), 3u);
