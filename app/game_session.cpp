@@ -9,6 +9,7 @@
 #include "level/art_database.h"
 #include "level/pixel_art_image.h"
 #include "map/map_manager.h"
+#include "map/map_tutorial.h"
 #include "map/pixel_art_block.h"
 #include "map/paint_complete.h"
 #include "map/ui_manager.h"
@@ -18,6 +19,7 @@
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/ui/ui_rect.h"
+#include "services/rate_screen.h"
 #include "platform/storage/storage.h"
 
 namespace app {
@@ -98,6 +100,9 @@ PixelArtBlock* GameSession::FindBlock(const std::string& id) {
 PixelArtBlock* GameSession::BlockToPlay() {
   const MapManager* map = MapManager::instance.get();
   if (!map) return nullptr;
+  if (const MapTutorial* tutorial = map->MapTutorial.get())
+    if (PixelArtBlock* pointed = tutorial->target(); pointed && OpenToPlay(*pointed))
+      return pointed;
   for (const auto& framed : map->FramedBlocks)
     if (framed && OpenToPlay(*framed)) return framed.get();
   for (PixelArtBlock* block : map->AllBlocks())
@@ -166,6 +171,21 @@ void GameSession::DeclineEndScreen() {
   if (platform::UIButton* decline = screen->Nothanks.get();
       decline && decline->gameObject().activeInHierarchy())
     decline->Press();
+}
+
+bool GameSession::RatingAsked() {
+  const RateScreen* rate = RateScreen::instance.get();
+  return rate && !rate->rated && !rate->voted && rate->RateUI &&
+         rate->RateUI->activeInHierarchy();
+}
+
+bool GameSession::AnswerRating(int stars) {
+  if (!RatingAsked() || stars < 1 || stars > 5) return false;
+  const RateScreen& rate = *RateScreen::instance;
+  if (static_cast<size_t>(stars) > rate.stars.size() || !rate.stars[size_t(stars - 1)]) return false;
+  platform::UIButton* button =
+      rate.stars[size_t(stars - 1)]->gameObject().GetComponent<platform::UIButton>();
+  return button && button->Press();
 }
 
 bool GameSession::EndScreenShown() {

@@ -44,8 +44,9 @@ class GameSession {
 
   /// The first block on the map (canvas order, then block order) showing picture `id`.
   static PixelArtBlock* FindBlock(const std::string& id);
-  /// The block a player goes for on the map: the first open, unfinished block of those the map
-  /// framed last, else the first open unfinished block of the map. Null when none is open.
+  /// The block a player goes for on the map: the one the map tutorial points at, else the first
+  /// open, unfinished block of those the map framed last, else the first open unfinished block
+  /// of the map. Null when none is open.
   static PixelArtBlock* BlockToPlay();
   /// Touches the block's play button and lets go, as a finger would (two frames). False when
   /// the button is not shown or the touch did not land on it.
@@ -61,6 +62,10 @@ class GameSession {
   static void DeclineEndScreen();
   /// The end screen is up.
   static bool EndScreenShown();
+  /// The rating prompt is up and waits for a star.
+  static bool RatingAsked();
+  /// Taps star `stars` (1 to 5) of the rating prompt when it waits for one; false otherwise.
+  static bool AnswerRating(int stars);
 };
 
 }  // namespace app

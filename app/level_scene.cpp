@@ -10,6 +10,7 @@
 #include "app/map_overlays.h"
 #include "app/map_scene.h"
 #include "app/map_templates.h"
+#include "app/rate_layout.h"
 #include "app/persistent_interface.h"
 
 #include <cmath>
@@ -465,6 +466,7 @@ void BuildMapScene(World& world, MapContent content) {
   world.CreateObject("Settings").AddComponent<Settings>();
   if (!platform::Camera::Main(world)) BuildMainCamera(world);
   BuildPersistentInterface(world);
+  if (content == MapContent::Full) BuildRateScreen(world);
   GameObject& map = world.CreateObject("MapManager", nullptr, false);
   auto& manager = map.AddComponent<MapManager>();
   if (ArtDatabase::instance && !ArtDatabase::instance->PixelArtImages.empty())

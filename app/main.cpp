@@ -234,6 +234,7 @@ int RunWindow(const Options& options) {
     }
     if (!options.demo) return true;
     app::GameSession::DeclineEndScreen();
+    app::GameSession::AnswerRating(5);
     mapFrames = app::GameSession::MapAtRest() ? mapFrames + 1 : 0;
     if (mapFrames > 90) {
       mapFrames = 0;

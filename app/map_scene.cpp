@@ -54,8 +54,10 @@ void BuildMarker(World& world, GameObject& mapObject, MapManager& manager) {
 }
 
 // The map's interface: the button back into the painting left unfinished.
-void BuildMapInterface(World& world, GameObject& mapObject, MapManager& manager) {
-  GameObject& root = world.CreateObject("InMapUI", &mapObject.transform());
+void BuildMapInterface(World& world, MapManager& manager) {
+  // Beside the map's object, not under it: the map moves under a level, its interface must not.
+  GameObject& root = world.CreateObject("InMapUI");
+  world.DontDestroyOnLoad(root);
   auto& canvas = root.AddComponent<platform::Canvas>();
   canvas.mode = platform::Canvas::Mode::ScreenSpace;
   canvas.sortingOrder = 5;
@@ -98,7 +100,7 @@ void BuildMapObjects(World& world, GameObject& mapObject, MapManager& manager) {
   seaSprite.color = kSea;
   BuildRig(world, mapObject, manager);
   BuildMarker(world, mapObject, manager);
-  BuildMapInterface(world, mapObject, manager);
+  BuildMapInterface(world, manager);
 }
 
 }  // namespace app

@@ -20,6 +20,7 @@
 #include "platform/render/camera_brain.h"
 #include "platform/storage/storage.h"
 #include "platform/ui/ui.h"
+#include "services/rate_screen.h"
 #include "player/player_controller.h"
 
 namespace {
@@ -283,6 +284,9 @@ void MapManager::SwitchToMap(const std::vector<platform::Ref<PixelArtBlock>>& fo
     if (self) self->LockInteract = false;
   });
   TutorialCheck();
+  // From the third finished picture on, the map asks once for a rating (until it is answered).
+  if (played && played->PixelArtBlockClass.Level.completed && CompletedLevelCount() >= 3)
+    if (RateScreen* rate = RateScreen::instance.get()) rate->ShowReview();
 }
 
 void MapManager::TutorialCheck() {

@@ -103,6 +103,7 @@ platform::Routine MapTutorial::StartMapTutorial(platform::Ref<PixelArtBlock> blo
       co_return;
     }
     Place(*block);
+    target_ = block;
     co_await NextFrame{};
   }
 }
@@ -159,5 +160,6 @@ void MapTutorial::Place(const PixelArtBlock& block) {
 }
 
 void MapTutorial::Hide() {
+  target_.Reset();
   gameObject().SetActive(false);
 }

@@ -29,6 +29,8 @@ class MapTutorial : public platform::Behaviour {
   /// completed already, when another picture's level is started or shown, and when a later
   /// call takes over: one highlight runs at a time.
   platform::Routine StartMapTutorial(platform::Ref<PixelArtBlock> block);
+  /// The block the highlight is over now; none while it is not shown.
+  PixelArtBlock* target() const { return target_.get(); }
 
  private:
   enum class Next { Follow, Done, Abandon };
@@ -43,6 +45,7 @@ class MapTutorial : public platform::Behaviour {
   void Hide();
 
   bool loaded_ = false;
+  platform::Ref<PixelArtBlock> target_;
   /// Bumped by every start: a routine whose number is no longer the latest ends.
   std::uint64_t generation_ = 0;
 };

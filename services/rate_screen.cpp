@@ -12,6 +12,18 @@
 
 platform::Ref<RateScreen> RateScreen::instance;
 
+namespace {
+
+// The level's manager while its level is on screen; null on the map (a level may wait hidden
+// behind it) and with no level at all.
+GameManager* LevelShown() {
+  GameManager* gm = GameManager::instance.get();
+  if (!gm || (gm->GameScene && !gm->GameScene->activeInHierarchy())) return nullptr;
+  return gm;
+}
+
+}  // namespace
+
 void RateScreen::Awake() {
   voted = platform::ReadStoredInt(platform::Store(), kRatedKey, 0) != 0;
   if (platform::HeldByAnotherLive(*this, instance)) {
@@ -44,7 +56,7 @@ void RateScreen::ShowReview() {
   // Once answered it never shows again; an open prompt is not opened twice (the stars would
   // pulse from a pulsed scale and shrink for good).
   if (voted || WaitReview) return;
-  if (GameManager::instance) GameManager::instance->CanMove = false;
+  if (GameManager* gm = LevelShown()) gm->CanMove = false;
   if (RateUI) RateUI->SetActive(true);
   pulses_.clear();
   for (const platform::Ref<platform::UIImage>& star : stars) {
@@ -95,10 +107,16 @@ void RateScreen::LightStars(int count) {
   }
 }
 
+// Made outside the routine: a lambda written in a routine would live in its frame, a type
+// without linkage there.
+platform::WaitWhile RateScreen::UntilPrepared() {
+  return platform::WaitWhile([this] { return world().routines().IsRunning(prepare_); });
+}
+
 // Four or five stars: the store's review flow, then the close. Without a prepared ticket there
 // is nothing to launch, and the prompt closes at once.
 platform::Routine RateScreen::Review() {
-  co_await WaitWhile([this] { return world().routines().IsRunning(prepare_); });
+  co_await UntilPrepared();
   if (reviewInfo && _reviewManager) {
     launch_ = _reviewManager->LaunchReviewFlow(*reviewInfo);
     co_await platform::WaitForReview(launch_);
@@ -109,7 +127,8 @@ platform::Routine RateScreen::Review() {
 }
 
 void RateScreen::CloseUI() {
-  if (GameManager::instance) GameManager::instance->CanMove = true;
+  // A level hidden behind the map keeps standing still: the map lets it move when it returns.
+  if (GameManager* gm = LevelShown()) gm->CanMove = true;
   if (!platform::WriteStoredInt(platform::Store(), kRatedKey, 1))
     platform::LogError("Rating prompt: the answer could not be stored");
   voted = true;

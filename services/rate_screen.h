@@ -61,6 +61,7 @@ class RateScreen : public platform::Behaviour {
  private:
   Routine Prepare();
   Routine Review();
+  platform::WaitWhile UntilPrepared();
   void LightStars(int count);
 
   RoutineHandle prepare_;

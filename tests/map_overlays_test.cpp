@@ -378,8 +378,9 @@ TEST_F(MapOverlaysTest, AnotherLevelStartedEndsTheHighlightWithoutCompletingIt) 
   for (int i = 0; i < 1200 && GameSession::BlockInPlay() != &apple; ++i) {
     if (GameManager::instance && GameManager::instance->GameScene &&
         GameManager::instance->GameScene->activeInHierarchy() &&
-        GameManager::instance->CurrentLevel)
+        GameManager::instance->CurrentLevel) {
       ASSERT_FALSE(TutorialShown()) << "over the level, frame " << i;
+    }
     r.frame();
   }
   ASSERT_EQ(GameSession::BlockInPlay(), &apple);

@@ -94,7 +94,9 @@ TEST_F(RateScreenTest, ThreeStarsCloseAtOnceWhileTheStarsLightOneAfterTheOther) 
     p.driver.Step();
     for (int k = 0; k < 5; ++k)
       if (litAt[size_t(k)] < 0.0 && p.Fill(k) > 0.0f) litAt[size_t(k)] = world.time().time - tapped;
-    if (p.Open()) EXPECT_FLOAT_EQ(p.Star(4).localScale().x, unlitScale) << "its pulse stopped";
+    if (p.Open()) {
+      EXPECT_FLOAT_EQ(p.Star(4).localScale().x, unlitScale) << "its pulse stopped";
+    }
   }
   EXPECT_FALSE(p.Open()) << "the closing animation hides the panel at its end";
   EXPECT_TRUE(p.screen().finished);
@@ -249,6 +251,23 @@ TEST_F(RateScreenTest, WithNoLevelLoadedThePromptRunsWithoutAGameManager) {
   EXPECT_TRUE(prompt->Tap(3));
   EXPECT_TRUE(prompt->RunUntilHidden());
   EXPECT_EQ(StoredRated(), 1);
+}
+
+// On the map, a level waiting hidden behind it stays still after the prompt closes: the map lets
+// it move when it comes back.
+TEST(RateScreenInLevel, ALevelHiddenBehindTheMapIsNotLetMove) {
+  ReviewFlow::Instance().ResetForTesting();
+  platform::LogCapture log;
+  LevelFixture level;
+  RatePrompt p(level.world);
+  p.driver.Step(2);
+  GameManager::instance->CanMove = false;
+  GameManager::instance->GameScene->SetActive(false);
+  p.screen().ShowReview();
+  p.Tap(2);
+  EXPECT_TRUE(p.screen().voted);
+  EXPECT_FALSE(GameManager::instance->CanMove);
+  ReviewFlow::Instance().ResetForTesting();
 }
 
 TEST(RateScreenInLevel, ThePlayerIsHeldWhileThePromptIsOpen) {

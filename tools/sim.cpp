@@ -348,7 +348,9 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
   const PixelArtBlock* counted = nullptr;  // the level whose end screen was counted
   long long levelFrames = 0;
   long long mapFrames = 0;
+  long long mapRestFrames = 0;  // on the map at rest, waiting for a tap to land
   bool timedOut = false;
+  bool rated = false;
   bool everythingDone = false;
   constexpr long long kMapLookFrames = 30;  // the map is looked at before a block is tapped
   while (framesLeft() && !simStopRequested) {
@@ -371,7 +373,13 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
       break;
     }
     if (!inPlay) counted = nullptr;
+    // The rating prompt, when the map asks: five stars.
+    if (app::GameSession::AnswerRating(5)) rated = true;
     if (app::GameSession::MapAtRest()) {
+      if (++mapRestFrames > levelFrameLimit) {
+        timedOut = true;  // no block could be tapped
+        break;
+      }
       if (static_cast<long long>(played.size()) >= goal && !options.render) break;
       if (++mapFrames > kMapLookFrames) {
         mapFrames = 0;
@@ -386,6 +394,7 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
       }
     } else {
       mapFrames = 0;
+      mapRestFrames = 0;
     }
     frame();
   }
@@ -426,6 +435,7 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
   summary["blocks_completed"] = blocksCompleted;
   summary["grayscale_files"] = GrayscaleFiles();
   summary["resumed"] = resumed;
+  summary["rated"] = rated;
   summary["money"] = CoinCounter::Currency();
   summary["coins_banked"] = coins.banked();
   papers.Close(world);
