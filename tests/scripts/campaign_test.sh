@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The game's loop through the map, as tessera-sim plays it: five pictures from a fresh data
-# folder with their grey previews cached, a second run carrying on, a run stopped mid-level
+# folder with their grey previews cached and the rating asked once (after the third), a second
+# run carrying on without asking again, a run stopped mid-level
 # taken straight back into that level, and the remote map (a sound one replaces the built-in
 # map, a broken one is logged and the game plays on). Usage: campaign_test.sh TESSERA_SIM
 set -uo pipefail
@@ -32,7 +33,8 @@ field() { jq -c "$2" "$WORK/$1.json" 2>/dev/null; }
 DATA="$WORK/data"
 run first --data-dir "$DATA" --campaign 5
 check "five pictures" "$([ "$status" -eq 0 ] && [ "$(field first .pictures_completed)" = 5 ] &&
-  [ "$(field first '.pictures[0]')" = '"heart"' ] && [ "$(field first .blocks_completed)" -ge 5 ]
+  [ "$(field first '.pictures[0]')" = '"heart"' ] && [ "$(field first .blocks_completed)" -ge 5 ] &&
+  [ "$(field first .rated)" = true ]
   echo $?)" "status $status: $(cat "$WORK/first.json") $(tail -n 3 "$WORK/first.err")"
 # Every picture not completed has its grey rendition cached, and nothing half written is left.
 "$SIM" --list >"$WORK/ids.txt" 2>/dev/null
@@ -50,7 +52,8 @@ check "a second run carries on" "$([ "$status" -eq 0 ] &&
   [ "$(field second .pictures_completed)" = 1 ] &&
   ! jq -e --argjson played "$(field first .pictures)" '.pictures[0] as $p | $played | index($p)' \
     "$WORK/second.json" >/dev/null &&
-  [ "$(field second .blocks_completed)" -gt "$(field first .blocks_completed)" ]
+  [ "$(field second .blocks_completed)" -gt "$(field first .blocks_completed)" ] &&
+  [ "$(field second .rated)" = false ]
   echo $?)" "$(cat "$WORK/second.json")"
 
 # Stopped mid-level (its time runs out), then started again: straight back into that level.
