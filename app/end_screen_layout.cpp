@@ -23,18 +23,20 @@ constexpr glm::vec2 kEndCardSize{640.0f, 520.0f};
 constexpr glm::vec2 kRewardedSize{540.0f, 136.0f};
 
 // A row of three gold stars crowning the card.
-void Stars(World& world, GameObject& card) {
+void Stars(World& world, GameObject& card, GameObject& screen) {
   struct Star {
     float x, y, size;
   };
   constexpr Star kStars[] = {
       {-120.0f, -10.0f, 92.0f}, {0.0f, 14.0f, 120.0f}, {120.0f, -10.0f, 92.0f}};
   GameObject& row = ui::Rect(world, card, "Stars", ui::kTop, {0.0f, 0.0f}, {360.0f, 120.0f});
+  auto& pop = screen.AddComponent<PopInTurn>();
   for (const Star& star : kStars) {
     GameObject& icon =
         ui::Rect(world, row, "Star", ui::kCentre, {star.x, star.y}, glm::vec2(star.size));
     ui::Image(icon, "Star", ui::kCoinGold);
     ui::Shadow(icon);
+    pop.items.emplace_back(icon);
   }
 }
 
@@ -82,7 +84,7 @@ void BuildEndScreen(World& world, GameObject& root, UIManager& uiManager) {
   fade.seconds = 0.35f;
   fade.popFrom = 0.96f;
   fade.slideFrom = 260.0f;
-  Stars(world, card);
+  Stars(world, card, end);
 
   GameObject& name =
       ui::Rect(world, card, "PaintingName", ui::kTop, {0.0f, -100.0f}, {580.0f, 72.0f});
@@ -97,6 +99,8 @@ void BuildEndScreen(World& world, GameObject& root, UIManager& uiManager) {
       ui::Rect(world, earned, "EarnedInRound", ui::kCentre, {70.0f, 0.0f}, {180.0f, 84.0f});
   paintComplete.EarnedInRound =
       ui::Text(earnedText, "0", 64.0f, ui::kSlate, platform::UIText::Align::Left);
+  // Added after the screen's own component, so it starts from the number the screen wrote.
+  end.AddComponent<CountUp>().text = paintComplete.EarnedInRound;
 
   // The rewarded button: the video icon, then the tripled reward with its coin.
   GameObject& rewarded =

@@ -43,6 +43,9 @@ void BuildPersistentInterface(World& world) {
   auto& manager = root.AddComponent<PersistentUIManager>();
   if (PersistentUIManager::instance.get() != &manager) return;  // a later copy removes itself
   manager.CanvasRectTransform = root.GetComponent<platform::RectTransform>();
+  // First, so the money counter stays over it.
+  GameObject& curtain = ui::Stretch(world, root, "Curtain", 0.0f, false);
+  manager.Curtain = ui::Image(curtain, "", {0.97f, 0.95f, 0.90f, 1.0f});
   BuildMoneyPill(world, root, manager);
   BuildCompensationTemplate(world, root, manager);
 }

@@ -1,7 +1,10 @@
 // The level layout's small components: joystick visual, row layout, switch knob, fade-in, notice.
 #include "app/ui_widgets.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "game/game_manager.h"
 #include "map/map_manager.h"
@@ -118,6 +121,41 @@ void FadeIn::OnEnable() {
         seconds)
         .SetEase(platform::Ease::OutCubic);
   }
+}
+
+void PopInTurn::OnEnable() {
+  float at = delay;
+  for (const auto& item : items) {
+    if (!item) continue;
+    platform::Transform& t = item->transform();
+    t.SetLocalScale(glm::vec3(0.0f));
+    platform::DoScale(t, 1.0f, seconds).SetDelay(at).SetEase(platform::Ease::OutBack);
+    at += stagger;
+  }
+}
+
+void CountUp::OnEnable() {
+  running_ = false;
+  elapsed_ = 0.0f;
+  if (!text) return;
+  // Whatever the screen wrote there is where the count ends; text that is not a number stays.
+  char* end = nullptr;
+  const long long value = std::strtoll(text->text.c_str(), &end, 10);
+  if (text->text.empty() || !end || *end != '\0' || value <= 0) return;
+  target_ = value;
+  running_ = true;
+  text->text = "0";
+}
+
+void CountUp::Update() {
+  if (!running_ || !text) return;
+  elapsed_ += world().time().unscaledDeltaTime;
+  const float t = seconds > 0.0f ? std::clamp((elapsed_ - delay) / seconds, 0.0f, 1.0f) : 1.0f;
+  const float eased = 1.0f - (1.0f - t) * (1.0f - t);
+  const long long shown =
+      t >= 1.0f ? target_ : static_cast<long long>(static_cast<double>(target_) * eased);
+  text->text = std::to_string(shown);
+  if (t >= 1.0f) running_ = false;
 }
 
 bool DragHint::Wanted() const {

@@ -88,6 +88,35 @@ class HideAfter : public platform::Component {
   float shown_ = 0.0f;
 };
 
+/// Pops its `items` in one after another each time it is shown: each grows from nothing with a
+/// little overshoot, `stagger` seconds after the one before.
+class PopInTurn : public platform::Component {
+ public:
+  std::vector<platform::Ref<platform::GameObject>> items;
+  float delay = 0.25f;    ///< before the first, seconds
+  float stagger = 0.18f;  ///< between two, seconds
+  float seconds = 0.35f;  ///< each one's pop
+
+  void OnEnable() override;
+};
+
+/// Counts the number shown in `text` up from 0 each time it is shown, over `seconds` (eased), to
+/// the value the text holds when it starts; the text ends on exactly that value.
+class CountUp : public platform::Component {
+ public:
+  platform::Ref<platform::UIText> text;
+  float delay = 0.3f;
+  float seconds = 0.8f;
+
+  void OnEnable() override;
+  void Update() override;
+
+ private:
+  long long target_ = 0;
+  float elapsed_ = 0.0f;
+  bool running_ = false;
+};
+
 /// The first picture's "hold and drag" hint: a hand drawing a stick to and fro low on the screen
 /// while the player may move, until the stick first turns (then it is gone for the level). Not
 /// shown once a picture is completed.

@@ -9,6 +9,7 @@
 #include "map/map_manager.h"
 #include "map/map_tutorial.h"
 #include "map/pan_zoom.h"
+#include "map/persistent_ui_manager.h"
 #include "map/pixel_art_block.h"
 #include "map/ui_manager.h"
 #include "platform/core/log.h"
@@ -40,6 +41,9 @@ void ShowLevel(GameManager& gm, bool shown) {
   gm.CanMove = shown;
   if (UIManager* ui = UIManager::instance.get()) SetShown(ui->Ingame, shown);
 }
+
+// The dissolve over a cut from a level's overview to the map.
+constexpr float kCutFadeSeconds = 0.6f;
 
 const std::string& ArtIdOf(const PixelArtBlock& block) {
   return block.PixelArtBlockClass.Level.PixelArtSerilizedId;
@@ -105,7 +109,11 @@ void MapManager::SetMapCameraLive(bool live) {
   // there would pass through a close-up of the floor.
   platform::Camera* camera = platform::Camera::Main(world());
   auto* brain = camera ? camera->gameObject().GetComponent<platform::CameraBrain>() : nullptr;
-  if (live && brain && camera->transform().forward().y < -0.99f) brain->CutToNext();
+  if (live && brain && camera->transform().forward().y < -0.99f) {
+    brain->CutToNext();
+    if (PersistentUIManager* persistent = PersistentUIManager::instance.get())
+      persistent->FadeCurtain(kCutFadeSeconds);
+  }
   PanZoom->VirtualCamera->SetEnabled(live);
 }
 

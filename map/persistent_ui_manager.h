@@ -22,6 +22,14 @@ class PersistentUIManager : public platform::Component {
   /// template the map asks to show itself).
   platform::Ref<ProgressionLostMessage> NewMapProgressionLost;
 
+  /// A full-screen veil over the map and the level (under the money counter), shown only while a
+  /// cut between them fades away.
+  platform::Ref<platform::UIImage> Curtain;
+
+  /// Covers the screen with the curtain and fades it away over `seconds` (real time): a cut
+  /// of the view reads as a soft dissolve.
+  void FadeCurtain(float seconds);
+
   /// The first persistent interface claims `instance` and survives scene loads; a later one
   /// destroys its own object.
   void Awake() override;

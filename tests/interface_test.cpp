@@ -476,8 +476,9 @@ TEST_F(EndScreenTest, AColoursBannerStillUpGoesWhenTheScreenOpens) {
 TEST_F(EndScreenTest, OpeningShowsTheNameTheEarningsAndTheTripledBonus) {
   Open();
   EXPECT_EQ(TextOf("PaintingName").text, fixture.level.PixelArt->ArtName);
-  EXPECT_EQ(TextOf("EarnedInRound").text, "12");
+  EXPECT_EQ(screen->earnings(), 12);
   EXPECT_EQ(TextOf("doubledmoney").text, "36");
+  EXPECT_EQ(TextOf("EarnedInRound").text, "0") << "the count starts";
   EXPECT_FALSE(screen->Nothanks->gameObject().activeSelf());
   // The dim fades in while the card, opaque all along (nothing of the level shows through it),
   // slides up into its place; whole a moment later.
@@ -490,6 +491,18 @@ TEST_F(EndScreenTest, OpeningShowsTheNameTheEarningsAndTheTripledBonus) {
   EXPECT_FLOAT_EQ(group.alpha, 1.0f);
   EXPECT_FLOAT_EQ(Find("Card").transform().localScale().x, 1.0f);
   EXPECT_GT(card.anchoredPosition().y, rising + 100.0f) << "it slid up";
+  // The coins count up to the earnings, ending on exactly that number; the stars pop in one
+  // after another.
+  std::vector<platform::Transform*> stars;
+  for (platform::Transform* star : Find("Stars").transform().children()) stars.push_back(star);
+  ASSERT_EQ(stars.size(), 3u);
+  const int midway = std::stoi(TextOf("EarnedInRound").text);
+  EXPECT_GT(midway, 0);
+  EXPECT_LT(midway, 12);
+  EXPECT_GT(stars[0]->localScale().x, stars[2]->localScale().x) << "the first pops first";
+  Step(static_cast<int>(1.0f / LevelFixture::kStep));
+  EXPECT_EQ(TextOf("EarnedInRound").text, "12");
+  for (platform::Transform* star : stars) EXPECT_FLOAT_EQ(star->localScale().x, 1.0f);
   Step(static_cast<int>(2.0f / LevelFixture::kStep) + 2);
   EXPECT_TRUE(screen->Nothanks->gameObject().activeSelf());
 }

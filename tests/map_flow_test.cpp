@@ -13,6 +13,7 @@
 #include "level/pixel_art_image.h"
 #include "map/map_manager.h"
 #include "map/pan_zoom.h"
+#include "map/persistent_ui_manager.h"
 #include "map/pixel_art_block.h"
 #include "map/ui_manager.h"
 #include "platform/core/log.h"
@@ -114,8 +115,17 @@ class MapFlowTest : public ::testing::Test {
       GameSession::DeclineEndScreen();
       frame();
     }
-    ASSERT_TRUE(GameSession::RunUntilSettled(frame, 600));
+    for (int i = 0; i < 600 && !GameSession::MapAtRest(); ++i) {
+      sawCurtain = sawCurtain || CurtainShown();
+      frame();
+    }
+    ASSERT_TRUE(GameSession::MapAtRest());
   }
+  static bool CurtainShown() {
+    const PersistentUIManager* persistent = PersistentUIManager::instance.get();
+    return persistent && persistent->Curtain && persistent->Curtain->gameObject().activeSelf();
+  }
+  bool sawCurtain = false;
 
   platform::World world;
   std::shared_ptr<platform::UIPointer> pointer = platform::UIPointer::Install(world);
@@ -328,6 +338,10 @@ TEST_F(MapFlowTest, AFinishedPictureOpensTheNextOnTheMap) {
   EXPECT_FALSE(map().CurrentlyPlayedPixelArt);
   EXPECT_EQ(Rig(), RigOver(sun)) << "the picture it opened is framed";
   EXPECT_FALSE(map().ReturnPaintingButton->activeSelf());
+  // From the picture's overview the map comes in at once, under a dissolve that has gone by now.
+  EXPECT_TRUE(sawCurtain);
+  Frames(40);
+  EXPECT_FALSE(CurtainShown());
   const int money = map().TotalCurrency;
   EXPECT_GT(money, 0);
 
