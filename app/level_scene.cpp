@@ -2,13 +2,14 @@
 #include "app/level_scene.h"
 
 #include "app/level_interface.h"
-#include "app/map_scene.h"
-#include "app/map_templates.h"
 #include "app/look/blob_shadow.h"
+#include "app/look/field_framing.h"
 #include "app/look/figure_animation.h"
 #include "app/look/level_meshes.h"
 #include "app/look/level_sheet.h"
 #include "app/look/spinner.h"
+#include "app/map_scene.h"
+#include "app/map_templates.h"
 #include "app/persistent_interface.h"
 
 #include <cmath>
@@ -426,13 +427,21 @@ void BuildLevelScene(World& world, const LevelLayout& layout) {
   gm.PlayerController = controller;
   BuildTutorial(world, player, gm);
 
-  // The perspective view: behind and above the character, below the overview camera (20).
+  // The perspective view: behind and above the character, below the overview camera (20). It
+  // watches the look-ahead point held on the playing field, from a distance at which the
+  // picture's width fits, at a fixed tilt.
   GameObject& followObject = Child(world, scene, "FollowCamera");
   auto& follow = followObject.AddComponent<platform::VirtualCamera>();
   follow.priority = 10;
   follow.fieldOfView = kFollowFieldOfView;
-  follow.follow = &lookAhead;
   follow.followOffset = layout.cameraOffset;
+  GameObject& framed = Child(world, scene, "FramedTarget");
+  framed.transform().SetPosition(lookAhead.transform().position());
+  auto& framing = framed.AddComponent<FieldFraming>();
+  framing.Target = &lookAhead;
+  framing.Camera = follow;
+  framing.offsetDirection = layout.cameraOffset;
+  follow.follow = &framed;
 
   GameObject& audio = Child(world, scene, "AudioManager", false);
   auto& sounds = audio.AddComponent<AudioManager>();
