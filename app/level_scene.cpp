@@ -439,6 +439,7 @@ void BuildLevelScene(World& world, const LevelLayout& layout) {
   framed.transform().SetPosition(lookAhead.transform().position());
   auto& framing = framed.AddComponent<FieldFraming>();
   framing.Target = &lookAhead;
+  framing.Character = &player;
   framing.Camera = follow;
   framing.offsetDirection = layout.cameraOffset;
   follow.follow = &framed;

@@ -20,6 +20,8 @@ constexpr float kFramingPrinterHalf = 1.1f;
 constexpr float kFramingRecyclerHalf = 1.25f;
 // Below this angle under the horizon a ray is taken to miss the floor.
 constexpr float kFramingGrazing = 0.02f;
+// Room kept beside the character at the view's sides, world units.
+constexpr float kFramingBodyWidth = 1.0f;
 
 // Where on the floor (its z) a ray through view height `ndcY` (-1 bottom, 1 top) lands, relative
 // to the watched point, for a camera `distance` away at elevation `elevation` (radians) with
@@ -61,7 +63,15 @@ float FieldFraming::Elevation() const {
   return std::atan2(toward.y, std::max(toward.z, 1e-4f));
 }
 
-FieldFraming::Range FieldFraming::RangeFor(const platform::Bounds& field, float distance,
+float FieldFraming::HalfWidthNearer(float nearer, float distance, float fieldOfView,
+                                    float aspect) const {
+  const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+  const float depth = distance - nearer * std::cos(Elevation());
+  return depth * tanHalf * aspect - kFramingBodyWidth;
+}
+
+FieldFraming::Range FieldFraming::RangeFor(const platform::Bounds& field,
+                                           const platform::Bounds& picture, float distance,
                                            float fieldOfView, float aspect) const {
   const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
   const float elevation = Elevation();
@@ -72,6 +82,14 @@ FieldFraming::Range FieldFraming::RangeFor(const platform::Bounds& field, float 
   const float halfWidth = distance * tanHalf * aspect;
   range.lo.x = lo.x - margin + halfWidth;
   range.hi.x = hi.x + margin - halfWidth;
+  FramingSettle(range.lo.x, range.hi.x);
+  // A picture narrower than the view stays whole in it (the field may reach past its sides).
+  const float wholeLo = picture.max().x - halfWidth;
+  const float wholeHi = picture.min().x + halfWidth;
+  if (wholeLo <= wholeHi) {
+    range.lo.x = std::clamp(range.lo.x, wholeLo, wholeHi);
+    range.hi.x = std::clamp(range.hi.x, wholeLo, wholeHi);
+  }
   // Along: the line under the heads-up area reaches no farther than the top edge (−z), the
   // screen's bottom no nearer than the front edge (+z).
   const float hudLine = 1.0f - 2.0f * std::clamp(hudFraction, 0.0f, 0.5f);
@@ -79,14 +97,18 @@ FieldFraming::Range FieldFraming::RangeFor(const platform::Bounds& field, float 
   const float near = FramingFloorReach(-1.0f, elevation, tanHalf, distance);
   range.lo.y = std::isfinite(far) ? lo.z - margin - far : -std::numeric_limits<float>::max();
   range.hi.y = hi.z + margin - near;
-  FramingSettle(range.lo.x, range.hi.x);
   if (std::isfinite(far)) FramingSettle(range.lo.y, range.hi.y);
   return range;
 }
 
+platform::Bounds FieldFraming::PictureOf(const PixelArt& art) {
+  platform::Bounds picture = art.ImageBound;
+  picture.Expand(glm::vec3(1.0f, 0.0f, 1.0f));  // cell centres to the cells' outer edges
+  return picture;
+}
+
 platform::Bounds FieldFraming::FieldOf(const PixelArt& art) {
-  platform::Bounds field = art.ImageBound;
-  field.Expand(glm::vec3(1.0f, 0.0f, 1.0f));  // cell centres to the cells' outer edges
+  platform::Bounds field = PictureOf(art);
   auto take = [&field](const glm::vec3& at, float half) {
     field.Encapsulate(at - glm::vec3(half, 0.0f, half));
     field.Encapsulate(at + glm::vec3(half, 0.0f, half));
@@ -110,10 +132,17 @@ void FieldFraming::Update() {
     const platform::Camera* main = platform::Camera::Main(world());
     const float aspect = main ? main->aspect() : fallbackAspect;
     const platform::Bounds field = FieldOf(*art);
-    distance_ = DistanceFor(art->ImageBound.size().x + 1.0f, follow->fieldOfView, aspect);
-    range_ = RangeFor(field, distance_, follow->fieldOfView, aspect);
+    const platform::Bounds picture = PictureOf(*art);
+    distance_ = DistanceFor(picture.size().x, follow->fieldOfView, aspect);
+    range_ = RangeFor(field, picture, distance_, follow->fieldOfView, aspect);
     goal.x = std::clamp(goal.x, range_.lo.x, range_.hi.x);
     goal.z = std::clamp(goal.z, range_.lo.y, range_.hi.y);
+    // The character stays in view across, where the rows near the screen's bottom see less.
+    if (Character) {
+      const glm::vec3 at = Character->transform().position();
+      const float half = HalfWidthNearer(at.z - goal.z, distance_, follow->fieldOfView, aspect);
+      if (half > 0.0f) goal.x = std::clamp(goal.x, at.x - half, at.x + half);
+    }
     follow->followOffset = Toward() * distance_;
   }
   transform().SetPosition(goal);

@@ -29,6 +29,8 @@ class FieldFraming : public platform::Behaviour {
  public:
   /// The point the camera would watch with no field to keep to.
   platform::Ref<platform::GameObject> Target;
+  /// The character, kept in view across whatever the field asks.
+  platform::Ref<platform::GameObject> Character;
   /// The follow camera whose followOffset this sets (its field of view is read).
   platform::Ref<platform::VirtualCamera> Camera;
   /// From the watched point toward the camera; its length is ignored.
@@ -49,15 +51,21 @@ class FieldFraming : public platform::Behaviour {
   float fallbackAspect = 720.0f / 1280.0f;
 
   /// The range the watched point is held in, for the field `field` on the floor (its x and z
-  /// extents), the camera at `distance` with vertical field of view `fieldOfView` degrees and
-  /// width over height `aspect`. `lo.x > hi.x` never happens: a field narrower (or shorter)
-  /// than the view gives one value on that axis.
+  /// extents) with the picture `picture` in it (to its cells' outer edges), the camera at
+  /// `distance` with vertical field of view `fieldOfView` degrees and width over height
+  /// `aspect`. Across, a picture that fits the view stays whole in it. `lo.x > hi.x` never
+  /// happens: a field narrower (or shorter) than the view gives one value on that axis.
   struct Range {
     glm::vec2 lo{0.0f};  ///< x, z
     glm::vec2 hi{0.0f};
   };
-  Range RangeFor(const platform::Bounds& field, float distance, float fieldOfView,
-                 float aspect) const;
+  Range RangeFor(const platform::Bounds& field, const platform::Bounds& picture, float distance,
+                 float fieldOfView, float aspect) const;
+  /// Half the floor's width in view (less a character's width) at `nearer` world units in front
+  /// of the watched point, with the camera as for RangeFor.
+  float HalfWidthNearer(float nearer, float distance, float fieldOfView, float aspect) const;
+  /// The picture's box to its cells' outer edges.
+  static platform::Bounds PictureOf(const PixelArt& art);
   /// The camera's distance from the watched point for a picture `width` wide.
   float DistanceFor(float width, float fieldOfView, float aspect) const;
   /// The playing field of a level: its picture's cells (to their outer edges), printers and
