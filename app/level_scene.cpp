@@ -2,6 +2,7 @@
 #include "app/level_scene.h"
 
 #include "app/level_interface.h"
+#include "app/look/badge_fade.h"
 #include "app/look/blob_shadow.h"
 #include "app/look/field_framing.h"
 #include "app/look/figure_animation.h"
@@ -190,6 +191,11 @@ GameObject& BuildPrinter(World& world, Transform* parent, const glm::vec3& camer
   percentText.fontSize = 0.3f;
   percentText.color = kLabelInk;
   printer.PercantageText = percentText;
+  // The character standing in the printer is under the badge: the badge fades meanwhile.
+  auto& fade = ui.AddComponent<BadgeFade>();
+  fade.Group = canvas.AddComponent<platform::CanvasGroup>();
+  fade.Labels = {idText, percentText};
+  fade.inside = [owner = platform::Ref<Printer>(printer)] { return owner && owner->infield; };
   BlobShadow::AddTo(world, root, 2.6f);
   root.AddComponent<platform::Outline>().SetEnabled(false);  // the tutorial's highlight
   auto& volume = root.AddComponent<platform::BoxCollider>();
@@ -264,6 +270,9 @@ GameObject& BuildRecycler(World& world, GameObject& parent, const char* name,
   GameObject& canvas = WorldCanvas(world, ui, FacingFollowCamera(cameraOffset));
   CanvasImage(world, canvas, "Disc", "Circle", {96.0f, 96.0f}, {1.0f, 1.0f, 1.0f, 0.9f});
   CanvasImage(world, canvas, "Trash", "Trash", {60.0f, 60.0f}, {0.20f, 0.56f, 0.32f, 1.0f});
+  auto& fade = ui.AddComponent<BadgeFade>();
+  fade.Group = canvas.AddComponent<platform::CanvasGroup>();
+  fade.inside = [owner = platform::Ref<Recycler>(recycler)] { return owner && owner->infield; };
   BlobShadow::AddTo(world, root, 2.3f);
   root.AddComponent<platform::Outline>().SetEnabled(false);  // the tutorial's highlight
   root.SetActive(true);

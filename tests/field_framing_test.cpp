@@ -105,7 +105,7 @@ TEST_F(FieldFramingTest, TheViewStaysOnTheFieldAtAFixedTiltWhereverTheCharacterR
     PixelArt& art = Play(c.id);
     const platform::Bounds field = app::FieldFraming::FieldOf(art);
     const float margin = framing().margin;
-    const float hudLine = 1.0f - framing().hudFraction;
+    const float hudLine = 1.0f - framing().HudFraction(camera().aspect());
     const glm::quat tilt = camera().transform().rotation();
     constexpr float kSlack = 0.05f;
     for (const Heading& heading : kFramingHeadings) {

@@ -70,6 +70,11 @@ float FieldFraming::HalfWidthNearer(float nearer, float distance, float fieldOfV
   return depth * tanHalf * aspect - kFramingBodyWidth;
 }
 
+float FieldFraming::HudFraction(float aspect) const {
+  // The band is laid out on a 720-wide reference screen: 720 / aspect reference pixels high.
+  return std::clamp(hudHeight * std::max(aspect, 1e-3f) / 720.0f, 0.0f, 0.5f);
+}
+
 FieldFraming::Range FieldFraming::RangeFor(const platform::Bounds& field,
                                            const platform::Bounds& picture, float distance,
                                            float fieldOfView, float aspect) const {
@@ -92,7 +97,7 @@ FieldFraming::Range FieldFraming::RangeFor(const platform::Bounds& field,
   }
   // Along: the line under the heads-up area reaches no farther than the top edge (−z), the
   // screen's bottom no nearer than the front edge (+z).
-  const float hudLine = 1.0f - 2.0f * std::clamp(hudFraction, 0.0f, 0.5f);
+  const float hudLine = 1.0f - 2.0f * HudFraction(aspect);
   const float far = FramingFloorReach(hudLine, elevation, tanHalf, distance);
   const float near = FramingFloorReach(-1.0f, elevation, tanHalf, distance);
   range.lo.y = std::isfinite(far) ? lo.z - margin - far : -std::numeric_limits<float>::max();

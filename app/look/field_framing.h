@@ -45,8 +45,11 @@ class FieldFraming : public platform::Behaviour {
   float maxDistance = 60.0f;
   /// World units the view may reach past the field's edges (ground beyond the field shows).
   float margin = 0.5f;
-  /// Share of the screen's height, from the top, under the heads-up area.
-  float hudFraction = 0.16f;
+  /// Height of the heads-up area's top band (top bar, backpack gauge, colour counters), in
+  /// reference pixels of a 720-wide screen, from the top edge.
+  float hudHeight = 280.0f;
+  /// The share of the height of a view `aspect` wide over high that the top band covers.
+  float HudFraction(float aspect) const;
   /// Width over height of the view the field is fitted to, when no main camera says otherwise.
   float fallbackAspect = 720.0f / 1280.0f;
 
