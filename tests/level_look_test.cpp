@@ -14,6 +14,7 @@
 #include "level/pixel_art.h"
 #include "map/ui_manager.h"
 #include "platform/audio/audio.h"
+#include "platform/core/templates.h"
 #include "platform/core/world.h"
 #include "platform/draw/draw_list.h"
 #include "platform/render/camera.h"
@@ -57,6 +58,10 @@ TEST_F(LevelLookTest, TheCharacterItsStackAndCoinsDrawAsMeshesOverTheFloorLayer)
   PixelArt& art = Play("heart");
   game.Carry(*player().Backpack, art.ColorClasses.front().get(), 3);
   StandAt(art.ImageBound.center);
+  platform::GameObject* coin = game.world.templates().Instantiate("Coin", nullptr);
+  ASSERT_NE(coin, nullptr);
+  coin->transform().SetPosition(art.ImageBound.center + glm::vec3(0.0f, 1.0f, 0.0f));
+  coin->SetActive(true);
   game.driver.Step(2);
 
   static platform::SpriteAtlas sprites;
@@ -73,6 +78,8 @@ TEST_F(LevelLookTest, TheCharacterItsStackAndCoinsDrawAsMeshesOverTheFloorLayer)
   // ... and every drawn part of the character and of its stack is a mesh, drawn after it.
   std::vector<platform::MeshRenderer*> parts =
       player().gameObject().GetComponentsInChildren<platform::MeshRenderer>();
+  for (platform::MeshRenderer* part : coin->GetComponentsInChildren<platform::MeshRenderer>())
+    parts.push_back(part);
   size_t drawn = 0;
   for (platform::MeshRenderer* part : parts) {
     if (!part->enabled() || !part->gameObject().activeInHierarchy()) continue;
@@ -80,7 +87,7 @@ TEST_F(LevelLookTest, TheCharacterItsStackAndCoinsDrawAsMeshesOverTheFloorLayer)
     EXPECT_TRUE(DrawnAsMesh(list, part->transform().localToWorldMatrix()))
         << part->gameObject().name();
   }
-  EXPECT_GE(drawn, 7u + 3u) << "the figure's parts and the three carried sheets";
+  EXPECT_GE(drawn, 7u + 3u + 1u) << "the figure's parts, the three carried sheets, the coin";
 }
 
 TEST_F(LevelLookTest, AStationsBadgeFadesWhileTheCharacterStandsInIt) {
