@@ -30,8 +30,8 @@ struct SimOptions {
   std::vector<long long> screenshotAt;  ///< ascending, unique, each in 1..frames
   /// Draws one frame in this many (and every screenshot frame); the others run the logic only.
   long long drawEvery = 1;
-  /// The window's size in points, which is the render target's size (--size WxH, e.g.
-  /// 1080x1920 or the landscape 960x540); 0 by 0 keeps the window's own portrait default.
+  /// The window's size in points (--size WxH, e.g. 1080x1920 or the landscape 960x540); the
+  /// frames are drawn 720 wide at its shape. 0 by 0 keeps the window's own portrait default.
   int width = 0;
   int height = 0;
 
