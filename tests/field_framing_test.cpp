@@ -41,6 +41,8 @@ glm::vec3 FloorAt(const platform::Camera& camera, glm::vec2 viewport) {
   return ray.origin + ray.direction * t;
 }
 
+constexpr float kRunSpeed = 12.0f;
+
 class FieldFramingTest : public ::testing::Test {
  protected:
   FieldFramingTest() { platform::AudioDevice::Instance().ResetForTesting(); }
@@ -52,7 +54,7 @@ class FieldFramingTest : public ::testing::Test {
     LevelFixture& game = *fixture;
     PixelArt& art = game.Start(id);
     GameManager::instance->CanMove = true;
-    PlayerController::instance->speed = 12.0f;
+    PlayerController::instance->speed = kRunSpeed;
     driver().RunFor(2.0f);  // the blend from the map's camera
     return art;
   }
@@ -111,10 +113,15 @@ TEST_F(FieldFramingTest, TheViewStaysOnTheFieldAtAFixedTiltWhereverTheCharacterR
     for (const Heading& heading : kFramingHeadings) {
       SCOPED_TRACE(heading.name);
       stick().Steer(heading.stick);
+      glm::vec3 was = camera().transform().position();
       for (int i = 0; i < 60 * 6; ++i) {
         driver().Step(1);
-        // The camera never turns while it follows.
+        // The camera never turns while it follows, and never outruns the character: no jumps
+        // when the watched point meets the field's edge or the character pulls it across.
         ASSERT_NEAR(std::abs(glm::dot(camera().transform().rotation(), tilt)), 1.0f, 1e-5f);
+        const glm::vec3 now = camera().transform().position();
+        ASSERT_LE(glm::length(now - was), kRunSpeed * LevelFixture::kStep + 1e-3f) << "frame " << i;
+        was = now;
         const glm::vec3 watched = framing().transform().position();
         ASSERT_GE(watched.x, field.min().x);
         ASSERT_LE(watched.x, field.max().x);
