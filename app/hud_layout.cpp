@@ -24,9 +24,12 @@ constexpr platform::Color kTrashTint{0.36f, 0.40f, 0.50f, 1.0f};
 // Counter badge and its spacing in the strip.
 constexpr float kCounterBadge = 104.0f;
 constexpr float kCounterSpacing = 124.0f;
-// Top of the strip, below the top bar.
-constexpr float kStripTop = -(ui::kSafeMargin + ui::kTopButton + ui::kTopGap);
-constexpr glm::vec2 kGaugeSize{360.0f, 44.0f};
+// The gauge: as wide as the money counter above it, a slim bar under it.
+constexpr glm::vec2 kGaugeSize{264.0f, 30.0f};
+constexpr float kGaugeGap = 8.0f;
+// Top of the strip, below the top bar and the gauge's row.
+constexpr float kStripTop =
+    -(ui::kSafeMargin + ui::kTopButton + kGaugeGap + kGaugeSize.y + kGaugeGap);
 constexpr platform::Color kGaugeFill{0.30f, 0.62f, 0.98f, 1.0f};
 constexpr platform::Color kJoystickBase{1.0f, 1.0f, 1.0f, 0.35f};
 constexpr platform::Color kJoystickKnob{1.0f, 1.0f, 1.0f, 0.92f};
@@ -105,9 +108,11 @@ void BuildHud(World& world, GameObject& hud, UIManager& uiManager) {
   strip.AddComponent<UIRowLayout>().cellWidth = kCounterSpacing;
   uiManager.BackpackColorUIParent = strip;
 
-  // The gauge sits under the strip: it shows at printers, while the strip may be full.
-  GameObject& gauge = ui::Rect(world, hud, "BackpackIdenticator", ui::kTop, {0.5f, 1.0f},
-                               {0.0f, kStripTop - kCounterBadge - 64.0f}, kGaugeSize, true);
+  // The gauge sits in the top band, under the money counter (left) and above the strip's
+  // row, so it covers neither the picture below the band nor the character at a printer.
+  GameObject& gauge = ui::Rect(world, hud, "BackpackIdenticator", ui::kTopLeft, {0.0f, 1.0f},
+                               {ui::kSafeMargin, -(ui::kSafeMargin + ui::kTopButton + kGaugeGap)},
+                               kGaugeSize, true);
   auto& identicator = gauge.AddComponent<BackpackIdenticator>();
   GameObject& gaugeUi = ui::Stretch(world, gauge, "UI", 0.0f, false);
   identicator.UI = gaugeUi;
@@ -119,12 +124,16 @@ void BuildHud(World& world, GameObject& hud, UIManager& uiManager) {
   fill.fillMethod = platform::UIImage::FillMethod::Horizontal;
   fill.fillAmount = 0.0f;
   identicator.Fill = fill;
+  GameObject& max = ui::Stretch(world, limited, "Max", 0.0f, false);
+  ui::Text(max, "MAX", 22.0f, ui::kCard);
+  ui::Shadow(max, {0.0f, 0.0f, 0.0f, 0.35f}, {0.0f, -2.0f});
+  identicator.Max = max;
   identicator.Limited = limited;
   GameObject& unlimited = ui::Stretch(world, gaugeUi, "Unlimited", 0.0f, false);
   ui::Image(unlimited, "Pill", ui::kCoinGold);
   ui::Shadow(unlimited);
   GameObject& sign = ui::Stretch(world, unlimited, "Text");
-  ui::Text(sign, "UNLIMITED", 32.0f, ui::kCard);
+  ui::Text(sign, "UNLIMITED", 22.0f, ui::kCard);
   ui::Shadow(sign, {0.0f, 0.0f, 0.0f, 0.3f}, {0.0f, -2.0f});
   identicator.Unlimited = unlimited;
   uiManager.BackpackIdenticator = identicator;

@@ -2,7 +2,9 @@
 #include "app/level_scene.h"
 
 #include "app/level_interface.h"
+#include "app/look/badge_fade.h"
 #include "app/look/blob_shadow.h"
+#include "app/look/field_framing.h"
 #include "app/look/figure_animation.h"
 #include "app/look/level_meshes.h"
 #include "app/look/level_sheet.h"
@@ -191,6 +193,11 @@ GameObject& BuildPrinter(World& world, Transform* parent, const glm::vec3& camer
   percentText.fontSize = 0.3f;
   percentText.color = kLabelInk;
   printer.PercantageText = percentText;
+  // The character standing in the printer is under the badge: the badge fades meanwhile.
+  auto& fade = ui.AddComponent<BadgeFade>();
+  fade.Group = canvas.AddComponent<platform::CanvasGroup>();
+  fade.Labels = {idText, percentText};
+  fade.inside = [owner = platform::Ref<Printer>(printer)] { return owner && owner->infield; };
   BlobShadow::AddTo(world, root, 2.6f);
   root.AddComponent<platform::Outline>().SetEnabled(false);  // the tutorial's highlight
   auto& volume = root.AddComponent<platform::BoxCollider>();
@@ -265,6 +272,9 @@ GameObject& BuildRecycler(World& world, GameObject& parent, const char* name,
   GameObject& canvas = WorldCanvas(world, ui, FacingFollowCamera(cameraOffset));
   CanvasImage(world, canvas, "Disc", "Circle", {96.0f, 96.0f}, {1.0f, 1.0f, 1.0f, 0.9f});
   CanvasImage(world, canvas, "Trash", "Trash", {60.0f, 60.0f}, {0.20f, 0.56f, 0.32f, 1.0f});
+  auto& fade = ui.AddComponent<BadgeFade>();
+  fade.Group = canvas.AddComponent<platform::CanvasGroup>();
+  fade.inside = [owner = platform::Ref<Recycler>(recycler)] { return owner && owner->infield; };
   BlobShadow::AddTo(world, root, 2.3f);
   root.AddComponent<platform::Outline>().SetEnabled(false);  // the tutorial's highlight
   root.SetActive(true);
@@ -428,13 +438,22 @@ void BuildLevelScene(World& world, const LevelLayout& layout) {
   gm.PlayerController = controller;
   BuildTutorial(world, player, gm);
 
-  // The perspective view: behind and above the character, below the overview camera (20).
+  // The perspective view: behind and above the character, below the overview camera (20). It
+  // watches the look-ahead point held on the playing field, from a distance at which the
+  // picture's width fits, at a fixed tilt.
   GameObject& followObject = Child(world, scene, "FollowCamera");
   auto& follow = followObject.AddComponent<platform::VirtualCamera>();
   follow.priority = 10;
   follow.fieldOfView = kFollowFieldOfView;
-  follow.follow = &lookAhead;
   follow.followOffset = layout.cameraOffset;
+  GameObject& framed = Child(world, scene, "FramedTarget");
+  framed.transform().SetPosition(lookAhead.transform().position());
+  auto& framing = framed.AddComponent<FieldFraming>();
+  framing.Target = &lookAhead;
+  framing.Character = &player;
+  framing.Camera = follow;
+  framing.offsetDirection = layout.cameraOffset;
+  follow.follow = &framed;
 
   GameObject& audio = Child(world, scene, "AudioManager", false);
   auto& sounds = audio.AddComponent<AudioManager>();

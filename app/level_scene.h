@@ -29,8 +29,9 @@ struct LevelLayout {
   glm::vec3 recycler2{7.0f, 0.0f, 3.0f};
   glm::vec3 playerStart{0.0f, 0.0f, 1.5f};
   /// The follow camera (the perspective view), behind and above the point it watches a little
-  /// ahead of the character; floating interfaces tilt to face it.
-  glm::vec3 cameraOffset{0.0f, 14.0f, 12.0f};
+  /// ahead of the character; floating interfaces tilt to face it. Its direction is the camera's
+  /// fixed tilt; the level sets its length from the picture's width (FieldFraming).
+  glm::vec3 cameraOffset{0.0f, 15.0f, 9.0f};
 };
 
 /// The configured upgrades, read from assets/config/upgrades.json. An unreadable file is logged

@@ -40,9 +40,24 @@ bool SimOptions::ParseFrameList(const std::string& text, std::vector<long long>&
   return !out.empty();
 }
 
+bool SimOptions::ParseSize(const std::string& text, int& width, int& height) {
+  const size_t cross = text.find('x');
+  if (cross == std::string::npos) return false;
+  long long w = 0;
+  long long h = 0;
+  if (!WholeNumber(text.substr(0, cross).c_str(), w) ||
+      !WholeNumber(text.substr(cross + 1).c_str(), h))
+    return false;
+  if (w < kMinSide || w > kMaxSide || h < kMinSide || h > kMaxSide) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
 bool SimOptions::Parse(int argc, const char* const* argv, std::string& error) {
   bool framesGiven = false;
   bool shotsGiven = false;
+  bool sizeGiven = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -91,6 +106,10 @@ bool SimOptions::Parse(int argc, const char* const* argv, std::string& error) {
       if (!needs(WholeNumber(value, drawEvery) && drawEvery >= 1)) return false;
       framesGiven = true;
       ++i;
+    } else if (std::strcmp(arg, "--size") == 0) {
+      if (!needs(value && ParseSize(value, width, height))) return false;
+      sizeGiven = true;
+      ++i;
     } else if (std::strcmp(arg, "--screenshot-at") == 0) {
       if (!needs(value && ParseFrameList(value, screenshotAt))) return false;
       shotsGiven = true;
@@ -100,8 +119,8 @@ bool SimOptions::Parse(int argc, const char* const* argv, std::string& error) {
       return false;
     }
   }
-  if (!render && (framesGiven || shotsGiven || !screenshotDir.empty())) {
-    error = "--frames, --draw-every, --screenshot-dir and --screenshot-at need --render";
+  if (!render && (framesGiven || shotsGiven || sizeGiven || !screenshotDir.empty())) {
+    error = "--frames, --draw-every, --screenshot-dir, --screenshot-at and --size need --render";
     return false;
   }
   if (render && all) {

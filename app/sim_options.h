@@ -30,12 +30,22 @@ struct SimOptions {
   std::vector<long long> screenshotAt;  ///< ascending, unique, each in 1..frames
   /// Draws one frame in this many (and every screenshot frame); the others run the logic only.
   long long drawEvery = 1;
+  /// The window's size in points (--size WxH, e.g. 1080x1920 or the landscape 960x540); the
+  /// frames are drawn 720 wide at its shape. 0 by 0 keeps the window's own portrait default.
+  int width = 0;
+  int height = 0;
 
   /// Parses argv; false with a message in `error` for an unknown option, a missing or bad
-  /// value, rendering options without --render, or --all with --render.
+  /// value, rendering options (--frames, --draw-every,
+  /// --screenshot-dir, --screenshot-at, --size) without --render, or --all with --render.
   bool Parse(int argc, const char* const* argv, std::string& error);
   /// "60,300,600" to ascending unique frame numbers (each at least 1); false on anything else.
   static bool ParseFrameList(const std::string& text, std::vector<long long>& out);
+  /// "1080x1920" to a width and a height, each from kMinSide to kMaxSide; false on anything
+  /// else (the outputs are then left alone).
+  static bool ParseSize(const std::string& text, int& width, int& height);
+  static constexpr int kMinSide = 64;
+  static constexpr int kMaxSide = 8192;
 };
 
 }  // namespace app

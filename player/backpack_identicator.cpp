@@ -41,5 +41,7 @@ void BackpackIdenticator::Update() {
   const float fill =
       capacity > 0.0f ? ExtensionMethods::Remap(papers, 0.0f, capacity, 0.0f, 1.0f) : 1.0f;
   Fill->fillAmount = std::clamp(fill, 0.0f, 1.0f);
-  Fill->color = Fill->fillAmount == 1.0f ? kFullColor : defcolor;
+  const bool full = Fill->fillAmount == 1.0f;
+  Fill->color = full ? kFullColor : defcolor;
+  if (Max) Max->SetActive(full);
 }

@@ -16,6 +16,8 @@ class BackpackIdenticator : public platform::Behaviour {
   platform::Ref<platform::UIImage> Fill;   ///< fill amount = papers / capacity
   platform::Ref<platform::GameObject> Limited;
   platform::Ref<platform::GameObject> Unlimited;
+  /// The "MAX" sign over the fill, shown while the backpack is full.
+  platform::Ref<platform::GameObject> Max;
 
   void Show();   ///< activates UI
   void Close();  ///< deactivates UI (an unlimited backpack shows it again next frame)

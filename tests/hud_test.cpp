@@ -329,6 +329,7 @@ class GaugeTest : public HudTest {
     fill.fillMethod = platform::UIImage::FillMethod::Horizontal;
     fill.color = kGaugeColor;
     gauge->Fill = fill;
+    gauge->Max = world().CreateObject("Max", &gauge->Limited->transform(), false);
     gauge->Unlimited = world().CreateObject("Unlimited", &gauge->UI->transform(), false);
     root.SetActive(true);
   }
@@ -362,6 +363,8 @@ TEST_F(GaugeTest, FillsWithThePapersAndTurnsRedOnlyWhenFull) {
       {30, 20, 1.0f, true},
       // the infinite backpack's own capacity is still a limited gauge
       {250, 500, 0.5f, false},
+      // a backpack that can hold nothing reads as full
+      {0, 0, 1.0f, true},
   };
   gauge->Show();
   for (const Case& c : cases) {
@@ -370,6 +373,7 @@ TEST_F(GaugeTest, FillsWithThePapersAndTurnsRedOnlyWhenFull) {
     Step();
     EXPECT_NEAR(gauge->Fill->fillAmount, c.fill, 1e-6f);
     EXPECT_EQ(gauge->Fill->color, c.red ? kHudRed : kGaugeColor);
+    EXPECT_EQ(gauge->Max->activeSelf(), c.red) << "the MAX sign shows exactly when full";
     EXPECT_TRUE(gauge->Limited->activeSelf());
     EXPECT_FALSE(gauge->Unlimited->activeSelf());
   }

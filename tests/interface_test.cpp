@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/look/field_framing.h"
 #include "game/game_manager.h"
 #include "level/color_complete.h"
 #include "level/pixel_art.h"
@@ -136,9 +137,25 @@ TEST_F(InterfaceTest, ControlsStayInsideTheSafeMarginOnEveryScreen) {
   }
 }
 
+// The gauge and the colour counters lie in the top band that the level's camera keeps off the
+// picture's top rows, on every phone.
+TEST_F(InterfaceTest, TheGaugeAndCountersStayInTheBandAboveThePicture) {
+  const auto* framing = world().FindObjectOfType<app::FieldFraming>();
+  ASSERT_NE(framing, nullptr);
+  for (const ScreenCase& screen : kScreens) {
+    SCOPED_TRACE(screen.name);
+    Screen(screen.size);
+    const float bandBottom =
+        screen.size.y * (1.0f - framing->HudFraction(screen.size.x / screen.size.y));
+    for (const char* name : {"Money", "SettingsButton", "BackpackColors", "BackpackIdenticator"})
+      EXPECT_GE(BoxOf(Find(name)).min.y, bandBottom - 0.5f) << name;
+  }
+}
+
 // Buttons of the top row and the whole-picture place do not cover one another.
 TEST_F(InterfaceTest, TopControlsDoNotOverlap) {
-  const char* kControls[] = {"Money", "ReturnMap", "SettingsButton", "Bigview", "BackpackColors"};
+  const char* kControls[] = {"Money",   "ReturnMap",      "SettingsButton",
+                             "Bigview", "BackpackColors", "BackpackIdenticator"};
   for (size_t i = 0; i < std::size(kControls); ++i)
     for (size_t j = i + 1; j < std::size(kControls); ++j) {
       const ScreenBox a = BoxOf(Find(kControls[i]));

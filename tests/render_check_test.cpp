@@ -98,6 +98,38 @@ TEST(SimOptionsTest, RenderingOptions) {
   EXPECT_TRUE(all.all);
 }
 
+TEST(SimOptionsTest, RenderSizes) {
+  struct Case {
+    const char* text;
+    int width;
+    int height;
+  };
+  for (const Case& c : {Case{"540x960", 540, 960}, Case{"1080x1920", 1080, 1920},
+                        Case{"960x540", 960, 540}, Case{"64x8192", 64, 8192}}) {
+    SimOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--render", "--size", c.text}, options, error)) << c.text << ": " << error;
+    EXPECT_EQ(options.width, c.width) << c.text;
+    EXPECT_EQ(options.height, c.height) << c.text;
+  }
+  SimOptions unset;
+  std::string error;
+  ASSERT_TRUE(Parse({"--render"}, unset, error)) << error;
+  EXPECT_EQ(unset.width, 0);
+  EXPECT_EQ(unset.height, 0);
+
+  // A refused size leaves the outputs as they were.
+  int width = 7;
+  int height = 9;
+  for (const char* text :
+       {"", "540", "540x", "x960", "540x960x2", "540*960", "-540x960", "540x+960", "540 x960",
+        "63x960", "540x8193", "0x0", "99999999999999999999x960"}) {
+    EXPECT_FALSE(SimOptions::ParseSize(text, width, height)) << "'" << text << "'";
+    EXPECT_EQ(width, 7);
+    EXPECT_EQ(height, 9);
+  }
+}
+
 TEST(SimOptionsTest, BadCommandLinesAreRefusedWithAReason) {
   const std::vector<std::vector<const char*>> bad = {
       {"--frames", "10"},  // rendering option without --render
@@ -118,6 +150,10 @@ TEST(SimOptionsTest, BadCommandLinesAreRefusedWithAReason) {
       {"--pictures"},
       {"--campaign", "0"},
       {"--render", "--all"},
+      {"--size", "540x960"},  // a window size without --render
+      {"--render", "--size"},
+      {"--render", "--size", "540by960"},
+      {"--render", "--size", "10x10"},
       {"--bogus"},
   };
   for (const auto& args : bad) {

@@ -56,7 +56,7 @@ void Usage(FILE* out) {
                "usage: tessera-sim [--picture ID] [--data-dir DIR] [--seed N] [--max-seconds S]\n"
                "                   [--campaign N | --all] [--verbose]\n"
                "       tessera-sim --render [--picture ID] [--campaign N] [--frames N]\n"
-               "                   [--draw-every K] [--screenshot-dir DIR]\n"
+               "                   [--draw-every K] [--size WxH] [--screenshot-dir DIR]\n"
                "                   [--screenshot-at F1,F2,...] [--data-dir DIR] [--seed N]\n"
                "       tessera-sim --list\n"
                "The game starts as a player's would: the loading screen, then the map, which\n"
@@ -85,6 +85,9 @@ void Usage(FILE* out) {
                "                   on screen) and the screenshots written\n"
                "  --draw-every K   draw one frame in K (and the screenshot frames); the others\n"
                "                   run the game only (default 1: every frame)\n"
+               "  --size WxH       the window's size (default 540x960; e.g. 1080x1920, or\n"
+               "                   960x540 for a landscape window); frames are drawn 720 wide\n"
+               "                   at the window's shape\n"
                "  --screenshot-dir DIR  write frame-<n>.png there at the --screenshot-at frames\n"
                "                   (default: the last frame)\n"
                "The last line printed is the run's summary as JSON; its \"store\" says where\n"
@@ -226,6 +229,10 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
     windowOptions.hidden = true;
     windowOptions.vsync = false;
     windowOptions.offscreenOk = true;
+    if (options.width > 0 && options.height > 0) {
+      windowOptions.width = options.width;
+      windowOptions.height = options.height;
+    }
     std::string windowError;
     if (!window.Open(windowOptions, windowError)) {
       std::fprintf(stderr,
