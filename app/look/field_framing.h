@@ -6,6 +6,7 @@
 
 #include "platform/core/geometry.h"
 #include "platform/core/object.h"
+#include "platform/core/routine.h"
 #include "platform/render/render.h"
 
 class PixelArt;
