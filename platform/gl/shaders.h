@@ -86,7 +86,8 @@ void main() {
 )";
 
 // Per cell: a soft rounded square in the tint with a hairline gap, the number in the middle
-// from the atlas's digit fields, or a settled sheet of paper raised a little with its shade.
+// from the atlas's digit fields, or a settled sheet of paper raised a little with its shade (a
+// light sheet with a darker rim, so it never reads as an unpainted cell).
 inline constexpr const char* kFloorFragment = R"(
 in vec2 vCell;
 uniform sampler2D uTint;
@@ -164,6 +165,10 @@ void main() {
     vec3 c = paper.rgb * (0.94 + 0.1 * smoothstep(0.15, 0.45, p.y));
     c *= 1.0 - 0.1 * smoothstep(0.0, 0.9, (p.x - p.y) * 0.7 + 0.3);
     c = mix(c, vec3(1.0), 0.22 * smoothstep(0.36, 0.45, p.y - 0.025) * sheetCover);
+    // A light sheet would read as an unpainted cell: its rim is drawn darker, a contrast floor.
+    float light = smoothstep(0.72, 0.9, dot(paper.rgb, vec3(0.2126, 0.7152, 0.0722)));
+    float rimBand = smoothstep(-0.075, -0.03, sheet);
+    c = mix(c, c * 0.66, light * rimBand);
     cover = sheetCover + shadeCover * (1.0 - sheetCover);  // the sheet over its shade
     colour = vec4(c * sheetCover / max(cover, 1e-4), 1.0);
   } else {
