@@ -3,6 +3,7 @@
 #include "level/tutorial.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/game_manager.h"
 #include "platform/core/log.h"
@@ -52,6 +53,7 @@ void Tutorial::OnEnable() {
 }
 
 void Tutorial::Update() {
+  PulseHighlights();
   if (!arrowTranform) return;
   platform::GameObject& arrowObject = *arrowTranform;
   if (!ArrowTarget) {
@@ -159,6 +161,19 @@ void Tutorial::GuideToPrinter(PixelArt& art, PixelArt::ColorClass& colour) {
   }
   for (const auto& each : art.ColorClasses)
     if (each.get() != &colour && each->Printer) each->Printer->Lock = true;
+}
+
+void Tutorial::PulseHighlights() {
+  // The lit outlines breathe, wider and brighter then back, so the eye finds them.
+  const float phase = world().time().time / kHighlightPulseSeconds * 6.2831853f;
+  const float swell = 0.5f + 0.5f * std::sin(phase);
+  for (const platform::Ref<platform::Outline>& lit : highlights_) {
+    platform::Outline* outline = lit.get();
+    if (!outline || !outline->enabled()) continue;
+    outline->width = kHighlightWidth * (0.75f + 0.5f * swell);
+    outline->color = ArrowColor;
+    outline->color.a = ArrowColor.a * (0.65f + 0.35f * swell);
+  }
 }
 
 void Tutorial::SetHighlight(platform::GameObject* object, bool on) {

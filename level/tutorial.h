@@ -39,6 +39,7 @@ class Tutorial : public platform::Behaviour {
   /// Gives the arrow its colour.
   void OnEnable() override;
   /// Hides the arrow without a target; otherwise shows it and turns it toward the target.
+  /// The arrow's turn and the highlights' pulse.
   void Update() override;
   /// However the guide stops (completion, the object hidden or destroyed), it leaves no printer
   /// locked, no highlight and no marker behind.
@@ -70,6 +71,9 @@ class Tutorial : public platform::Behaviour {
 
   Backpack* PlayerBackpack() const;
   size_t CarriedPapers() const;
+  /// One breath of the highlights, seconds.
+  static constexpr float kHighlightPulseSeconds = 0.9f;
+  void PulseHighlights();
   bool BackpackFull() const;
   bool PlayerNear(const platform::GameObject& target) const;
 

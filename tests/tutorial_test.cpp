@@ -230,9 +230,6 @@ TEST_F(TutorialTest, ArrowWearsItsColourAndTurnsTowardTheTargetAtTheDampedRate) 
   platform::GameObject& arrowObject = *tutorial().arrowTranform;
   ASSERT_TRUE(arrowObject.activeSelf());
   EXPECT_EQ(tutorial().arrow->material().color, tutorial().ArrowColor);
-  const platform::Outline& outline = *PrinterOf(0).GetComponent<platform::Outline>();
-  EXPECT_EQ(outline.width, 6.0f);
-  EXPECT_EQ(outline.color, tutorial().ArrowColor);
 
   platform::Transform& pose = arrowObject.transform();
   const glm::quat look =
@@ -253,6 +250,18 @@ TEST_F(TutorialTest, ArrowWearsItsColourAndTurnsTowardTheTargetAtTheDampedRate) 
   tutorial().ArrowTarget.Reset();
   game.driver.Step(1);
   EXPECT_FALSE(arrowObject.activeSelf());
+  // The highlight wears the arrow's colour and breathes around the configured width.
+  const platform::Outline& outline = *PrinterOf(0).GetComponent<platform::Outline>();
+  float thinnest = 1e9f, widest = 0.0f;
+  for (int i = 0; i < 60; ++i) {
+    EXPECT_EQ(glm::vec3(outline.color), glm::vec3(tutorial().ArrowColor));
+    EXPECT_LE(outline.color.a, tutorial().ArrowColor.a);
+    thinnest = std::min(thinnest, outline.width);
+    widest = std::max(widest, outline.width);
+    game.driver.Step(1);
+  }
+  EXPECT_LT(thinnest, 6.0f);
+  EXPECT_GT(widest, 6.0f);
 }
 
 // ---- the cycle ----------------------------------------------------------------------------
