@@ -68,6 +68,7 @@ void BuildColorBanner(World& world, GameObject& root, UIManager& uiManager) {
 void BuildEndScreen(World& world, GameObject& root, UIManager& uiManager) {
   GameObject& end = ui::Stretch(world, root, "PaintComplete", 0.0f, false);
   auto& paintComplete = end.AddComponent<PaintComplete>();
+  end.AddComponent<StepAside>();
   // The dim takes the pointers: nothing under the screen moves while it is up.
   GameObject& backdrop = ui::Stretch(world, end, "Backdrop");
   ui::SolidImage(backdrop, "", kBackdrop);

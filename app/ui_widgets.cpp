@@ -8,6 +8,7 @@
 
 #include "game/game_manager.h"
 #include "map/map_manager.h"
+#include "player/player_controller.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/motion/tween.h"
@@ -156,6 +157,13 @@ void CountUp::Update() {
       t >= 1.0f ? target_ : static_cast<long long>(static_cast<double>(target_) * eased);
   text->text = std::to_string(shown);
   if (t >= 1.0f) running_ = false;
+}
+
+void StepAside::OnEnable() {
+  GameManager* gm = GameManager::instance.get();
+  PlayerController* player = gm ? gm->PlayerController.get() : nullptr;
+  if (!player) return;
+  platform::DoScale(player->transform(), 0.0f, seconds).SetEase(platform::Ease::InBack);
 }
 
 bool DragHint::Wanted() const {

@@ -117,6 +117,15 @@ class CountUp : public platform::Component {
   bool running_ = false;
 };
 
+/// Each time its screen opens, the level's character shrinks away (the finished picture is
+/// seen whole, nobody standing on it).
+class StepAside : public platform::Component {
+ public:
+  float seconds = 0.3f;
+
+  void OnEnable() override;
+};
+
 /// The first picture's "hold and drag" hint: a hand drawing a stick to and fro low on the screen
 /// while the player may move, until the stick first turns (then it is gone for the level). Not
 /// shown once a picture is completed.

@@ -508,6 +508,8 @@ TEST_F(EndScreenTest, OpeningShowsTheNameTheEarningsAndTheTripledBonus) {
   EXPECT_FLOAT_EQ(group.alpha, 1.0f);
   EXPECT_FLOAT_EQ(Find("Card").transform().localScale().x, 1.0f);
   EXPECT_GT(card.anchoredPosition().y, rising + 100.0f) << "it slid up";
+  EXPECT_NEAR(GameManager::instance->PlayerController->transform().localScale().x, 0.0f, 1e-3f)
+      << "the character stepped aside: the picture is seen whole";
   // The coins count up to the earnings, ending on exactly that number; the stars pop in one
   // after another.
   std::vector<platform::Transform*> stars;
