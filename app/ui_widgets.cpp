@@ -8,11 +8,11 @@
 
 #include "game/game_manager.h"
 #include "map/map_manager.h"
-#include "player/player_controller.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/motion/tween.h"
 #include "platform/ui/ui_rect.h"
+#include "player/player_controller.h"
 
 namespace app {
 namespace {
