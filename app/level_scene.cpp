@@ -9,6 +9,7 @@
 #include "app/look/level_meshes.h"
 #include "app/look/level_sheet.h"
 #include "app/look/spinner.h"
+#include "app/look/stack_sway.h"
 #include "app/map_overlays.h"
 #include "app/map_scene.h"
 #include "app/map_templates.h"
@@ -431,6 +432,7 @@ void BuildLevelScene(World& world, const LevelLayout& layout) {
   pack.transform().SetLocalPosition({0.0f, 0.72f, -0.7f});
   pack.transform().SetLocalScale(glm::vec3(0.55f));
   controller.Backpack = pack.AddComponent<Backpack>();
+  pack.AddComponent<StackSway>().backpack = controller.Backpack;
   app::BlobShadow::AddTo(world, player, 1.1f);
   // The follow camera looks a little ahead of the character, up the picture (−z).
   GameObject& lookAhead = Child(world, player, "CameraTarget");

@@ -2,15 +2,18 @@
 // shadow pinned to the floor that shrinks and fades with height, and a steady spin.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/look/blob_shadow.h"
 #include "app/look/level_sheet.h"
 #include "app/look/spinner.h"
+#include "app/look/stack_sway.h"
 #include "platform/core/frame.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/render/render.h"
+#include "player/backpack.h"
 
 namespace {
 
@@ -89,3 +92,37 @@ TEST_F(LookComponentsTest, ASpinnerTurnsAtItsRateAboutTheVerticalOnly) {
 }
 
 }  // namespace
+
+// The carried stack leans back with the run (a spring that settles, never past its limit),
+// stands up again when the run stops, and squashes for a moment when a sheet lands on it.
+TEST(StackSwayTest, LeansWithTheRunAndSquashesWhenASheetLands) {
+  platform::World world;
+  platform::FixedStepDriver driver(world, platform::Time::kFixedStep);
+  platform::GameObject& holder = world.CreateObject("Figure");
+  platform::GameObject& packObject = world.CreateObject("Backpack", &holder.transform());
+  auto& pack = packObject.AddComponent<Backpack>();
+  auto& sway = packObject.AddComponent<app::StackSway>();
+  sway.backpack = pack;
+  driver.Step(1);
+
+  float leanMax = 0.0f;
+  for (int i = 0; i < 90; ++i) {  // running at 6 units a second
+    holder.transform().SetPosition(holder.transform().position() + glm::vec3(0, 0, 0.1f));
+    driver.Step(1);
+    const float pitch = -packObject.transform().localEulerAngles().x;
+    leanMax = std::max(leanMax, std::remainder(pitch, 360.0f));
+  }
+  const float leaning = std::remainder(-packObject.transform().localEulerAngles().x, 360.0f);
+  EXPECT_GT(leaning, 5.0f) << "leaning back";
+  EXPECT_LE(leanMax, sway.maxLean * 1.3f) << "a spring's small overshoot at most";
+  driver.Step(120);  // standing still
+  EXPECT_NEAR(std::remainder(packObject.transform().localEulerAngles().x, 360.0f), 0.0f, 0.5f);
+
+  const glm::vec3 rest = packObject.transform().localScale();
+  pack.PaperTiles.push_back(nullptr);  // a sheet arrives (only the count is read)
+  driver.Step(3);
+  EXPECT_LT(packObject.transform().localScale().y, rest.y) << "squashed";
+  driver.Step(30);
+  EXPECT_NEAR(packObject.transform().localScale().y, rest.y, 1e-3f) << "and back";
+  pack.PaperTiles.clear();
+}
