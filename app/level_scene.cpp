@@ -12,8 +12,8 @@
 #include "app/map_overlays.h"
 #include "app/map_scene.h"
 #include "app/map_templates.h"
-#include "app/rate_layout.h"
 #include "app/persistent_interface.h"
+#include "app/rate_layout.h"
 
 #include <cmath>
 

@@ -454,7 +454,7 @@ void DrawList::AddCanvasObject(GameObject& object, float alpha, bool screenSpace
   // atlas triangles, so they join the atlas run they fall in.
   if (particles && particles->space == ParticleSystem::Space::Screen && alpha > 0.0f)
     AddParticles(*particles, object.transform().localToWorldMatrix(), {1, 0, 0}, {0, 1, 0}, alpha,
-                  out);
+                 out);
   (void)screenSpace;
   for (Transform* child : object.transform().children())
     AddCanvasObject(child->gameObject(), alpha, screenSpace, out, runs);

@@ -42,9 +42,9 @@ float ParticleSystem::Random01() {
 
 ParticleSystem::Particle& ParticleSystem::Slot() {
   if (live_ < int(pool_.size())) return pool_[size_t(live_++)];
-  auto oldest = std::min_element(pool_.begin(), pool_.end(), [](const Particle& a, const Particle& b) {
-    return a.serial < b.serial;
-  });
+  auto oldest =
+      std::min_element(pool_.begin(), pool_.end(),
+                       [](const Particle& a, const Particle& b) { return a.serial < b.serial; });
   return *oldest;
 }
 

@@ -31,8 +31,8 @@ class ParticleSystem : public Component {
     Color color = kWhite;  ///< the colour picked at birth (before the fade)
     float age = 0.0f;
     float lifetime = 1.0f;
-    float angle = 0.0f;  ///< degrees, in the plane it is drawn in
-    float spin = 0.0f;   ///< degrees per second
+    float angle = 0.0f;        ///< degrees, in the plane it is drawn in
+    float spin = 0.0f;         ///< degrees per second
     std::uint64_t serial = 0;  ///< birth order: the smallest is the oldest
   };
 
@@ -58,8 +58,8 @@ class ParticleSystem : public Component {
   float fadeOut = 0.3f;
   float spinMin = 0.0f;  ///< degrees per second, each particle its own in [min, max]
   float spinMax = 0.0f;
-  bool randomAngle = false;     ///< a random start angle instead of 0
-  bool unscaledTime = false;    ///< runs on real time (through pauses and slow motion)
+  bool randomAngle = false;          ///< a random start angle instead of 0
+  bool unscaledTime = false;         ///< runs on real time (through pauses and slow motion)
   std::uint32_t seed = 0x9e3779b9u;  ///< its own random sequence: the game's is left alone
 
   /// Sets the pool to `capacity` particles (at least 0) and clears it. Called at creation;
