@@ -7,6 +7,8 @@
 namespace app {
 namespace {
 
+constexpr platform::Color kConfettiGold{1.0f, 0.80f, 0.22f, 1.0f};
+
 const std::vector<platform::Color>& FestiveColours() {
   static const std::vector<platform::Color> colours = {{0.98f, 0.36f, 0.42f, 1.0f},
                                                        {1.00f, 0.78f, 0.20f, 1.0f},
@@ -24,6 +26,9 @@ std::vector<platform::Color> EndConfetti::Palette(const PixelArt* art) {
     for (const auto& colour : art->ColorClasses)
       if (colour) out.push_back(glm::vec4(glm::vec3(colour->Color), 1.0f));
   if (out.size() < 2) return FestiveColours();
+  // A glint of gold and white among them: a picture of close shades still sparkles.
+  out.push_back(kConfettiGold);
+  out.push_back(platform::kWhite);
   return out;
 }
 

@@ -19,7 +19,8 @@ class EndConfetti : public platform::Component {
   int burst = 110;
 
   void OnEnable() override;
-  /// The picture's colours, in order, or the festive set when it has fewer than two.
+  /// The picture's colours, in order, with gold and white; the festive set when the picture
+  /// has fewer than two colours.
   static std::vector<platform::Color> Palette(const PixelArt* art);
 };
 

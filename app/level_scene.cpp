@@ -245,7 +245,7 @@ GameObject& BuildPixelArt(World& world, Transform* parent, int printerRow) {
   pop.drag = 1.5f;
   pop.lifetimeMin = 0.3f;
   pop.lifetimeMax = 0.5f;
-  pop.sizeStart = 0.26f;
+  pop.sizeStart = 0.32f;
   pop.sizeEnd = 0.08f;
   pop.fadeOut = 0.4f;
   art.PaperPop = pop;
