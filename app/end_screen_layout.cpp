@@ -1,5 +1,7 @@
 // The colour-complete banner and the end-of-level screen: backdrop, card with the picture's
-// name, the coins earned, the big rewarded button with the tripled reward and "No thanks".
+// name, the coins earned, the big rewarded button with the tripled reward and "No thanks", and
+// the confetti over it all.
+#include "app/end_confetti.h"
 #include "app/interface_layout.h"
 #include "app/ui_kit.h"
 #include "app/ui_widgets.h"
@@ -8,6 +10,7 @@
 #include "map/ui_manager.h"
 #include "platform/audio/audio.h"
 #include "platform/core/world.h"
+#include "platform/render/particles.h"
 
 using platform::GameObject;
 using platform::World;
@@ -21,6 +24,9 @@ constexpr float kBannerY = -430.0f;
 constexpr platform::Color kBackdrop{0.07f, 0.08f, 0.13f, 0.30f};
 constexpr glm::vec2 kEndCardSize{640.0f, 520.0f};
 constexpr glm::vec2 kRewardedSize{540.0f, 136.0f};
+// The confetti: as many pieces as the pool holds, born this far below the top of the screen.
+constexpr int kConfettiPieces = 120;
+constexpr float kConfettiDrop = 260.0f;
 
 // A row of three gold stars crowning the card.
 void Stars(World& world, GameObject& card, GameObject& screen) {
@@ -38,6 +44,35 @@ void Stars(World& world, GameObject& card, GameObject& screen) {
     ui::Shadow(icon);
     pop.items.emplace_back(icon);
   }
+}
+
+// Confetti over the whole screen, card included, bursting from above the card each time the
+// screen opens: canvas space, in reference pixels, on real time.
+void Confetti(World& world, GameObject& screen) {
+  GameObject& spout =
+      ui::Rect(world, screen, "Confetti", ui::kTop, {0.0f, -kConfettiDrop}, glm::vec2(0.0f));
+  auto& particles = spout.AddComponent<platform::ParticleSystem>();
+  particles.space = platform::ParticleSystem::Space::Screen;
+  particles.SetCapacity(kConfettiPieces);
+  particles.sprite = "Confetti";
+  particles.velocity = {0.0f, 260.0f, 0.0f};
+  particles.velocitySpread = {300.0f, 280.0f, 0.0f};
+  particles.emitExtent = {300.0f, 30.0f, 0.0f};
+  particles.gravity = {0.0f, -760.0f, 0.0f};
+  particles.drag = 1.1f;
+  particles.lifetimeMin = 2.2f;
+  particles.lifetimeMax = 3.4f;
+  particles.sizeStart = 28.0f;
+  particles.sizeEnd = 22.0f;
+  particles.aspect = 0.5f;
+  particles.fadeOut = 0.25f;
+  particles.spinMin = -620.0f;
+  particles.spinMax = 620.0f;
+  particles.randomAngle = true;
+  particles.unscaledTime = true;
+  auto& confetti = spout.AddComponent<EndConfetti>();
+  confetti.particles = particles;
+  confetti.burst = kConfettiPieces;
 }
 
 }  // namespace
@@ -130,6 +165,8 @@ void BuildEndScreen(World& world, GameObject& root, UIManager& uiManager) {
   GameObject& declineText = ui::Stretch(world, decline, "Text");
   ui::Text(declineText, "No thanks", 40.0f, ui::kMuted);
   paintComplete.Nothanks = declineButton;
+
+  Confetti(world, end);
 
   platform::Ref<PaintComplete> screen(paintComplete);
   rewardedButton.onClick = [screen] {

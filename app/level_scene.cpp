@@ -13,8 +13,8 @@
 #include "app/map_overlays.h"
 #include "app/map_scene.h"
 #include "app/map_templates.h"
-#include "app/rate_layout.h"
 #include "app/persistent_interface.h"
+#include "app/rate_layout.h"
 
 #include <cmath>
 
@@ -39,6 +39,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/camera_brain.h"
 #include "platform/render/mesh_library.h"
+#include "platform/render/particles.h"
 #include "platform/storage/json.h"
 #include "platform/storage/storage.h"
 #include "platform/ui/ui.h"
@@ -127,6 +128,7 @@ platform::UIImage& CanvasImage(World& world, GameObject& parent, const char* nam
 }
 
 constexpr platform::Color kLabelInk{0.16f, 0.17f, 0.22f, 1.0f};
+constexpr int kPaperPopCapacity = 96;
 
 // A colour's printer: body with the colour on its second material, number, percentage, radial
 // fill, lock and completion markers, and the two points of a paper's flight.
@@ -231,6 +233,23 @@ GameObject& BuildPixelArt(World& world, Transform* parent, int printerRow) {
   overview.SetEnabled(false);
   fit.Camera = overview;
   art.OrthoCamera = fit;
+  // The landing pops of every sheet, from one pool: at twenty sheets a second of six specks
+  // living up to half a second, about sixty are alive at once.
+  GameObject& popObject = Child(world, root, "PaperPop");
+  auto& pop = popObject.AddComponent<platform::ParticleSystem>();
+  pop.SetCapacity(kPaperPopCapacity);
+  pop.sprite = "Circle";
+  pop.velocity = {0.0f, 3.4f, 0.0f};
+  pop.velocitySpread = {1.6f, 0.9f, 1.6f};
+  pop.emitExtent = {0.25f, 0.0f, 0.25f};
+  pop.gravity = {0.0f, -14.0f, 0.0f};
+  pop.drag = 1.5f;
+  pop.lifetimeMin = 0.3f;
+  pop.lifetimeMax = 0.5f;
+  pop.sizeStart = 0.32f;
+  pop.sizeEnd = 0.08f;
+  pop.fadeOut = 0.4f;
+  art.PaperPop = pop;
   return root;
 }
 

@@ -35,6 +35,10 @@ namespace {
 constexpr float kColorTolerance = 0.1f;
 constexpr float kSaveDelaySeconds = 3.0f;
 constexpr float kBoundsDrawSeconds = 14.0f;
+// A landing pop: specks in the sheet's colour and lighter ones, born just above the cell.
+constexpr int kPopSpecks = 4;
+constexpr int kPopLightSpecks = 2;
+constexpr float kPopHeight = 0.05f;
 
 void SetActive(const platform::Ref<platform::GameObject>& object, bool value) {
   if (object) object->SetActive(value);
@@ -540,6 +544,19 @@ platform::Routine PixelArt::DisableTileAnimator(platform::Ref<PaperTile> paperTi
     still->gameObject().SetActive(true);
     still->SetEnabled(true);
   }
+}
+
+void PixelArt::PopPaper(const Tile& tile) {
+  platform::ParticleSystem* pop = PaperPop.get();
+  if (!pop || !pop->isActiveAndEnabled()) return;
+  const PaperTile* sheet = tile.paper.get();
+  const platform::Color colour =
+      sheet ? sheet->PaperColor : (tile.ColorClass ? tile.ColorClass->Color : platform::kWhite);
+  // Mostly the sheet's colour, a couple lighter, so the pop reads on a cell of its own colour.
+  const glm::vec3 at = tile.position() + glm::vec3(0.0f, kPopHeight, 0.0f);
+  pop->EmitAt(at, kPopSpecks, colour);
+  const platform::Color light{glm::mix(glm::vec3(colour), glm::vec3(1.0f), 0.55f), colour.a};
+  pop->EmitAt(at, kPopLightSpecks, light);
 }
 
 // ---- the floor layer ------------------------------------------------------------------------

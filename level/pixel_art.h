@@ -15,6 +15,7 @@
 #include "platform/core/geometry.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
+#include "platform/render/particles.h"
 #include "platform/render/render.h"
 #include "platform/storage/json_record.h"
 
@@ -93,6 +94,8 @@ class PixelArt : public platform::Behaviour {
   platform::Bounds MapBound;
   platform::Bounds ImageBound;
   platform::Ref<CameraFit> OrthoCamera;
+  /// The level's pool of landing pops (world space); none leaves the landings quiet.
+  platform::Ref<platform::ParticleSystem> PaperPop;
 
   /// Construction runs here, once, when the object is first activated.
   void Awake() override;
@@ -109,6 +112,8 @@ class PixelArt : public platform::Behaviour {
   /// The end of the ending: the camera rises over the whole picture and the end screen opens.
   void ShowEndScreen();
   platform::WaitUntil UntilAllColorsComplete();
+  /// A sheet has landed on its cell: a few specks in its colour spring up from the cell.
+  void PopPaper(const Tile& tile);
   platform::Routine DisableTileAnimator(platform::Ref<PaperTile> paperTile);
   static bool AreColorsSimilar(const platform::Color& c1, const platform::Color& c2,
                                float tolerance);

@@ -172,7 +172,9 @@ bool PlayerController::PaintCell(PixelArt& art, Tile& tile) {
   const Tile* landing = &tile;
   platform::DoLocalPath(sheet, {p0, p1, p2}, paper_flight::kSeconds, paper_flight::kPathResolution)
       .OnComplete([self, level, landing, coins] {
-        if (self && level) self->DropCoins(landing->position(), coins);
+        if (!self || !level) return;
+        level->PopPaper(*landing);
+        self->DropCoins(landing->position(), coins);
       });
   if (paper->Animator) paper->Animator->SetTrigger("Roll");
   platform::DoLocalRotate(sheet, glm::vec3(90.0f, 0.0f, 0.0f), kSettleSeconds);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/object.h"
+#include "platform/core/routine.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
 

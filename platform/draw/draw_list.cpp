@@ -10,6 +10,7 @@
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_library.h"
+#include "platform/render/particles.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_rect.h"
 
@@ -22,7 +23,8 @@ enum class DrawList::Kind : unsigned char {
   kLabel,
   kFloor,
   kCanvas,
-  kOutline
+  kOutline,
+  kParticles
 };
 
 namespace {
@@ -269,6 +271,8 @@ DrawList::Kind DrawList::KindOf(const Component& component) {
     kind = Kind::kCanvas;
   else if (dynamic_cast<const Outline*>(&component))
     kind = Kind::kOutline;
+  else if (dynamic_cast<const ParticleSystem*>(&component))
+    kind = Kind::kParticles;
   kinds_.emplace(type, kind);
   return kind;
 }
@@ -336,6 +340,34 @@ void DrawList::AddOutline(const Outline& outline) {
   }
 }
 
+// Each particle a quad of its sprite centred on its position, spun in the plane of `right` and
+// `up`, everything through `toWorld`, its opacity times `alpha`.
+void DrawList::AddParticles(const ParticleSystem& system, const glm::mat4& toWorld,
+                            const glm::vec3& right, const glm::vec3& up, float alpha,
+                            std::vector<QuadVertex>& out) const {
+  if (system.liveCount() == 0) return;
+  glm::vec2 uvLo, uvHi;
+  FrameUv(*atlas_, atlas_->sprites->Find(system.sprite), uvLo, uvHi);
+  const glm::vec2 uvs[4] = {uvLo, {uvHi.x, uvLo.y}, uvHi, {uvLo.x, uvHi.y}};
+  const glm::vec2 corners[4] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+  constexpr float kDegrees = kFullTurn / 360.0f;
+  for (const ParticleSystem::Particle& p : system) {
+    Color color = system.ColorOf(p);
+    color.a *= alpha;
+    if (color.a <= 0.0f) continue;
+    const float width = system.SizeOf(p);
+    const glm::vec2 half{width, width * system.aspect};
+    const float c = std::cos(p.angle * kDegrees), s = std::sin(p.angle * kDegrees);
+    glm::vec3 at[4];
+    for (int i = 0; i < 4; ++i) {
+      const glm::vec2 q = corners[i] * half;
+      const glm::vec3 local = p.position + right * (c * q.x - s * q.y) + up * (s * q.x + c * q.y);
+      at[i] = glm::vec3(toWorld * glm::vec4(local, 1.0f));
+    }
+    for (int i : {0, 1, 2, 0, 2, 3}) out.push_back({at[i], uvs[i], color, QuadVertex::kPicture});
+  }
+}
+
 void DrawList::AddCanvasObject(GameObject& object, float alpha, bool screenSpace,
                                std::vector<QuadVertex>& out, std::vector<QuadRun>* runs) {
   if (!object.activeSelf()) return;
@@ -346,6 +378,7 @@ void DrawList::AddCanvasObject(GameObject& object, float alpha, bool screenSpace
   const UIShadow* shadow = nullptr;
   const UIButton* button = nullptr;
   const RectTransform* rect = nullptr;
+  const ParticleSystem* particles = nullptr;
   for (const auto& c : object.components()) {
     if (!c->enabled()) continue;
     const Component* p = c.get();
@@ -363,6 +396,8 @@ void DrawList::AddCanvasObject(GameObject& object, float alpha, bool screenSpace
       button = b;
     else if (auto* r = dynamic_cast<const RectTransform*>(p))
       rect = r;
+    else if (auto* ps = dynamic_cast<const ParticleSystem*>(p))
+      particles = ps;
   }
   if (group) alpha *= group->alpha;
   if (rect && alpha > 0.0f) {
@@ -415,6 +450,11 @@ void DrawList::AddCanvasObject(GameObject& object, float alpha, bool screenSpace
       emitText(color, {0, 0});
     }
   }
+  // Canvas-space particles over the object's own drawing, under its children's; they are
+  // atlas triangles, so they join the atlas run they fall in.
+  if (particles && particles->space == ParticleSystem::Space::Screen && alpha > 0.0f)
+    AddParticles(*particles, object.transform().localToWorldMatrix(), {1, 0, 0}, {0, 1, 0}, alpha,
+                 out);
   (void)screenSpace;
   for (Transform* child : object.transform().children())
     AddCanvasObject(child->gameObject(), alpha, screenSpace, out, runs);
@@ -474,6 +514,13 @@ void DrawList::Build(World& world, const Camera* camera, const AtlasLayout& atla
   overlayRuns_.clear();
   outlines_.clear();
   lines_.clear();
+  particles_.clear();
+  // World-space particles face the camera (headless without one: up the z axis, as labels).
+  glm::vec3 facingRight{1, 0, 0}, facingUp{0, 0, 1};
+  if (camera) {
+    facingRight = camera->transform().right();
+    facingUp = camera->transform().up();
+  }
 
   struct CanvasRoot {
     Canvas* canvas;
@@ -514,6 +561,12 @@ void DrawList::Build(World& world, const Camera* camera, const AtlasLayout& atla
         case Kind::kOutline:
           AddOutline(static_cast<const Outline&>(*c));
           break;
+        case Kind::kParticles: {
+          const auto& system = static_cast<const ParticleSystem&>(*c);
+          if (system.space == ParticleSystem::Space::World)
+            AddParticles(system, glm::mat4(1.0f), facingRight, facingUp, 1.0f, particles_);
+          break;
+        }
         default:
           break;
       }

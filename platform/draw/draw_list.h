@@ -4,7 +4,8 @@
 
 // One frame's drawing, gathered from a World without a GPU: mesh instances grouped by mesh,
 // sub-mesh and shader; the floor layers; sprites, labels and world-space canvases as atlas
-// triangles; screen-space canvases in draw order; outlines and debug lines.
+// triangles; world-space particles as one stream of quads facing the camera; screen-space
+// canvases in draw order (with the particle systems under them); outlines and debug lines.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +28,7 @@ namespace platform {
 class World;
 class Camera;
 class GameObject;
+class ParticleSystem;
 class RectTransform;
 
 /// A corner of an atlas triangle. `position` is world units, or render-target pixels from the
@@ -125,6 +127,10 @@ class DrawList {
   /// Labels and world-space canvases, drawn in the world after the meshes, in runs by texture.
   const std::vector<QuadVertex>& overlay() const { return overlay_; }
   const std::vector<QuadRun>& overlayRuns() const { return overlayRuns_; }
+  /// Every live particle of every world-space ParticleSystem, atlas triangles facing the
+  /// camera: one draw after the meshes, however many systems and particles there are.
+  /// Screen-space systems are drawn in the screen list, with the canvas they sit under.
+  const std::vector<QuadVertex>& particles() const { return particles_; }
   const std::vector<QuadVertex>& screen() const { return screen_; }
   const std::vector<QuadRun>& screenRuns() const { return screenRuns_; }
   const std::vector<OutlineDraw>& outlines() const { return outlines_; }
@@ -158,6 +164,8 @@ class DrawList {
   void AddSprite(const SpriteRenderer& sprite, std::vector<QuadVertex>& out) const;
   void AddLabel(const TextLabel& label, const Camera* camera);
   void AddOutline(const Outline& outline);
+  void AddParticles(const ParticleSystem& system, const glm::mat4& toWorld, const glm::vec3& right,
+                    const glm::vec3& up, float alpha, std::vector<QuadVertex>& out) const;
   void AddCanvas(GameObject& root, bool screenSpace);
   static void FinishRuns(std::vector<QuadRun>& runs, size_t end);
   void AddCanvasObject(GameObject& object, float alpha, bool screenSpace,
@@ -175,6 +183,7 @@ class DrawList {
   std::vector<QuadVertex> screen_;
   std::vector<QuadRun> screenRuns_;
   std::vector<QuadRun> overlayRuns_;
+  std::vector<QuadVertex> particles_;
   std::vector<OutlineDraw> outlines_;
   std::vector<LineVertex> lines_;
 };

@@ -341,6 +341,12 @@ const std::vector<SpriteRecipe>& Recipes() {
        64, 3.3f},
       {"Brush", [](vec2 p) { return White(Brush(p)); }, 0, 0.0f},
       {"Island", Island, 0, 0.0f},
+      // A confetti piece: a square with slightly rounded corners, drawn stretched into a strip.
+      {"Confetti",
+       [](vec2 p) {
+         return White(SdRoundBox(p, {0, 0}, {0.94f, 0.94f}, 0.22f));
+       },
+       0, 0.0f},
   };
   return recipes;
 }

@@ -536,13 +536,15 @@ void Renderer::Impl::Render(World& world, glm::ivec2 renderSize, glm::ivec2 wind
   drawList.Build(world, camera, layout);
   UploadTextures();
 
-  // Every atlas triangle of the frame in one upload: ground under, ground over, world overlay,
-  // screen.
+  // Every atlas triangle of the frame in one upload: ground under, ground over, world
+  // particles, world overlay, screen.
   stream.clear();
   const size_t underAt = stream.size();
   stream.insert(stream.end(), drawList.groundUnder().begin(), drawList.groundUnder().end());
   const size_t overAt = stream.size();
   stream.insert(stream.end(), drawList.groundOver().begin(), drawList.groundOver().end());
+  const size_t particlesAt = stream.size();
+  stream.insert(stream.end(), drawList.particles().begin(), drawList.particles().end());
   const size_t overlayAt = stream.size();
   stream.insert(stream.end(), drawList.overlay().begin(), drawList.overlay().end());
   const size_t screenAt = stream.size();
@@ -580,7 +582,7 @@ void Renderer::Impl::Render(World& world, glm::ivec2 renderSize, glm::ivec2 wind
     DrawQuads(underAt, overAt - underAt, atlasTexture);
     DrawFloors(viewProjection);
     quadShader.Use();
-    DrawQuads(overAt, overlayAt - overAt, atlasTexture);
+    DrawQuads(overAt, particlesAt - overAt, atlasTexture);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -596,9 +598,11 @@ void Renderer::Impl::Render(World& world, glm::ivec2 renderSize, glm::ivec2 wind
     DrawMeshes(batches);
     glEnable(GL_BLEND);
 
-    // Labels and world-space canvases: depth tested against the meshes, not writing it.
+    // Particles, then labels and world-space canvases: depth tested against the meshes, not
+    // writing it. Every world-space particle of the frame is one draw.
     glDepthMask(GL_FALSE);
     quadShader.Use();
+    DrawQuads(particlesAt, overlayAt - particlesAt, atlasTexture);
     for (const QuadRun& run : drawList.overlayRuns())
       if (GLuint texture = RunTexture(run)) DrawQuads(overlayAt + run.first, run.count, texture);
     if (debugLines && !drawList.lines().empty()) {

@@ -1,6 +1,6 @@
 // The GL renderer drawing a code-made texture in a hidden window: upright (row 0 at the bottom),
 // point filtered, on screen-space and world-space canvases alike; sent once, again only after a
-// change, and its GPU copy freed once the texture is released.
+// change, and its GPU copy freed once the texture is released; particles in one draw however many.
 #include "platform/gl/renderer.h"
 
 #include <cstdlib>
@@ -11,6 +11,7 @@
 
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
+#include "platform/render/particles.h"
 #include "platform/render/texture.h"
 #include "platform/sdl/window.h"
 #include "platform/ui/ui.h"
@@ -161,3 +162,43 @@ INSTANTIATE_TEST_SUITE_P(BothCanvases, RendererTextureTest,
                          });
 
 }  // namespace
+
+// Particles: every world-space particle of the frame is one draw, so ten or a thousand cost the
+// same number of calls, and they show in their colour where they are.
+TEST(RendererParticlesTest, ManyParticlesCostOneDrawAndShowInTheirColour) {
+  platform::sdl::Window window;
+  std::string error;
+  if (!OpenHiddenWindow(window, error)) GTEST_SKIP() << "no window: " << error;
+  auto world = std::make_unique<platform::World>();
+  GameObject& eye = world->CreateObject("Main Camera");
+  eye.SetTag("MainCamera");
+  eye.transform().SetPosition({0, 10, 0});
+  eye.transform().SetEulerAngles({90, 0, 0});
+  platform::Camera& camera = eye.AddComponent<platform::Camera>();
+  camera.orthographic = true;
+  camera.orthographicSize = 5.0f;
+  auto& system = world->CreateObject("Pop").AddComponent<platform::ParticleSystem>();
+  system.SetCapacity(2000);
+  system.sprite = "";  // a plain square, solid to its edge
+  system.palette = {{1.0f, 0.1f, 0.1f, 1.0f}};
+  system.velocity = glm::vec3(0.0f);
+  system.velocitySpread = glm::vec3(0.0f);
+  system.sizeStart = system.sizeEnd = 1.0f;
+  system.lifetimeMin = system.lifetimeMax = 10.0f;
+  auto draw = [&] {
+    window.PrepareFrame(*world);
+    window.renderer().Render(*world, window.renderSize(), window.renderSize());
+    return window.renderer().lastFrame().drawCalls;
+  };
+  const int none = draw();
+  system.Emit(10);
+  const int few = draw();
+  EXPECT_EQ(few, none + 1);
+  system.Emit(990);
+  EXPECT_EQ(draw(), few);
+  const Image shot = window.renderer().Screenshot();
+  const Rgba8 centre = shot.GetPixel(shot.Width() / 2, shot.Height() / 2);
+  EXPECT_GT(centre.r, 200);
+  EXPECT_LT(centre.g, 60);
+  world.reset();  // objects before the renderer's context
+}
