@@ -94,7 +94,7 @@ void BuildMapTutorial(World& world, GameObject& mapObject, MapManager& manager) 
   // The glow peaks just outside the block's corners (the highlight is twice the block's size);
   // the ring inside it pulses.
   GameObject& point = ui::Rect(world, root, "Point", ui::kCentre, {0.0f, 0.0f}, glm::vec2(100.0f));
-  tutorial.point = ui::Image(point, "Glow", kMoGlow);
+  tutorial.point = ui::Image(point, "GlowRing", kMoGlow);
   GameObject& ring = ui::Stretch(world, point, "Ring");
   auto* ringRect = ring.GetComponent<platform::RectTransform>();
   ringRect->SetAnchorMin(glm::vec2(0.09f));

@@ -320,7 +320,7 @@ const std::vector<SpriteRecipe>& Recipes() {
        56, 1.4f},
       // A soft glowing ring, brightest at 0.8 of the radius and fading to either side: a
       // highlight around something that stays visible inside it.
-      {"Glow",
+      {"GlowRing",
        [](vec2 p) {
          const float off = (glm::length(p) - 0.8f) / 0.17f;
          return vec4(1.0f, 1.0f, 1.0f, std::exp(-off * off));

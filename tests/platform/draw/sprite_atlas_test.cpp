@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace platform {
 namespace {
 
@@ -25,13 +27,18 @@ TEST(SpriteAtlasTest, DrawsEveryContractNameInItsOwnArea) {
       "",       "Panel", "Pill",  "Circle",     "Ring",  "Arrow", "Chevron", "Coin", "Lock",
       "Unlock", "Check", "Trash", "Gear",       "Close", "Play",  "ZoomOut", "Back", "Map",
       "Star",   "Film",  "Hand",  "BlobShadow", "Floor", "Glow",  "Toggle",  "Knob",
-      "Card",   "Halo",  "Frame", "Brush",      "Island"};
+      "Card",   "Halo",  "Frame", "Brush",      "Island", "GlowRing", "ThinRing", "Confetti"};
   const SpriteAtlas& atlas = SharedSprites();
   for (const std::string& name : contract) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(atlas.Has(name));
     EXPECT_EQ(atlas.Find(name).name, name);
   }
+  // One drawing a name: a second of the same name could never be drawn.
+  std::vector<std::string> names = SpriteAtlas::Names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end())
+      << "a sprite name used twice";
   const auto& frames = atlas.frames();
   for (size_t i = 0; i < frames.size(); ++i) {
     const SpriteFrame& a = frames[i];
