@@ -109,7 +109,8 @@ float RoundBox(vec2 p, vec2 halfSize, float r) {
 }
 
 // Coverage of the number's digits at p (cell units, centre 0).
-float Digits(int number, vec2 p, float pixel) {
+// `rowPixel`: cell units per screen pixel up the rows (taken where every fragment runs).
+float Digits(int number, vec2 p, float pixel, float rowPixel) {
   int digits[3];
   int count = 0;
   int n = number;
@@ -142,13 +143,16 @@ float Digits(int number, vec2 p, float pixel) {
     penX += uDigitAdvance[d] * em;
   }
   float w = clamp(uFieldSlope / em * pixel * 0.75, 0.01, 0.3);
-  // Where a cell is only a few pixels the digits would blur into a smudge: they fade instead.
-  return smoothstep(0.5 - w, 0.5 + w, best) * (1.0 - smoothstep(0.12, 0.25, pixel));
+  // A number is drawn readable or not at all: digits under 12 pixels tall on screen (a far row,
+  // a whole big picture) fade out below 10, rather than blur into a smudge.
+  float digitPixels = uCapHeight * em / max(rowPixel, 1e-5);
+  return smoothstep(0.5 - w, 0.5 + w, best) * smoothstep(10.0, 12.0, digitPixels);
 }
 
 void main() {
   ivec2 cell = ivec2(floor(vCell + 0.5));
   float pixel = max(fwidth(vCell.x) + fwidth(vCell.y), 1e-4) * 0.5;  // cell units per pixel
+  float rowPixel = fwidth(vCell.y);
   if (cell.x < 0 || cell.y < 0 || cell.x >= uGrid.x || cell.y >= uGrid.y) discard;
   vec4 info = texelFetch(uInfo, cell, 0);
   if (info.r < 0.5) discard;
@@ -180,7 +184,7 @@ void main() {
     colour = vec4(tint.rgb * (1.0 - 0.05 * rim - 0.05 * rim * smoothstep(0.0, -0.45, p.y)), 1.0);
     int number = int(info.g * 255.0 + 0.5) + 256 * int(info.b * 255.0 + 0.5) - 1;
     if (number >= 0 && pixel < 0.25) {
-      float ink = Digits(number, p, pixel);
+      float ink = Digits(number, p, pixel, rowPixel);
       colour.rgb = mix(colour.rgb, uNumberColor.rgb, ink * uNumberColor.a);
     }
   }

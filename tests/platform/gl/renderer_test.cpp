@@ -1,8 +1,10 @@
 // The GL renderer drawing a code-made texture in a hidden window: upright (row 0 at the bottom),
 // point filtered, on screen-space and world-space canvases alike; sent once, again only after a
-// change, and its GPU copy freed once the texture is released; particles in one draw however many.
+// change, and its GPU copy freed once the texture is released; particles in one draw however many;
+// the floor's numbers drawn only where readable, light sheets with a rim.
 #include "platform/gl/renderer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -201,4 +203,61 @@ TEST(RendererParticlesTest, ManyParticlesCostOneDrawAndShowInTheirColour) {
   EXPECT_GT(centre.r, 200);
   EXPECT_LT(centre.g, 60);
   world.reset();  // objects before the renderer's context
+}
+
+// A cell's number is drawn readable or not at all: at 60 pixels a cell its digits show, at 14
+// (digits of about 8 pixels) the cell shows blank rather than a smudge. Painted light cells wear
+// a darker rim than their middle.
+TEST(RendererFloorTest, NumbersShowOnlyWhereReadableAndLightSheetsHaveARim) {
+  platform::sdl::Window window;
+  std::string error;
+  if (!OpenHiddenWindow(window, error)) GTEST_SKIP() << "no window: " << error;
+  auto world = std::make_unique<platform::World>();
+  GameObject& eye = world->CreateObject("Main Camera");
+  eye.SetTag("MainCamera");
+  eye.transform().SetPosition({0, 10, 0});
+  eye.transform().SetEulerAngles({90, 0, 0});
+  platform::Camera& camera = eye.AddComponent<platform::Camera>();
+  camera.orthographic = true;
+  GameObject& floorObject = world->CreateObject("Floor");
+  auto& floor = floorObject.AddComponent<platform::CellFloor>();
+  floor.Resize(2, 1);
+  platform::CellFloor::Cell numbered;
+  numbered.present = true;
+  numbered.number = 8;
+  floor.SetCell(0, 0, numbered);
+  platform::CellFloor::Cell painted;
+  painted.present = true;
+  painted.hasPaper = true;
+  painted.paper = {1.0f, 1.0f, 1.0f, 1.0f};
+  floor.SetCell(1, 0, painted);
+
+  auto darkest = [&](float cellPixels) {
+    camera.orthographicSize = float(window.renderSize().y) * 0.5f / cellPixels;
+    window.PrepareFrame(*world);
+    window.renderer().Render(*world, window.renderSize(), window.renderSize());
+    const Image shot = window.renderer().Screenshot();
+    // Cell 0 lies at the origin, the middle of the screen.
+    const glm::ivec2 centre = window.renderSize() / 2;
+    const int reach = static_cast<int>(cellPixels * 0.3f);
+    int dark = 255;
+    for (int y = -reach; y <= reach; ++y)
+      for (int x = -reach; x <= reach; ++x)
+        dark = std::min<int>(dark, shot.GetPixel(centre.x + x, centre.y + y).r);
+    return dark;
+  };
+  EXPECT_LT(darkest(60.0f), 120) << "digits drawn in a big cell";
+  EXPECT_GT(darkest(14.0f), 200) << "no smudge in a small one";
+
+  // The painted white cell: one cell to the -x side (the floor's columns run along -x).
+  camera.orthographicSize = float(window.renderSize().y) * 0.5f / 60.0f;
+  window.PrepareFrame(*world);
+  window.renderer().Render(*world, window.renderSize(), window.renderSize());
+  const Image shot = window.renderer().Screenshot();
+  const glm::vec3 middleWorld(-1.0f, 0.0f, 0.0f);
+  const glm::vec3 screen = camera.WorldToScreenPoint(middleWorld);
+  const Rgba8 middle = shot.GetPixel(int(screen.x), int(screen.y));
+  const Rgba8 rim = shot.GetPixel(int(screen.x), int(screen.y) + 24);
+  EXPECT_LT(rim.r + 20, middle.r) << "rim " << ColourText(rim) << " middle " << ColourText(middle);
+  world.reset();
 }
