@@ -182,9 +182,7 @@ void RegisterInterfaceTemplates(World& world) {
 
 void BuildLevelInterface(World& world) {
   GameObject& root = world.CreateObject("UIManager");
-  root.AddComponent<platform::Canvas>().mode = platform::Canvas::Mode::ScreenSpace;
-  // Laid out for the reference screen; the host applies the real size every frame.
-  root.AddComponent<platform::CanvasScaler>().Apply({720.0f, 1280.0f});
+  ui::ScreenCanvas(root);
   auto& uiManager = root.AddComponent<UIManager>();
 
   GameObject& ingame = ui::Stretch(world, root, "Ingame");

@@ -114,11 +114,7 @@ platform::Routine Loading::AnimateText() {
 void BuildLoadingScene(World& world) {
   // Built inactive: Loading wakes once its fields are set.
   GameObject& root = world.CreateObject("Loading", nullptr, false);
-  auto& canvas = root.AddComponent<platform::Canvas>();
-  canvas.mode = platform::Canvas::Mode::ScreenSpace;
-  canvas.sortingOrder = kLoadingOrder;
-  // Laid out for the reference screen; the host applies the real size every frame.
-  root.AddComponent<platform::CanvasScaler>().Apply({720.0f, 1280.0f});
+  ui::ScreenCanvas(root, kLoadingOrder);
   auto& group = root.AddComponent<platform::CanvasGroup>();
 
   // The backdrop takes presses, so nothing under the screen reacts while it shows.

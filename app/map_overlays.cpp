@@ -26,15 +26,6 @@ constexpr glm::vec2 kMoHandSize{120.0f, 120.0f};
 constexpr glm::vec2 kMoCardSize{620.0f, 640.0f};
 constexpr glm::vec2 kMoCollectSize{420.0f, 120.0f};
 
-// A screen-space canvas root laid out for the reference screen (the host sizes it each frame).
-void MoScreenCanvas(GameObject& root, int sortingOrder) {
-  auto& canvas = root.AddComponent<platform::Canvas>();
-  canvas.mode = platform::Canvas::Mode::ScreenSpace;
-  canvas.sortingOrder = sortingOrder;
-  root.AddComponent<platform::RectTransform>();
-  root.AddComponent<platform::CanvasScaler>().Apply({720.0f, 1280.0f});
-}
-
 // The message: a dim backdrop that takes every press, and a white card with the title, the
 // text, the gift and the button that collects it.
 GameObject& MoBuildMessage(World& world, Transform* parent) {
@@ -42,7 +33,7 @@ GameObject& MoBuildMessage(World& world, Transform* parent) {
   GameObject& root = world.CreateObject("ProgressionLostMessage", parent, false);
   auto& message = root.AddComponent<ProgressionLostMessage>();
   GameObject& screen = world.CreateObject("Canvas", &root.transform());
-  MoScreenCanvas(screen, kCompensationOrder);
+  ui::ScreenCanvas(screen, kCompensationOrder);
 
   GameObject& backdrop = ui::Stretch(world, screen, "Backdrop");
   ui::SolidImage(backdrop, "", kMoBackdrop);
@@ -86,7 +77,7 @@ GameObject& MoBuildMessage(World& world, Transform* parent) {
 
 void BuildMapTutorial(World& world, GameObject& mapObject, MapManager& manager) {
   GameObject& root = world.CreateObject("MapTutorial", &mapObject.transform(), false);
-  MoScreenCanvas(root, kMapTutorialOrder);
+  ui::ScreenCanvas(root, kMapTutorialOrder);
   auto& tutorial = root.AddComponent<MapTutorial>();
 
   // Sized and placed over the block every frame by the tutorial; nothing here takes a press,

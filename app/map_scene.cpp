@@ -58,11 +58,7 @@ void BuildMapInterface(World& world, MapManager& manager) {
   // Beside the map's object, not under it: the map moves under a level, its interface must not.
   GameObject& root = world.CreateObject("InMapUI");
   world.DontDestroyOnLoad(root);
-  auto& canvas = root.AddComponent<platform::Canvas>();
-  canvas.mode = platform::Canvas::Mode::ScreenSpace;
-  canvas.sortingOrder = 5;
-  root.AddComponent<platform::RectTransform>();
-  root.AddComponent<platform::CanvasScaler>().Apply({720.0f, 1280.0f});
+  ui::ScreenCanvas(root, 5);
   platform::Ref<MapManager> map(manager);
   GameObject& button =
       ui::RoundButton(world, root, "ReturnPaintingButton", "Play", ui::kBottom,

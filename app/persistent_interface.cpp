@@ -34,12 +34,7 @@ void BuildMoneyPill(World& world, GameObject& root, PersistentUIManager& manager
 
 void BuildPersistentInterface(World& world) {
   GameObject& root = world.CreateObject("PersistentUIManager");
-  auto& canvas = root.AddComponent<platform::Canvas>();
-  canvas.mode = platform::Canvas::Mode::ScreenSpace;
-  canvas.sortingOrder = kPersistentInterfaceOrder;
-  // Laid out for the reference screen; the host applies the real size every frame.
-  auto& scaler = root.AddComponent<platform::CanvasScaler>();
-  scaler.Apply({720.0f, 1280.0f});
+  ui::ScreenCanvas(root, kPersistentInterfaceOrder);
   auto& manager = root.AddComponent<PersistentUIManager>();
   if (PersistentUIManager::instance.get() != &manager) return;  // a later copy removes itself
   manager.CanvasRectTransform = root.GetComponent<platform::RectTransform>();

@@ -83,12 +83,7 @@ void BuildRateClose(GameObject& card, platform::CanvasGroup& group) {
 
 void BuildRateScreen(World& world) {
   GameObject& root = world.CreateObject("RateScreen");
-  auto& canvas = root.AddComponent<platform::Canvas>();
-  canvas.mode = platform::Canvas::Mode::ScreenSpace;
-  canvas.sortingOrder = kRatePromptOrder;
-  // Laid out for the reference screen; the host applies the real size every frame.
-  auto& scaler = root.AddComponent<platform::CanvasScaler>();
-  scaler.Apply({720.0f, 1280.0f});
+  ui::ScreenCanvas(root, kRatePromptOrder);
   auto& screen = root.AddComponent<RateScreen>();
   if (RateScreen::instance.get() != &screen) return;  // a later copy removes itself
 

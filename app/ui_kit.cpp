@@ -69,6 +69,14 @@ platform::UIShadow& Shadow(GameObject& object, platform::Color color, glm::vec2 
   return shadow;
 }
 
+platform::Canvas& ScreenCanvas(GameObject& root, int sortingOrder) {
+  auto& canvas = root.AddComponent<platform::Canvas>();
+  canvas.mode = platform::Canvas::Mode::ScreenSpace;
+  canvas.sortingOrder = sortingOrder;
+  root.AddComponent<platform::CanvasScaler>().Apply({720.0f, 1280.0f});
+  return canvas;
+}
+
 platform::UIButton& RoundButton(platform::World& world, GameObject& parent, const char* name,
                                 const char* icon, glm::vec2 anchor, glm::vec2 position,
                                 float diameter, bool active, std::function<void()> onClick,

@@ -42,6 +42,10 @@ inline constexpr glm::vec2 kBottom{0.5f, 0.0f};
 inline constexpr glm::vec2 kLeft{0.0f, 0.5f};
 inline constexpr glm::vec2 kRight{1.0f, 0.5f};
 
+/// Makes `root` a screen-space canvas drawn at `sortingOrder`, laid out for the 720 x 1280
+/// portrait reference (the host applies the real screen size every frame).
+platform::Canvas& ScreenCanvas(platform::GameObject& root, int sortingOrder = 0);
+
 /// A child rectangle pinned at `anchor` of its parent (the pivot at the same fractions unless
 /// given), `position` away from it, `size` reference pixels.
 platform::GameObject& Rect(platform::World& world, platform::GameObject& parent, const char* name,
