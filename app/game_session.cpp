@@ -135,10 +135,8 @@ bool GameSession::TapBlock(platform::World& world, PixelArtBlock& block, const F
   return map && !wasLocked && map->LockInteract;
 }
 
-bool GameSession::PlayPicture(platform::World& world, const std::string& id, const Frame& frame,
-                              std::string& error) {
+bool GameSession::PlayPicture(const std::string& id, const Frame& frame, std::string& error) {
   constexpr long long kSettleFrames = 60 * 60;
-  (void)world;
   if (!RunUntilSettled(frame, kSettleFrames)) {
     error = "the map did not come up";
     return false;

@@ -54,8 +54,7 @@ class GameSession {
   /// Plays picture `id` through its block, as its button would (locked blocks too: a developer's
   /// start), after going back to the map when another level is in play. Runs frames until the
   /// level is in play; false with a message otherwise.
-  static bool PlayPicture(platform::World& world, const std::string& id, const Frame& frame,
-                          std::string& error);
+  static bool PlayPicture(const std::string& id, const Frame& frame, std::string& error);
 
   /// Presses the end screen's decline once it shows (and its button does): how the demo and
   /// the tools leave a finished picture.

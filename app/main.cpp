@@ -122,19 +122,19 @@ int ListPictures() {
 
 // The level to play at start: the picture asked for, else whatever the map started (the first
 // picture, the level left unfinished), else the block a player would tap on the map.
-bool StartPlaying(platform::World& world, const Options& options,
-                  const app::GameSession::Frame& frame, std::string& error) {
+bool StartPlaying(const Options& options, const app::GameSession::Frame& frame,
+                  std::string& error) {
   constexpr long long kSettleFrames = 60 * 60;
   if (!app::GameSession::RunUntilSettled(frame, kSettleFrames)) {
     error = "the map did not come up";
     return false;
   }
   if (!options.picture.empty())
-    return app::GameSession::PlayPicture(world, options.picture, frame, error);
+    return app::GameSession::PlayPicture(options.picture, frame, error);
   if (app::GameSession::BlockInPlay()) return true;
   PixelArtBlock* block = app::GameSession::BlockToPlay();
   if (!block) return true;  // every picture is completed: the map it is
-  return app::GameSession::PlayPicture(world, block->PixelArtBlockClass.Level.PixelArtSerilizedId,
+  return app::GameSession::PlayPicture(block->PixelArtBlockClass.Level.PixelArtSerilizedId,
                                        frame, error);
 }
 
@@ -144,7 +144,7 @@ int RunHeadless(const Options& options) {
   app::GameSession::Boot(world);
   auto frame = [&world] { world.RunFrame(platform::Time::kFixedStep); };
   std::string error;
-  if (!StartPlaying(world, options, frame, error)) {
+  if (!StartPlaying(options, frame, error)) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     return 2;
   }
@@ -206,7 +206,7 @@ int RunWindow(const Options& options) {
     world.RunFrame(platform::Time::kFixedStep);
     window.Present(world);
   };
-  if (!options.picture.empty() && !app::GameSession::PlayPicture(world, options.picture, frame,
+  if (!options.picture.empty() && !app::GameSession::PlayPicture(options.picture, frame,
                                                                  error)) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     return 2;

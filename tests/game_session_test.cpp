@@ -70,7 +70,7 @@ TEST_F(GameSessionWorld, PlayingAnotherPictureReplacesTheLevelScene) {
   ASSERT_NE(firstBlock, nullptr);
   const platform::Ref<PixelArtBlock> firstRef(firstBlock);
   std::string error;
-  ASSERT_TRUE(GameSession::PlayPicture(world, pictures[1].id, frame(), error)) << error;
+  ASSERT_TRUE(GameSession::PlayPicture(pictures[1].id, frame(), error)) << error;
   Frame();
   PixelArtBlock* block = GameSession::BlockInPlay();
   ASSERT_NE(block, nullptr);
@@ -100,7 +100,7 @@ TEST_F(GameSessionWorld, MoneyAndUpgradesSurviveStartingANeverOpenedPicture) {
   MapManager::instance->TotalCurrency = 540;  // coins banked since that save
 
   std::string error;
-  ASSERT_TRUE(GameSession::PlayPicture(world, pictures[1].id, frame(), error)) << error;
+  ASSERT_TRUE(GameSession::PlayPicture(pictures[1].id, frame(), error)) << error;
   for (int i = 0; i < 3; ++i) Frame();
   ASSERT_TRUE(GameManager::instance);
   EXPECT_EQ(GameManager::instance->FindUpgrade("Speed")->UpgradeLevel, 2);
@@ -120,7 +120,7 @@ TEST_F(GameSessionWorld, ALevelIsBuiltOnlyOnceItsSceneLoadedTheSaveRecord) {
 
 TEST_F(GameSessionWorld, UnknownPictureIsAnErrorAndStartsNothing) {
   std::string error;
-  EXPECT_FALSE(GameSession::PlayPicture(world, "no-such-picture", frame(), error));
+  EXPECT_FALSE(GameSession::PlayPicture("no-such-picture", frame(), error));
   EXPECT_NE(error.find("no-such-picture"), std::string::npos);
 }
 
@@ -163,7 +163,7 @@ TEST(GameSessionStoreTest, AReadOnlyDataFolderKeepsTheProgressAndIsSaidOnce) {
         std::string error;
         const std::vector<PictureEntry> pictures = GameSession::Pictures();
         ASSERT_GE(pictures.size(), 2u);
-        ASSERT_TRUE(GameSession::PlayPicture(world, pictures[1].id, frame, error)) << error;
+        ASSERT_TRUE(GameSession::PlayPicture(pictures[1].id, frame, error)) << error;
         for (int i = 0; i < 5; ++i) frame();
         EXPECT_EQ(world.Find("ProgressNotice"), nullptr);
       }

@@ -341,7 +341,7 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
   if (!options.picture.empty() && framesLeft()) {
     std::string error;
     papers.Close(world);
-    if (!app::GameSession::PlayPicture(world, options.picture, frame, error)) {
+    if (!app::GameSession::PlayPicture(options.picture, frame, error)) {
       std::fprintf(stderr, "error: %s\n", error.c_str());
       return 2;
     }
