@@ -395,8 +395,9 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
         if (!next) {
           everythingDone = true;  // no block is open: every picture is completed
           if (!options.render) break;
-        } else if (papers.Close(world), app::GameSession::TapBlock(world, *next, frame)) {
-          continue;
+        } else {
+          papers.Close(world);  // the tap may replace the finished level's scene
+          if (app::GameSession::TapBlock(world, *next, frame)) continue;
         }
       }
     } else {
