@@ -163,6 +163,9 @@ class MapOverlaysTest : public ::testing::Test {
     int last = -1, still = 0;
     for (int i = 0; i < 1200 && still < 30; ++i) {
       run->frame();
+      // The previews wait on their grey files' background writes: finish those each frame, so
+      // a routine does not end later for the disk's sake.
+      platform::files::WaitForBackgroundWrites();
       const int now = run->world.routines().RunningCount();
       still = now == last ? still + 1 : 0;
       last = now;
