@@ -80,6 +80,10 @@ class MapFlowTest : public ::testing::Test {
       RemoteConfig::GetInstance().SetForTesting(remote::kRemoteCanvas.key, remoteMap);
     GameSession::Boot(world);
     ASSERT_TRUE(GameSession::RunUntilSettled(frame, 1200));
+    // The grey files of a fresh install are written in the background: done before the test
+    // goes on, so no preview waits on the disk.
+    platform::files::WaitForBackgroundWrites();
+    Frames(2);
   }
   void Frames(int count) {
     for (int i = 0; i < count; ++i) frame();
@@ -305,6 +309,8 @@ TEST_F(MapFlowTest, LeavingALevelForTheMapAndComingBackKeepsTheSameLevel) {
   }
   UIManager::instance->ReturnToMap();
   ASSERT_TRUE(GameSession::RunUntilSettled(frame, 600));
+  platform::files::WaitForBackgroundWrites();
+  Frames(2);
   EXPECT_TRUE(GameSession::MapAtRest());
   EXPECT_TRUE(map().ReturnPaintingButton->activeSelf());
   EXPECT_FALSE(art->gameObject().activeSelf()) << "the preview shows in the level's place";
