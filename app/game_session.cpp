@@ -57,11 +57,6 @@ std::vector<PictureEntry> GameSession::Pictures() {
 
 namespace {
 
-bool LevelShown() {
-  const GameManager* gm = GameManager::instance.get();
-  return gm && gm->GameScene && gm->GameScene->activeInHierarchy();
-}
-
 bool OpenToPlay(const PixelArtBlock& block) {
   return block.unlocked && !block.PixelArtBlockClass.Level.completed;
 }
@@ -73,12 +68,12 @@ PixelArtBlock* GameSession::BlockInPlay() {
   PixelArtBlock* block = map ? map->CurrentlyPlayedPixelArt.get() : nullptr;
   const GameManager* gm = GameManager::instance.get();
   if (!block || !gm || gm->CurrentLevel != &block->PixelArtBlockClass.Level) return nullptr;
-  return LevelShown() && block->PixelArtBlockClass.Level.CurrentPixelart ? block : nullptr;
+  return GameManager::Shown() && block->PixelArtBlockClass.Level.CurrentPixelart ? block : nullptr;
 }
 
 bool GameSession::MapAtRest() {
   const MapManager* map = MapManager::instance.get();
-  return map && !map->CreatedCanvases.empty() && !map->LockInteract && !LevelShown();
+  return map && !map->CreatedCanvases.empty() && !map->LockInteract && !GameManager::Shown();
 }
 
 bool GameSession::RunUntilSettled(const Frame& frame, long long maxFrames) {

@@ -214,6 +214,12 @@ bool GameManager::SaveNow() {
   return manager && manager->SaveGame();
 }
 
+GameManager* GameManager::Shown() {
+  GameManager* manager = instance.get();
+  if (!manager || (manager->GameScene && !manager->GameScene->activeInHierarchy())) return nullptr;
+  return manager;
+}
+
 // ---- Level start and the whole-picture view --------------------------------------------------
 
 void GameManager::InitializeLevel(Level& level) {

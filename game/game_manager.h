@@ -107,6 +107,9 @@ class GameManager : public platform::Behaviour {
   /// the page's visibilitychange and pagehide). False when there is no level scene or the write
   /// failed.
   static bool SaveNow();
+  /// The level's manager while its level is on screen: a level scene is loaded and its scenery
+  /// is not hidden behind the map. Null on the map and with no level loaded.
+  static GameManager* Shown();
   void InitializeLevel(Level& level);
   void SwitchToBigview(float speed);
 

@@ -116,8 +116,8 @@ MapTutorial::Next MapTutorial::Judge(const PixelArtBlock* target,
   if (played == target) return Next::Done;
   // A level is up: the target's (its block becomes the played one in a moment), or another's.
   // A level scene whose level is not built yet says nothing yet.
-  const GameManager* gm = GameManager::instance.get();
-  if (gm && gm->GameScene && gm->GameScene->activeInHierarchy() && gm->CurrentLevel)
+  const GameManager* gm = GameManager::Shown();
+  if (gm && gm->CurrentLevel)
     return gm->CurrentLevel == &target->PixelArtBlockClass.Level ? Next::Done : Next::Abandon;
   // Another picture was started from the map.
   if (played && played != playedAtStart) return Next::Abandon;

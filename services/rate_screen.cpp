@@ -12,17 +12,6 @@
 
 platform::Ref<RateScreen> RateScreen::instance;
 
-namespace {
-
-// The level's manager while its level is on screen; null on the map (a level may wait hidden
-// behind it) and with no level at all.
-GameManager* LevelShown() {
-  GameManager* gm = GameManager::instance.get();
-  if (!gm || (gm->GameScene && !gm->GameScene->activeInHierarchy())) return nullptr;
-  return gm;
-}
-
-}  // namespace
 
 void RateScreen::Awake() {
   voted = platform::ReadStoredInt(platform::Store(), kRatedKey, 0) != 0;
@@ -56,7 +45,7 @@ void RateScreen::ShowReview() {
   // Once answered it never shows again; an open prompt is not opened twice (the stars would
   // pulse from a pulsed scale and shrink for good).
   if (voted || WaitReview) return;
-  if (GameManager* gm = LevelShown()) gm->CanMove = false;
+  if (GameManager* gm = GameManager::Shown()) gm->CanMove = false;
   if (RateUI) RateUI->SetActive(true);
   pulses_.clear();
   for (const platform::Ref<platform::UIImage>& star : stars) {
@@ -128,7 +117,7 @@ platform::Routine RateScreen::Review() {
 
 void RateScreen::CloseUI() {
   // A level hidden behind the map keeps standing still: the map lets it move when it returns.
-  if (GameManager* gm = LevelShown()) gm->CanMove = true;
+  if (GameManager* gm = GameManager::Shown()) gm->CanMove = true;
   if (!platform::WriteStoredInt(platform::Store(), kRatedKey, 1))
     platform::LogError("Rating prompt: the answer could not be stored");
   voted = true;
