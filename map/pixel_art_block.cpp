@@ -203,14 +203,12 @@ platform::Routine PixelArtBlock::ConvertToGrayscale() {
   auto texture =
       std::make_shared<platform::Texture>(width, height, platform::Texture::FilterMode::Point);
 
+  // The first pass only measures; the second writes every pixel, transparent ones unchanged.
   float lowest = 1.0f, highest = 0.0f;
   for (int x = 0; x < width; ++x)
     for (int y = 0; y < height; ++y) {
       const platform::Rgba8 pixel = image.GetPixel(x, y);
-      if (pixel.a == 0) {
-        texture->SetPixel(x, y, pixel);
-        continue;
-      }
+      if (pixel.a == 0) continue;
       const float l = block_look::Luminance(pixel);
       lowest = std::min(lowest, l);
       highest = std::max(highest, l);
