@@ -47,6 +47,18 @@ std::string ColourText(Rgba8 c) {
   return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
 }
 
+// The main camera above the origin looking straight down (+z at the top of the screen),
+// drawing orthographically.
+platform::Camera& TopDownCamera(platform::World& world) {
+  GameObject& eye = world.CreateObject("Main Camera");
+  eye.SetTag("MainCamera");
+  eye.transform().SetPosition({0, 10, 0});
+  eye.transform().SetEulerAngles({90, 0, 0});
+  platform::Camera& camera = eye.AddComponent<platform::Camera>();
+  camera.orthographic = true;
+  return camera;
+}
+
 class RendererTextureTest : public ::testing::TestWithParam<Canvas::Mode> {
  protected:
   void SetUp() override {
@@ -66,12 +78,7 @@ class RendererTextureTest : public ::testing::TestWithParam<Canvas::Mode> {
       // unit a texel and kTexelPixels pixels a world unit.
       canvasObject.AddComponent<platform::RectTransform>().SetSizeDelta({kSide, kSide});
       canvasObject.transform().SetEulerAngles({90, 0, 0});
-      GameObject& eye = world->CreateObject("Main Camera");
-      eye.SetTag("MainCamera");
-      eye.transform().SetPosition({0, 10, 0});
-      eye.transform().SetEulerAngles({90, 0, 0});
-      platform::Camera& camera = eye.AddComponent<platform::Camera>();
-      camera.orthographic = true;
+      platform::Camera& camera = TopDownCamera(*world);
       camera.orthographicSize = float(window.renderSize().y) * 0.5f / float(kTexelPixels);
     }
     GameObject& preview = world->CreateObject("preview", &canvasObject.transform());
@@ -172,12 +179,7 @@ TEST(RendererParticlesTest, ManyParticlesCostOneDrawAndShowInTheirColour) {
   std::string error;
   if (!OpenHiddenWindow(window, error)) GTEST_SKIP() << "no window: " << error;
   auto world = std::make_unique<platform::World>();
-  GameObject& eye = world->CreateObject("Main Camera");
-  eye.SetTag("MainCamera");
-  eye.transform().SetPosition({0, 10, 0});
-  eye.transform().SetEulerAngles({90, 0, 0});
-  platform::Camera& camera = eye.AddComponent<platform::Camera>();
-  camera.orthographic = true;
+  platform::Camera& camera = TopDownCamera(*world);
   camera.orthographicSize = 5.0f;
   auto& system = world->CreateObject("Pop").AddComponent<platform::ParticleSystem>();
   system.SetCapacity(2000);
@@ -213,12 +215,7 @@ TEST(RendererFloorTest, NumbersShowOnlyWhereReadableAndLightSheetsHaveARim) {
   std::string error;
   if (!OpenHiddenWindow(window, error)) GTEST_SKIP() << "no window: " << error;
   auto world = std::make_unique<platform::World>();
-  GameObject& eye = world->CreateObject("Main Camera");
-  eye.SetTag("MainCamera");
-  eye.transform().SetPosition({0, 10, 0});
-  eye.transform().SetEulerAngles({90, 0, 0});
-  platform::Camera& camera = eye.AddComponent<platform::Camera>();
-  camera.orthographic = true;
+  platform::Camera& camera = TopDownCamera(*world);
   GameObject& floorObject = world->CreateObject("Floor");
   auto& floor = floorObject.AddComponent<platform::CellFloor>();
   floor.Resize(2, 1);
