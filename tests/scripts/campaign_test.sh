@@ -8,17 +8,8 @@ set -uo pipefail
 SIM="$1"
 WORK=$(mktemp -d)
 trap '[ -n "${KEEP:-}" ] || rm -rf "$WORK"' EXIT
-passed=0
-failed=0
 
-check() {  # check NAME CONDITION-STATUS DETAIL
-  if [ "$2" -eq 0 ]; then
-    passed=$((passed + 1))
-  else
-    echo "FAIL $1: $3"
-    failed=$((failed + 1))
-  fi
-}
+source "$(dirname "$0")/check.sh"
 
 # run NAME ARGS...: the run's summary (its last line) in $WORK/NAME.json, its status in $status.
 run() {

@@ -6,8 +6,6 @@ set -uo pipefail
 SIM="$1"
 GAME="$2"
 WORK=$(mktemp -d)
-passed=0
-failed=0
 cleanup() {
   command -v chattr >/dev/null && chattr -R -i "$WORK" 2>/dev/null
   chmod -R u+w "$WORK" 2>/dev/null
@@ -15,14 +13,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-check() {  # check NAME CONDITION-STATUS DETAIL
-  if [ "$2" -eq 0 ]; then
-    passed=$((passed + 1))
-  else
-    echo "FAIL $1: $3"
-    failed=$((failed + 1))
-  fi
-}
+source "$(dirname "$0")/check.sh"
 
 # run_scratch NAME WANTED_STATUS ARGS...: a run without --data-dir leaves its temp folder empty.
 run_scratch() {
