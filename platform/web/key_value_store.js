@@ -1,0 +1,1 @@
+// Placeholder: the IndexedDB store's JavaScript side.

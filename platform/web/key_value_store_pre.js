@@ -1,0 +1,1 @@
+// Placeholder: loads the IndexedDB store's keys before main.

@@ -1,0 +1,1 @@
+// The page host's JavaScript side.
