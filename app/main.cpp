@@ -222,8 +222,7 @@ struct WindowGame {
     platform::Haptics::Update();
     if (const PixelArtBlock* playing = app::GameSession::BlockInPlay();
         playing && playing != announced) {
-      std::printf("Playing '%s'.\n",
-                  playing->PixelArtBlockClass.Level.PixelArtSerilizedId.c_str());
+      std::printf("Playing '%s'.\n", playing->PixelArtBlockClass.Level.PixelArtSerilizedId.c_str());
       std::fflush(stdout);
       announced = playing;
     }
@@ -276,8 +275,8 @@ int RunWindow(const Options& options) {
   app::GameSession::Boot(world);
   TellDisplaySize(game->host);
   WindowGame& g = *game;
-  if (!options.picture.empty() &&
-      !app::GameSession::PlayPicture(options.picture, [&g] { g.Frame(); }, error)) {
+  if (!options.picture.empty() && !app::GameSession::PlayPicture(
+                                      options.picture, [&g] { g.Frame(); }, error)) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     return 2;
   }
@@ -310,8 +309,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tessera_page_state() {
   static std::string text;
   if (!pageGame) return "null";
   const Host& host = pageGame->host;
-  text = app::PageState::Read(pageGame->world, host.framesPresented())
-             .Json([&host](glm::vec2 render) { return host.RenderToPagePoint(render); });
+  text =
+      app::PageState::Read(pageGame->world, host.framesPresented()).Json([&host](glm::vec2 render) {
+        return host.RenderToPagePoint(render);
+      });
   return text.c_str();
 }
 #endif

@@ -53,7 +53,8 @@ PageState PageState::Read(platform::World& world, long long frame) {
     }
   }
   if (const MapManager* map = MapManager::instance.get()) state.money = map->TotalCurrency;
-  if (const Settings* settings = Settings::instance.get()) state.settingsOpen = settings->IsMenuOpen();
+  if (const Settings* settings = Settings::instance.get())
+    state.settingsOpen = settings->IsMenuOpen();
   if (state.scene == "level") state.gear = ShownCentre(world, "SettingsButton");
   state.saved = !platform::Store().HasUnsavedWrites();
   return state;

@@ -18,8 +18,8 @@ namespace app {
 
 struct PageState {
   long long frame = 0;
-  std::string scene = "loading";  ///< "loading", "map" or "level"
-  std::string picture;            ///< the picture in play; empty on the map
+  std::string scene = "loading";       ///< "loading", "map" or "level"
+  std::string picture;                 ///< the picture in play; empty on the map
   std::optional<glm::vec2> character;  ///< the character's floor position (x, z) in a level
   int money = 0;
   int painted = 0;  ///< painted cells of the level in play

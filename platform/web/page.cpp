@@ -38,12 +38,18 @@ bool KeyForCode(const char* code, Key& key) {
     const char* code;
     Key key;
   } kNamed[] = {
-      {"Space", Key::Space},           {"Enter", Key::Return},
-      {"NumpadEnter", Key::Return},    {"Escape", Key::Escape},
-      {"Backspace", Key::Backspace},   {"Tab", Key::Tab},
-      {"ArrowLeft", Key::LeftArrow},   {"ArrowRight", Key::RightArrow},
-      {"ArrowUp", Key::UpArrow},       {"ArrowDown", Key::DownArrow},
-      {"ControlLeft", Key::LeftControl}, {"ControlRight", Key::RightControl},
+      {"Space", Key::Space},
+      {"Enter", Key::Return},
+      {"NumpadEnter", Key::Return},
+      {"Escape", Key::Escape},
+      {"Backspace", Key::Backspace},
+      {"Tab", Key::Tab},
+      {"ArrowLeft", Key::LeftArrow},
+      {"ArrowRight", Key::RightArrow},
+      {"ArrowUp", Key::UpArrow},
+      {"ArrowDown", Key::DownArrow},
+      {"ControlLeft", Key::LeftControl},
+      {"ControlRight", Key::RightControl},
   };
   for (const auto& named : kNamed) {
     if (std::strcmp(code, named.code) == 0) {
@@ -210,18 +216,14 @@ bool Page::Open(const PageOptions& options, std::string& error) {
   emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, &Events::Mouse);
   emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_FALSE,
                                     &Events::Mouse);
-  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_FALSE,
-                                  &Events::Mouse);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_FALSE, &Events::Mouse);
   emscripten_set_wheel_callback(kCanvas, this, EM_TRUE, &Events::Wheel);
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE,
-                                  &Events::KeyEvent);
-  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE,
-                                &Events::KeyEvent);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &Events::KeyEvent);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &Events::KeyEvent);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, &Events::Blur);
   emscripten_set_visibilitychange_callback(this, EM_FALSE, &Events::Visibility);
   emscripten_set_beforeunload_callback(this, &Events::Unload);
-  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE,
-                                 &Events::Resize);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, &Events::Resize);
   return true;
 }
 
@@ -242,18 +244,19 @@ void Page::UpdateView() {
   if (width != pixels.x || height != pixels.y)
     emscripten_set_canvas_element_size(kCanvas, pixels.x, pixels.y);
   view_ = WindowView::For(points, pixels);
-  canvasOffset_ = glm::vec2(static_cast<float>(EM_ASM_DOUBLE({
-                              const r = document.querySelector(UTF8ToString($0))
-                                            .getBoundingClientRect();
-                              return r.left;
-                            },
-                                                            kCanvas)),
-                            static_cast<float>(EM_ASM_DOUBLE({
-                              const r = document.querySelector(UTF8ToString($0))
-                                            .getBoundingClientRect();
-                              return r.top;
-                            },
-                                                            kCanvas)));
+  canvasOffset_ =
+      glm::vec2(static_cast<float>(EM_ASM_DOUBLE(
+                    {
+                      const r = document.querySelector(UTF8ToString($0)).getBoundingClientRect();
+                      return r.left;
+                    },
+                    kCanvas)),
+                static_cast<float>(EM_ASM_DOUBLE(
+                    {
+                      const r = document.querySelector(UTF8ToString($0)).getBoundingClientRect();
+                      return r.top;
+                    },
+                    kCanvas)));
 }
 
 glm::vec2 Page::RenderToPagePoint(glm::vec2 render) const {

@@ -1,9 +1,7 @@
 // The page host's JavaScript side (linked with --js-library): the title, the first frame,
 // sound unlocked by the player's first touch, and vibration.
 mergeInto(LibraryManager.library, {
-  tessera_page_set_title: function(title) {
-    document.title = UTF8ToString(title);
-  },
+  tessera_page_set_title: function(title) { document.title = UTF8ToString(title); },
 
   // The first frame is on screen: the page's loading bar goes, and the time it took is kept for
   // whoever measures the start.
