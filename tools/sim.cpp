@@ -307,10 +307,20 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
   std::error_code error;
   dataDir = std::filesystem::absolute(dataDir, error).string();
   platform::SetDataFolder(dataDir);
-  std::string lockError;
-  if (!platform::LockDataFolder(lockError)) {
-    std::fprintf(stderr, "error: %s\n", lockError.c_str());
-    return 4;
+  if (kMemoryStoreExpected) {
+    // Node offers no file locks (flock there is a stub that always succeeds): taking the lock
+    // would claim the folder without excluding anyone, and would write over the process id
+    // that a desktop process holding it left in the lock file. The folder stays unlocked and
+    // untouched. What a second process could share there is little: this build keeps progress
+    // in memory, and writes into the folder only the preview cache (whole files, each renamed
+    // into place) and the analytics events, appended a line at a time.
+    platform::LogInfo("The data folder " + dataDir + " is not locked: node has no file locks");
+  } else {
+    std::string lockError;
+    if (!platform::LockDataFolder(lockError)) {
+      std::fprintf(stderr, "error: %s\n", lockError.c_str());
+      return 4;
+    }
   }
   platform::random::Seed(options.seed);
 
