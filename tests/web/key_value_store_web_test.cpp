@@ -12,8 +12,9 @@
 #include "platform/storage/key_value_store_contract.h"
 #include "platform/storage/storage.h"
 
-// The page's side of these tests.
-EM_JS(int, tessera_test_have_indexeddb, (), { return typeof indexedDB != = 'undefined' ? 1 : 0; });
+// The page's side of these tests (JavaScript, which clang-format would take apart).
+// clang-format off
+EM_JS(int, tessera_test_have_indexeddb, (), { return typeof indexedDB !== 'undefined' ? 1 : 0; });
 
 EM_JS(char*, tessera_test_default_database, (), {
   var text = TesseraStore.defaultDatabase;
@@ -51,8 +52,8 @@ EM_JS(void, tessera_test_start_read, (const char* name, const char* keyText), {
     var get = db.transaction('entries', 'readonly').objectStore('entries').get(key);
     get.onsuccess = function() {
       var value = get.result;
-      globalThis.tesseraRead = value ==
-          = undefined ? 'missing' : (typeof value == = 'number' ? 'int ' : 'string ') + value;
+      globalThis.tesseraRead = value === undefined
+          ? 'missing' : (typeof value === 'number' ? 'int ' : 'string ') + value;
       db.close();
     };
   };
@@ -60,7 +61,7 @@ EM_JS(void, tessera_test_start_read, (const char* name, const char* keyText), {
 
 EM_JS(char*, tessera_test_take_read, (), {
   var text = globalThis.tesseraRead;
-  if (text == = null) return 0;
+  if (text === null) return 0;
   var size = lengthBytesUTF8(text) + 1;
   var pointer = _malloc(size);
   stringToUTF8(text, pointer, size);
@@ -75,7 +76,7 @@ EM_JS(void, tessera_test_install_spy, (), {
         globalThis.tesseraSpy = {readwrite : 0, commits : 0, refuse : null, refuseClear : false};
     var transaction = IDBDatabase.prototype.transaction;
     IDBDatabase.prototype.transaction = function(names, mode) {
-      if (mode == = 'readwrite') ++spy.readwrite;
+      if (mode === 'readwrite') ++spy.readwrite;
       return transaction.apply(this, arguments);
     };
     var commit = IDBTransaction.prototype.commit;
@@ -110,18 +111,18 @@ EM_JS(int, tessera_test_commits, (), { return globalThis.tesseraSpy.commits; });
 EM_JS(void, tessera_test_refuse, (const char* keyText, const char* valueText), {
   var key = keyText ? UTF8ToString(keyText) : null;
   var value = valueText ? UTF8ToString(valueText) : null;
-  globalThis.tesseraSpy.refuse = key == = null ? null : function(k, v) {
-    return k == = key && (value == = null || v == = value);
+  globalThis.tesseraSpy.refuse = key === null ? null : function(k, v) {
+    return k === key && (value === null || v === value);
   };
 });
 
 EM_JS(void, tessera_test_refuse_clear, (int refused),
       { globalThis.tesseraSpy.refuseClear = !!refused; });
 
-EM_JS(int, tessera_test_has_document, (), { return typeof document != = 'undefined' ? 1 : 0; });
+EM_JS(int, tessera_test_has_document, (), { return typeof document !== 'undefined' ? 1 : 0; });
 
 EM_JS(void, tessera_test_set_hidden, (int hidden), {
-  if (typeof document == = 'undefined') return;
+  if (typeof document === 'undefined') return;
   document.visibilityState = hidden ? 'hidden' : 'visible';
   document.dispatchEvent(new Event('visibilitychange'));
 });
@@ -142,6 +143,7 @@ EM_JS(void, tessera_test_make_newer_database, (const char* name), {
 });
 
 EM_JS(int, tessera_test_newer_database_made, (), { return globalThis.tesseraMade ? 1 : 0; });
+// clang-format on
 
 namespace {
 
