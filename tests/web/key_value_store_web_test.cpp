@@ -484,5 +484,6 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   for (int i = 1; i < argc; ++i)
     secondModule = secondModule || std::string(argv[i]) == "--second-module";
-  return RUN_ALL_TESTS();
+  // Through exit(): after Asyncify has resumed main, what main returns reaches no one.
+  std::exit(RUN_ALL_TESTS());
 }
