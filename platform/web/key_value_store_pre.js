@@ -32,6 +32,7 @@ var TesseraStore = (function() {
   var loaded = false;         // the start-up load is over
   var whenLoaded = [];
   var hiding = false;             // inside a pagehide or a visibilitychange to hidden
+  var leaving = false;            // from a pagehide to the next pageshow
   var committed = new WeakSet();  // transactions told to commit
 
   function describe(error) {
@@ -40,7 +41,8 @@ var TesseraStore = (function() {
   }
 
   function pageHidden() {
-    return hiding || (typeof document !== 'undefined' && document.visibilityState === 'hidden');
+    return hiding || leaving ||
+        (typeof document !== 'undefined' && document.visibilityState === 'hidden');
   }
 
   // One database: its connection, what it holds once every issued transaction commits, and the
@@ -305,7 +307,13 @@ var TesseraStore = (function() {
     hiding = false;
   }
 
-  if (typeof addEventListener === 'function') addEventListener('pagehide', flush);
+  if (typeof addEventListener === 'function') {
+    addEventListener('pagehide', function() {
+      leaving = true;
+      flush();
+    });
+    addEventListener('pageshow', function() { leaving = false; });
+  }
   if (typeof document !== 'undefined' && document.addEventListener) {
     document.addEventListener('visibilitychange', function() {
       if (document.visibilityState === 'hidden') flush();

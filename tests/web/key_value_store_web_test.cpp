@@ -128,6 +128,7 @@ EM_JS(void, tessera_test_set_hidden, (int hidden), {
 });
 
 EM_JS(void, tessera_test_page_hide, (), { dispatchEvent(new Event('pagehide')); });
+EM_JS(void, tessera_test_page_show, (), { dispatchEvent(new Event('pageshow')); });
 
 // A database of the store at version 7 (a newer game's), with an entry Currency = 4200.
 EM_JS(void, tessera_test_make_newer_database, (const char* name), {
@@ -250,6 +251,7 @@ class WebStoreTest : public testing::Test {
   static bool CanHide() { return tessera_test_has_document() != 0; }
   static void SetHidden(bool hidden) { tessera_test_set_hidden(hidden); }
   static void SendPageHide() { tessera_test_page_hide(); }
+  static void SendPageShow() { tessera_test_page_show(); }
   static bool Settled(const std::string& path) {
     return RunEventsUntil([&] { return DatabaseIdle(path); });
   }
@@ -398,8 +400,14 @@ TEST_F(WebStoreTest, HidingThePageWritesWhatIsKeptAndCommitsAtOnce) {
   commits = Commits();
   SendPageHide();
   EXPECT_EQ(Commits() - commits, 1);
+  // And until the page shows again, writes are committed as they are issued.
+  store.SetInt("Currency", 7);
+  EXPECT_EQ(Commits() - commits, 2);
+  SendPageShow();
+  store.SetInt("Currency", 8);
+  EXPECT_EQ(Commits() - commits, 2) << "a page in sight lets its transactions end by themselves";
   ASSERT_TRUE(RunEventsUntil([&] { return !store.HasUnsavedWrites(); }));
-  EXPECT_EQ(InIndexedDb(path, "Currency"), "int 6");
+  EXPECT_EQ(InIndexedDb(path, "Currency"), "int 8");
 }
 
 TEST_F(WebStoreTest, ADatabaseThatWillNotOpenLeavesTheStoreInMemoryAndUntouched) {
