@@ -69,13 +69,16 @@ EM_JS(char*, tessera_test_take_read, (), {
 });
 
 // Counts readwrite transactions and commit() calls; aborts the transaction of a refused put or
-// clear once its request has succeeded.
+// clear once its request has succeeded; refuses to begin readwrite transactions when told to.
 EM_JS(void, tessera_test_install_spy, (), {
   if (!globalThis.tesseraSpy) {
-    var spy =
-        globalThis.tesseraSpy = {readwrite : 0, commits : 0, refuse : null, refuseClear : false};
+    var spy = globalThis.tesseraSpy =
+        {readwrite: 0, commits: 0, refuse: null, refuseClear: false, refuseBegin: false};
     var transaction = IDBDatabase.prototype.transaction;
     IDBDatabase.prototype.transaction = function(names, mode) {
+      if (mode === 'readwrite' && spy.refuseBegin) {
+        throw new DOMException('refused by the test', 'InvalidStateError');
+      }
       if (mode === 'readwrite') ++spy.readwrite;
       return transaction.apply(this, arguments);
     };
@@ -85,8 +88,7 @@ EM_JS(void, tessera_test_install_spy, (), {
       return commit.apply(this, arguments);
     };
     var abortOnSuccess = function(request, tx) {
-      request.addEventListener(
-          'success', function() { tx.abort(); });
+      request.addEventListener('success', function() { tx.abort(); });
     };
     var put = IDBObjectStore.prototype.put;
     IDBObjectStore.prototype.put = function(value, key) {
@@ -103,6 +105,7 @@ EM_JS(void, tessera_test_install_spy, (), {
   }
   globalThis.tesseraSpy.refuse = null;
   globalThis.tesseraSpy.refuseClear = false;
+  globalThis.tesseraSpy.refuseBegin = false;
 });
 
 EM_JS(int, tessera_test_readwrites, (), { return globalThis.tesseraSpy.readwrite; });
@@ -119,6 +122,10 @@ EM_JS(void, tessera_test_refuse, (const char* keyText, const char* valueText), {
 EM_JS(void, tessera_test_refuse_clear, (int refused),
       { globalThis.tesseraSpy.refuseClear = !!refused; });
 
+EM_JS(void, tessera_test_refuse_begin, (int refused), {
+  globalThis.tesseraSpy.refuseBegin = !!refused;
+});
+
 EM_JS(int, tessera_test_has_document, (), { return typeof document !== 'undefined' ? 1 : 0; });
 
 EM_JS(void, tessera_test_set_hidden, (int hidden), {
@@ -130,12 +137,18 @@ EM_JS(void, tessera_test_set_hidden, (int hidden), {
 EM_JS(void, tessera_test_page_hide, (), { dispatchEvent(new Event('pagehide')); });
 EM_JS(void, tessera_test_page_show, (), { dispatchEvent(new Event('pageshow')); });
 
-// A database of the store at version 7 (a newer game's), with an entry Currency = 4200.
-EM_JS(void, tessera_test_make_newer_database, (const char* name), {
+// A database of the store at version, with Currency = 4200 and entries of forms the store
+// does not write (a fraction, an int past 32 bits, an object, a number as key).
+EM_JS(void, tessera_test_make_database, (const char* name, int version), {
   globalThis.tesseraMade = false;
-  var request = indexedDB.open(UTF8ToString(name), 7);
+  var request = indexedDB.open(UTF8ToString(name), version);
   request.onupgradeneeded = function() {
-    request.result.createObjectStore('entries').put(4200, 'Currency');
+    var entries = request.result.createObjectStore('entries');
+    entries.put(4200, 'Currency');
+    entries.put(1.5, 'Price');
+    entries.put(Math.pow(2, 40), 'Big');
+    entries.put({Money: 3}, 'Save_V2');
+    entries.put('text', 12);
   };
   request.onsuccess = function() {
     request.result.close();
@@ -143,7 +156,7 @@ EM_JS(void, tessera_test_make_newer_database, (const char* name), {
   };
 });
 
-EM_JS(int, tessera_test_newer_database_made, (), { return globalThis.tesseraMade ? 1 : 0; });
+EM_JS(int, tessera_test_database_made, (), { return globalThis.tesseraMade ? 1 : 0; });
 // clang-format on
 
 namespace {
@@ -247,6 +260,8 @@ class WebStoreTest : public testing::Test {
     tessera_test_refuse(key, value);
   }
   static void RefuseClear(bool refused) { tessera_test_refuse_clear(refused); }
+  // Makes IndexedDB refuse to begin readwrite transactions, as a closing database does.
+  static void RefuseToBegin(bool refused) { tessera_test_refuse_begin(refused); }
   // The page stub of the harness: hides or shows the page, with the events a browser sends.
   static bool CanHide() { return tessera_test_has_document() != 0; }
   static void SetHidden(bool hidden) { tessera_test_set_hidden(hidden); }
@@ -312,6 +327,36 @@ TEST_F(WebStoreTest, ATransactionThatFailsIsKeptAndWrittenFirstWithTheNextWrite)
   ASSERT_TRUE(RunEventsUntil([&] { return !store.HasUnsavedWrites(); }));
   EXPECT_EQ(InIndexedDb(path, "Save_V2"), "string v1");
   EXPECT_EQ(InIndexedDb(path, "Currency"), "int 11");
+}
+
+// A write that cannot even be issued returns false and is kept; it goes with the next write.
+TEST_F(WebStoreTest, AWriteThatCannotBeIssuedReturnsFalseAndIsKept) {
+  const std::string path = NewPath();
+  KeyValueStore store(path);
+  ASSERT_TRUE(store.SetInt("Currency", 1));
+  ASSERT_TRUE(Settled(path));
+  // A refused transaction is still running when the next write of its key cannot be issued:
+  // that newer value stays the one kept.
+  Refuse("Currency", nullptr);
+  EXPECT_TRUE(store.SetInt("Currency", 2));
+  RefuseToBegin(true);
+  LogCapture capture;
+  EXPECT_FALSE(store.SetInt("Currency", 3));
+  EXPECT_FALSE(store.SetStrings({{"Save_V2", "{}"}}));
+  EXPECT_TRUE(capture.Contains(LogLevel::Error, path));
+  ASSERT_TRUE(Settled(path));
+  EXPECT_EQ(store.GetInt("Currency"), 3);
+  EXPECT_EQ(store.GetString("Save_V2"), "{}");
+  EXPECT_TRUE(store.HasUnsavedWrites());
+  EXPECT_EQ(InIndexedDb(path, "Currency"), "int 1");
+
+  RefuseToBegin(false);
+  Refuse(nullptr);
+  EXPECT_TRUE(store.SetInt("other", 4));
+  ASSERT_TRUE(RunEventsUntil([&] { return !store.HasUnsavedWrites(); }));
+  EXPECT_EQ(InIndexedDb(path, "Currency"), "int 3") << "the newest value, not the failed one";
+  EXPECT_EQ(InIndexedDb(path, "Save_V2"), "string {}");
+  EXPECT_EQ(InIndexedDb(path, "other"), "int 4");
 }
 
 // A key written again before its failed transaction was noticed: the retry writes what the key
@@ -413,8 +458,8 @@ TEST_F(WebStoreTest, HidingThePageWritesWhatIsKeptAndCommitsAtOnce) {
 TEST_F(WebStoreTest, ADatabaseThatWillNotOpenLeavesTheStoreInMemoryAndUntouched) {
   const std::string path = NewPath();
   // A database of a newer version of the game, with progress in it.
-  tessera_test_make_newer_database(DatabaseOf(path).c_str());
-  ASSERT_TRUE(RunEventsUntil([] { return tessera_test_newer_database_made() != 0; }));
+  tessera_test_make_database(DatabaseOf(path).c_str(), 7);
+  ASSERT_TRUE(RunEventsUntil([] { return tessera_test_database_made() != 0; }));
   ReloadFromIndexedDb(path);  // as the start-up load reads it
 
   LogCapture capture;
@@ -429,6 +474,28 @@ TEST_F(WebStoreTest, ADatabaseThatWillNotOpenLeavesTheStoreInMemoryAndUntouched)
   EXPECT_TRUE(store.HasUnsavedWrites());
   EXPECT_EQ(ErrorLines(capture), 1);
   EXPECT_EQ(InIndexedDb(path, "Currency"), "int 4200") << "the database is left as it was";
+}
+
+// Entries the store never writes (from another version, or put there by hand) are left out of
+// its reads with one line; the rest is read, and the store writes on.
+TEST_F(WebStoreTest, EntriesOfOtherFormsAreNotReadAndSaidOnce) {
+  const std::string path = NewPath();
+  tessera_test_make_database(DatabaseOf(path).c_str(), 1);
+  ASSERT_TRUE(RunEventsUntil([] { return tessera_test_database_made() != 0; }));
+  ReloadFromIndexedDb(path);
+
+  LogCapture capture;
+  KeyValueStore store(path);
+  EXPECT_EQ(store.Mode(), StoreMode::kWritable);
+  EXPECT_EQ(store.GetInt("Currency"), 4200);
+  for (const char* key : {"Price", "Big", "Save_V2", "12"}) {
+    EXPECT_FALSE(store.HasKey(key)) << key;
+  }
+  EXPECT_EQ(ErrorLines(capture), 1);
+  EXPECT_TRUE(capture.Contains(LogLevel::Error, "4 entries"));
+  EXPECT_TRUE(store.SetString("Save_V2", "{}"));
+  ASSERT_TRUE(RunEventsUntil([&] { return !store.HasUnsavedWrites(); }));
+  EXPECT_EQ(InIndexedDb(path, "Save_V2"), "string {}");
 }
 
 TEST_F(WebStoreTest, TheGamesStoreIsTheDatabaseReadBeforeMain) {
