@@ -9,9 +9,11 @@
 
 namespace platform {
 
-// One key's value as a store holds it: an int, a string, or erased (the key was deleted).
+// One key's value as a store holds it: an int, a string, or erased (the key was deleted). A
+// value of a kind no backend writes (a damaged file) is kOther: the key exists, reads of it give
+// the default.
 struct StoredValue {
-  enum class Kind { kErased, kInt, kString };
+  enum class Kind { kErased, kInt, kString, kOther };
   Kind kind = Kind::kErased;
   int number = 0;
   std::string text;

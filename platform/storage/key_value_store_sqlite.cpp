@@ -220,8 +220,11 @@ struct KeyValueStore::Impl {
     if (select == nullptr) return value;
     BindText(select, 1, key);
     if (sqlite3_step(select) == SQLITE_ROW) {
-      if (sqlite3_column_int(select, 0) == kKindInt) {
+      const int kind = sqlite3_column_int(select, 0);
+      if (kind == kKindInt) {
         value = StoredValue::Int(sqlite3_column_int(select, 1));
+      } else if (kind != kKindString) {
+        value.kind = StoredValue::Kind::kOther;
       } else {
         // Length from the column, not a terminator: the text may hold zero bytes.
         const unsigned char* text = sqlite3_column_text(select, 2);

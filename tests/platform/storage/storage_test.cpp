@@ -91,6 +91,25 @@ TEST_F(KeyValueStoreTest, SetStringsIsDurableOnReturn) {
   sqlite3_close(raw);
 }
 
+// A row of a kind the store never writes (a damaged or foreign file): the key is there, and
+// reads of either kind give their default.
+TEST_F(KeyValueStoreTest, ARowOfAnUnknownKindReadsAsTheDefault) {
+  const std::string file = Path("kv.sqlite");
+  { KeyValueStore store(file); }
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw,
+                         "INSERT INTO entries (key, kind, int_value, text_value)"
+                         " VALUES ('odd', 7, 5, 'text')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  KeyValueStore store(file);
+  EXPECT_TRUE(store.HasKey("odd"));
+  EXPECT_EQ(store.GetInt("odd", -1), -1);
+  EXPECT_EQ(store.GetString("odd", "def"), "def");
+}
+
 TEST_F(KeyValueStoreTest, CreatesAMissingFolder) {
   const std::string file = Path("deep/er/kv.sqlite");
   {
