@@ -12,8 +12,7 @@
 #include "platform/core/world.h"
 #include "platform/gl/renderer.h"
 #include "platform/input/input.h"
-#include "platform/render/camera.h"
-#include "platform/ui/ui_rect.h"
+#include "platform/input/render_size.h"
 
 extern "C" {
 // platform/web/page.js
@@ -300,20 +299,7 @@ glm::vec2 Page::RenderToPagePoint(glm::vec2 render) const {
 
 void Page::PrepareFrame(World& world) {
   UpdateView();
-  const glm::ivec2 size = view_.renderSize;
-  world.Get<Input>().SetScreenSize(glm::vec2(size));
-  // One pass over every object, inactive ones included, so a camera or canvas that wakes up
-  // mid-frame already has the right size.
-  for (const auto& object : world.objects()) {
-    for (const auto& component : object->components()) {
-      if (auto* camera = dynamic_cast<Camera*>(component.get())) {
-        camera->pixelWidth = size.x;
-        camera->pixelHeight = size.y;
-      } else if (auto* scaler = dynamic_cast<CanvasScaler*>(component.get())) {
-        scaler->Apply(glm::vec2(size));
-      }
-    }
-  }
+  ApplyRenderSize(world, view_.renderSize);
 }
 
 void Page::Present(World& world) {
