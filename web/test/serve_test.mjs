@@ -1,5 +1,5 @@
 // The static server's answers: what it serves, with which headers, and the paths it refuses.
-// Run with: node --test web/test/
+// Run with: node --test web/test/serve_test.mjs
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
