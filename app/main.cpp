@@ -1,6 +1,6 @@
-// Tessera's entry point: opens the window on the loading screen and the map (a new player's
-// first picture starts at once), with the autopilot at the controls in demo mode; --headless
-// runs a level for a while without a window and reports what it built.
+// Tessera's entry point: opens the window (on the web, the page's canvas) on the loading screen
+// and the map (a new player's first picture starts at once), with the autopilot at the controls
+// in demo mode; --headless runs a level for a while without a window and reports what it built.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,8 +22,17 @@
 #include "platform/core/world.h"
 #include "platform/input/ui_pointer.h"
 #include "platform/openal/openal_output.h"
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+
+#include "app/page_state.h"
+#include "platform/storage/storage.h"
+#include "platform/web/page.h"
+#include "platform/web/vibration_haptics.h"
+#else
 #include "platform/sdl/gamepad_haptics.h"
 #include "platform/sdl/window.h"
+#endif
 #include "platform/storage/data_folder_lock.h"
 #include "platform/ui/ui.h"
 #include "player/autopilot.h"
@@ -167,9 +176,17 @@ int RunHeadless(const Options& options) {
   return 0;
 }
 
+#ifdef __EMSCRIPTEN__
+using Host = platform::web::Page;
+using HostOptions = platform::web::PageOptions;
+#else
+using Host = platform::sdl::Window;
+using HostOptions = platform::sdl::WindowOptions;
+#endif
+
 // The screen size the services size themselves from (ads' banner ratio, the render resolution).
-void TellDisplaySize(const platform::sdl::Window& window) {
-  const glm::vec2 pixels(window.view().drawablePixels);
+void TellDisplaySize(const Host& host) {
+  const glm::vec2 pixels(host.view().drawablePixels);
   if (SDKManager* sdk = SDKManager::instance.get()) {
     sdk->displayPixels = pixels;
     // The window already draws at the rule's resolution (720 wide, the window's aspect).
@@ -181,33 +198,85 @@ void TellDisplaySize(const platform::sdl::Window& window) {
   if (KestavAdsService* ads = KestavAdsService::instance.get()) ads->displayPixels = pixels;
 }
 
+// The game in a window: the host (declared first, so the world goes before its renderer), the
+// world, and what the loop keeps between frames.
+struct WindowGame {
+  Options options;
+  Host host;
+  platform::World world;
+  const PixelArtBlock* announced = nullptr;
+  int mapFrames = 0;  // the demo looks at the map a moment before it taps a block
+
+  explicit WindowGame(const Options& o) : options(o) {}
+
+  // One whole frame, for the session's moves that run frames themselves.
+  void Frame() {
+    host.PrepareFrame(world);
+    world.RunFrame(platform::Time::kFixedStep);
+    host.Present(world);
+  }
+
+  // After each frame of the loop: sound, haptics, the demo's hands.
+  bool AfterFrame() {
+    platform::AudioDevice::Instance().Update();
+    platform::Haptics::Update();
+    if (const PixelArtBlock* playing = app::GameSession::BlockInPlay();
+        playing && playing != announced) {
+      std::printf("Playing '%s'.\n", playing->PixelArtBlockClass.Level.PixelArtSerilizedId.c_str());
+      std::fflush(stdout);
+      announced = playing;
+    }
+    if (!options.demo) return true;
+    app::GameSession::DeclineEndScreen();
+    app::GameSession::AnswerRating(5);
+    mapFrames = app::GameSession::MapAtRest() ? mapFrames + 1 : 0;
+    if (mapFrames > 90) {
+      mapFrames = 0;
+      if (PixelArtBlock* next = app::GameSession::BlockToPlay())
+        app::GameSession::TapBlock(world, *next, [this] { Frame(); });
+    }
+    return true;
+  }
+};
+
+#ifdef __EMSCRIPTEN__
+// The page's game lives as long as the page: the loop runs on after main has returned.
+std::unique_ptr<WindowGame> pageGame;
+#endif
+
 int RunWindow(const Options& options) {
-  platform::sdl::Window window;
-  platform::sdl::WindowOptions windowOptions;
-  windowOptions.width = options.width;
-  windowOptions.height = options.height;
-  windowOptions.title = options.demo ? "Tessera (demo)" : "Tessera";
+  auto game = std::make_unique<WindowGame>(options);
+  HostOptions hostOptions;
+#ifndef __EMSCRIPTEN__
+  hostOptions.width = options.width;
+  hostOptions.height = options.height;
+#endif
+  hostOptions.title = options.demo ? "Tessera (demo)" : "Tessera";
   std::string error;
-  if (!window.Open(windowOptions, error)) {
+  if (!game->host.Open(hostOptions, error)) {
+#ifdef __EMSCRIPTEN__
+    std::fprintf(stderr, "error: the game cannot start in this browser: %s.\n", error.c_str());
+#else
     std::fprintf(stderr, "error: cannot open a window: %s. Run with --headless, or under Xvfb.\n",
                  error.c_str());
+#endif
     return 1;
   }
 
-  platform::World world;
+  platform::World& world = game->world;
   platform::openal::InstallOutput();
+#ifdef __EMSCRIPTEN__
+  platform::web::InstallVibrationHaptics();
+#else
   platform::sdl::InstallGamepadHaptics();
+#endif
   SimulatedAdClient::InstallNew(world);
   platform::UIPointer::Install(world);
   app::GameSession::Boot(world);
-  TellDisplaySize(window);
-  auto frame = [&] {
-    window.PrepareFrame(world);
-    world.RunFrame(platform::Time::kFixedStep);
-    window.Present(world);
-  };
-  if (!options.picture.empty() && !app::GameSession::PlayPicture(options.picture, frame,
-                                                                 error)) {
+  TellDisplaySize(game->host);
+  WindowGame& g = *game;
+  if (!options.picture.empty() && !app::GameSession::PlayPicture(
+                                      options.picture, [&g] { g.Frame(); }, error)) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     return 2;
   }
@@ -219,36 +288,34 @@ int RunWindow(const Options& options) {
   }
 
   // Closing, hiding or leaving the window keeps what was played up to that frame.
-  window.onLeave = [] { GameManager::SaveNow(); };
-  const PixelArtBlock* announced = nullptr;
-  int mapFrames = 0;  // the demo looks at the map a moment before it taps a block
-  window.RunLoop(world, [&] {
-    platform::AudioDevice::Instance().Update();
-    platform::Haptics::Update();
-    if (const PixelArtBlock* playing = app::GameSession::BlockInPlay();
-        playing && playing != announced) {
-      std::printf("Playing '%s'.\n",
-                  playing->PixelArtBlockClass.Level.PixelArtSerilizedId.c_str());
-      std::fflush(stdout);
-      announced = playing;
-    }
-    if (!options.demo) return true;
-    app::GameSession::DeclineEndScreen();
-    app::GameSession::AnswerRating(5);
-    mapFrames = app::GameSession::MapAtRest() ? mapFrames + 1 : 0;
-    if (mapFrames > 90) {
-      mapFrames = 0;
-      if (PixelArtBlock* next = app::GameSession::BlockToPlay())
-        app::GameSession::TapBlock(world, *next, frame);
-    }
-    return true;
-  });
-  window.onLeave = nullptr;
+  g.host.onLeave = [] { GameManager::SaveNow(); };
+#ifdef __EMSCRIPTEN__
+  pageGame = std::move(game);
+  g.host.RunLoop(world, [&g] { return g.AfterFrame(); });
+  return 0;  // the page goes on
+#else
+  g.host.RunLoop(world, [&g] { return g.AfterFrame(); });
+  g.host.onLeave = nullptr;
   GameManager::SaveNow();  // however the loop ended
   return 0;
+#endif
 }
 
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+// The page's test hook and loading bar ask what the game shows (app::PageState, as JSON).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tessera_page_state() {
+  static std::string text;
+  if (!pageGame) return "null";
+  const Host& host = pageGame->host;
+  text =
+      app::PageState::Read(pageGame->world, host.framesPresented()).Json([&host](glm::vec2 render) {
+        return host.RenderToPagePoint(render);
+      });
+  return text.c_str();
+}
+#endif
 
 int main(int argc, char** argv) {
   Options options;

@@ -48,3 +48,28 @@ configure_and_build() {
   [ -n "${BUILD_TARGETS:-}" ] && targets=(--target $BUILD_TARGETS)
   cmake --build "$ROOT/$dir" -j "$(jobs)" "${targets[@]}"
 }
+
+# The browser build: configures (once) and builds DIR with Debian's emscripten, the targets in
+# BUILD_TARGETS (all when unset). web_configure_and_build DIR [cmake options...]
+web_configure_and_build() {
+  local dir="$1"; shift
+  export NODE_PATH=/usr/share/nodejs  # emscripten's own tools look for their modules there
+  emcmake cmake -S "$ROOT" -B "$ROOT/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" \
+    >/dev/null || { echo "error: emcmake cmake failed for $dir" >&2; return 1; }
+  local targets=()
+  # shellcheck disable=SC2206  # the names are split on purpose
+  [ -n "${BUILD_TARGETS:-}" ] && targets=(--target $BUILD_TARGETS)
+  cmake --build "$ROOT/$dir" -j "$(jobs)" "${targets[@]}"
+}
+
+# The browser test's node packages (web/package.json, as its lock file pins them), installed
+# when missing or when the lock file changed since.
+ensure_web_packages() {
+  command -v npm >/dev/null 2>&1 || ensure_packages <(echo npm) || return 1
+  local stamp="$ROOT/web/node_modules/.installed-lock"
+  if [ -f "$stamp" ] && cmp -s "$stamp" "$ROOT/web/package-lock.json"; then return 0; fi
+  echo "Installing the browser test's node packages (web/package-lock.json)"
+  (cd "$ROOT/web" && npm ci --no-audit --no-fund --loglevel=error) ||
+    { echo "error: npm ci failed in web/" >&2; return 1; }
+  cp "$ROOT/web/package-lock.json" "$stamp"
+}
