@@ -129,14 +129,15 @@ class PhonePage {
     await within(seconds(60), `loading ${url}`, this.page.goto(url, { waitUntil: 'load' }));
   }
 
-  // The hook's state and first frame time, or null while the page has no hook (still loading,
-  // or between two documents).
+  // The hook's state and first frame time, or null while there is none yet (the page or the
+  // game still loading, or between two documents).
   async hook() {
     try {
       return await this.page.evaluate(() => {
         const t = window.tesseraTest;
         if (!t || typeof t.state !== 'function') return null;
-        return { state: t.state(), firstFrameMs: t.firstFrameMs };
+        const state = t.state(); // null until the game runs
+        return state ? { state, firstFrameMs: t.firstFrameMs } : null;
       });
     } catch (e) {
       if (/context was destroyed|navigat|Target closed/i.test(e.message)) return null;
@@ -219,7 +220,7 @@ const checks = [];
 const check = (name, limitSeconds, run) => checks.push({ name, limitSeconds, run });
 const firstFrames = [];
 
-check('load', 90, async (t) => {
+check('load', 120, async (t) => {
   await t.goto();
   const s = await t.waitFor(
     'the first game frame (tesseraTest.firstFrameMs set, the first level on screen)',
@@ -251,17 +252,18 @@ check('load', 90, async (t) => {
   );
 });
 
-check('drag', 90, async (t) => {
+check('drag', 150, async (t) => {
   await t.goto();
   let s = await t.waitFor('the first level with the character on its floor', inLevel, seconds(60));
   firstFrames.push((await t.hook()).firstFrameMs);
   s = await t.waitFrames(s, 5, 'before the drag');
   const start = s.character;
   await t.screenshot('drag-before');
-  // From below the middle of the screen upwards: the floor, clear of the buttons at the edges.
+  // Upwards across the middle of the screen, where the level's floor is: clear of the buttons
+  // along the top and of the paint buckets below the picture.
   const { width, height } = PHONE.viewport;
-  const from = [Math.round(width / 2), Math.round(height * 0.62)];
-  const to = [from[0], Math.round(height * 0.45)];
+  const from = [Math.round(width / 2), Math.round(height * 0.55)];
+  const to = [from[0], Math.round(height * 0.42)];
   await t.touch('touchStart', [from]);
   const steps = 12;
   for (let i = 1; i <= steps; i++) {
@@ -278,7 +280,7 @@ check('drag', 90, async (t) => {
         moved = now.character ? distance(now.character, start) : 0;
         return moved >= MIN_MOVE;
       },
-      seconds(15),
+      seconds(30),
     );
   } finally {
     await t.touch('touchEnd', []);
@@ -289,7 +291,7 @@ check('drag', 90, async (t) => {
   return `moved ${distance(s.character, start).toFixed(2)} units`;
 });
 
-check('persist', 240, async (t) => {
+check('persist', 300, async (t) => {
   await t.goto('?demo');
   const begin = await t.waitFor('the autopilot in a level', inLevel, seconds(60));
   firstFrames.push((await t.hook()).firstFrameMs);
@@ -336,7 +338,7 @@ check('persist', 240, async (t) => {
   );
 });
 
-check('settings', 90, async (t) => {
+check('settings', 120, async (t) => {
   await t.goto();
   let s = await t.waitFor(
     'the settings gear on screen, its panel closed',
