@@ -256,6 +256,7 @@ int RunWindow(const Options& options) {
   if (!game->host.Open(hostOptions, error)) {
 #ifdef __EMSCRIPTEN__
     std::fprintf(stderr, "error: the game cannot start in this browser: %s.\n", error.c_str());
+    platform::web::Page::ShowFailure("The game cannot start in this browser: " + error + ".");
 #else
     std::fprintf(stderr, "error: cannot open a window: %s. Run with --headless, or under Xvfb.\n",
                  error.c_str());
@@ -278,6 +279,9 @@ int RunWindow(const Options& options) {
   if (!options.picture.empty() && !app::GameSession::PlayPicture(
                                       options.picture, [&g] { g.Frame(); }, error)) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
+#ifdef __EMSCRIPTEN__
+    platform::web::Page::ShowFailure("This picture cannot be played: " + error + ".");
+#endif
     return 2;
   }
   std::printf("Tessera %s.\n", TESSERA_VERSION);

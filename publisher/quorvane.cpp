@@ -1,4 +1,5 @@
-// Quorvane stand-in: records each event in memory and appends it to "analytics.jsonl".
+// Quorvane stand-in: records each event in memory and appends it to "analytics.jsonl" (on a web
+// page: writes it to the console).
 #include "publisher/quorvane.h"
 
 #include <chrono>
@@ -76,10 +77,17 @@ void Quorvane::Send(const char* operation, const std::string& type, int level,
     AnalyticsEvent event{operation, type, level, params};
     const std::string line = EventLine(event);
     Analytics().Record(std::move(event));
+#ifdef __EMSCRIPTEN__
+    // A page keeps no file of its own: each line goes to the browser's console, and the event
+    // stays in memory with the recorder.
+    std::fputs(("Analytics: " + line).c_str(), stdout);
+    std::fflush(stdout);
+#else
     const std::string path = FilePath();
     if (!platform::files::AppendText(path, line)) {
       platform::LogError("Analytics: cannot append to " + path);
     }
+#endif
   } catch (const std::exception& e) {
     platform::LogError(std::string("Analytics: event not sent: ") + e.what());
   } catch (...) {

@@ -20,6 +20,7 @@ extern "C" {
 void tessera_page_set_title(const char* title);
 void tessera_page_first_frame();
 void tessera_page_unlock_audio();
+void tessera_page_failed(const char* text);
 }
 
 namespace platform::web {
@@ -169,6 +170,29 @@ struct Page::Events {
     return EM_FALSE;
   }
 
+  // A phone may take the GPU away from a page in the background. Frames stop drawing until it
+  // comes back; then a new renderer uploads everything again.
+  static EM_BOOL ContextLost(int, const void*, void* data) {
+    static_cast<Page*>(data)->contextLost_ = true;
+    LogInfo("The page lost its WebGL context; drawing waits for it to come back");
+    return EM_TRUE;  // asks the browser to restore it
+  }
+
+  static EM_BOOL ContextRestored(int, const void*, void* data) {
+    auto* page = static_cast<Page*>(data);
+    page->contextLost_ = false;
+    page->renderer_.reset();
+    auto renderer = std::make_unique<gl::Renderer>();
+    std::string error;
+    if (renderer->Init(error)) {
+      page->renderer_ = std::move(renderer);
+      LogInfo("The page's WebGL context came back");
+    } else {
+      LogError("The renderer could not start again: " + error);
+    }
+    return EM_TRUE;
+  }
+
   static void Frame(void* data) { static_cast<Page*>(data)->Frame(); }
 };
 
@@ -223,6 +247,8 @@ bool Page::Open(const PageOptions& options, std::string& error) {
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, &Events::Blur);
   emscripten_set_visibilitychange_callback(this, EM_FALSE, &Events::Visibility);
   emscripten_set_beforeunload_callback(this, &Events::Unload);
+  emscripten_set_webglcontextlost_callback(kCanvas, this, EM_FALSE, &Events::ContextLost);
+  emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_FALSE, &Events::ContextRestored);
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, &Events::Resize);
   return true;
 }
@@ -259,6 +285,10 @@ void Page::UpdateView() {
                     kCanvas)));
 }
 
+void Page::ShowFailure(const std::string& text) {
+  tessera_page_failed(text.c_str());
+}
+
 glm::vec2 Page::RenderToPagePoint(glm::vec2 render) const {
   const glm::vec2 drawable =
       view_.ImageOrigin() + render * view_.ImageSize() / glm::vec2(view_.renderSize);
@@ -287,7 +317,7 @@ void Page::PrepareFrame(World& world) {
 }
 
 void Page::Present(World& world) {
-  if (!renderer_) return;
+  if (!renderer_ || contextLost_) return;
   renderer_->Render(world, view_.renderSize, view_.drawablePixels);
   if (++framesPresented_ == 1) tessera_page_first_frame();
 }

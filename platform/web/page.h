@@ -61,6 +61,8 @@ class Page {
   gl::Renderer& renderer() { return *renderer_; }
   /// Frames presented so far.
   long long framesPresented() const { return framesPresented_; }
+  /// The game cannot go on: the page shows `text` to the player over the canvas.
+  static void ShowFailure(const std::string& text);
   /// A point in render pixels as CSS pixels of the page's viewport.
   glm::vec2 RenderToPagePoint(glm::vec2 render) const;
 
@@ -81,6 +83,7 @@ class Page {
   double lastFrameMs_ = 0.0;
   long long framesPresented_ = 0;
   bool leaving_ = false;  // reported once, between frames
+  bool contextLost_ = false;  // the browser took the GPU away: nothing is drawn
   // Browser touch identifiers to Input touch ids.
   std::vector<std::pair<long, int>> touches_;
   int nextTouchId_ = 1;

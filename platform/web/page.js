@@ -10,6 +10,11 @@ mergeInto(LibraryManager.library, {
     if (typeof Module['onFirstFrame'] === 'function') Module['onFirstFrame'](ms);
   },
 
+  // The game cannot go on (no WebGL 2, a bad address): the page says why over the canvas.
+  tessera_page_failed: function(text) {
+    if (typeof Module['onStartFailed'] === 'function') Module['onStartFailed'](UTF8ToString(text));
+  },
+
   // Browsers keep sound suspended until the player touches the page: every audio context that
   // OpenAL made is resumed on the first press, tap or key (a touch counts when it ends).
   tessera_page_unlock_audio__deps: ['$AL'],
