@@ -146,14 +146,15 @@ class PhonePage {
   }
 
   // Polls the hook until pred(state, hook) holds; fails on a console error meanwhile, or after
-  // limitMs, naming what it waited for and the last state seen.
-  async waitFor(what, pred, limitMs = seconds(30)) {
+  // limitMs, naming what it waited for and the last state seen (with orNull: null then).
+  async waitFor(what, pred, limitMs = seconds(30), { orNull = false } = {}) {
     const deadline = Date.now() + limitMs;
     let last = null;
     for (;;) {
       this.throwIfErrors(`while waiting for ${what}`);
       const left = deadline - Date.now();
       if (left <= 0) {
+        if (orNull) return null;
         throw new Error(
           `timed out after ${(limitMs / 1000).toFixed(0)} s waiting for ${what}; ` +
             `last seen: ${last ? JSON.stringify(last.state) : 'no window.tesseraTest hook'}`,
@@ -296,7 +297,8 @@ check('persist', 300, async (t) => {
   const begin = await t.waitFor('the autopilot in a level', inLevel, seconds(60));
   firstFrames.push((await t.hook()).firstFrameMs);
   const startMoney = begin.money;
-  // The autopilot paints and earns; wait until both happened and the store has written them.
+  // The autopilot paints and earns; wait until both happened with the store idle. The game
+  // hands it the rest when the page is left, so the reload must bring back at least this.
   const seen = await t.waitFor(
     `painted cells, coins above the start's ${startMoney}, and no store write pending`,
     (s) => s.scene === 'level' && s.painted > 0 && s.money > startMoney && s.saved,
@@ -304,27 +306,30 @@ check('persist', 300, async (t) => {
   );
   await t.screenshot('persist-demo-painted');
 
-  // A plain reload: the coins are back whatever the page shows first.
+  // A plain reload, without ?demo: the coins are back from the first frame on.
   await t.goto();
   let back = await t.waitFor(
     'the page back after the reload (past the loading screen)',
     (s) => s.scene !== 'loading' && s.frame > 0,
     seconds(60),
   );
-  await t.screenshot(`persist-reloaded-${back.scene}`);
   if (back.money < seen.money) {
     throw new Error(`coins after the reload: ${back.money}, before: ${seen.money}`);
   }
-  // The painted cells: in that picture's level, entered directly if the reload shows another.
-  if (!(inLevel(back) && back.picture === seen.picture)) {
+  // A level left unfinished comes back by itself; one that the autopilot finished before the
+  // reload does not, and is opened by its id instead.
+  const resumed = (s) => inLevel(s) && s.picture === seen.picture;
+  let how = 'resumed by itself';
+  let level = await t.waitFor(`picture ${seen.picture}'s level resumed after the reload`, resumed,
+    seconds(20), { orNull: true });
+  if (!level) {
+    how = 'opened by its id';
+    back = await t.waitFrames(await t.waitFor('the page state', () => true), 10, 'after the reload');
+    await t.screenshot(`persist-reloaded-${back.scene}`);
     await t.goto(`?picture=${encodeURIComponent(seen.picture)}`);
+    level = await t.waitFor(`picture ${seen.picture}'s level opened by its id`, resumed, seconds(60));
   }
-  back = await t.waitFor(
-    `picture ${seen.picture}'s level after the reload`,
-    (s) => inLevel(s) && s.picture === seen.picture,
-    seconds(60),
-  );
-  back = await t.waitFrames(back, 5, 'in the reloaded level');
+  back = await t.waitFrames(level, 10, 'in the reloaded level');
   await t.screenshot('persist-reloaded-level');
   if (back.painted < seen.painted) {
     throw new Error(`painted cells after the reload: ${back.painted}, before: ${seen.painted}`);
@@ -334,7 +339,8 @@ check('persist', 300, async (t) => {
   }
   return (
     `picture ${seen.picture}: ${seen.painted}/${seen.cells} painted and ${seen.money} coins ` +
-    `(from ${startMoney}) before, ${back.painted} painted and ${back.money} coins after`
+    `(from ${startMoney}) before, ${back.painted} painted and ${back.money} coins after ` +
+    `(the level ${how})`
   );
 });
 
