@@ -168,7 +168,9 @@ export function parseArgs(argv) {
     if (arg === '--port' || arg.startsWith('--port=')) {
       const value = arg === '--port' ? argv[++i] : arg.slice('--port='.length);
       if (value === undefined || !/^\d+$/.test(value) || Number(value) > 65535) {
-        throw new Error(`--port needs a number from 0 to 65535, got ${value ?? 'nothing'}\n${usage}`);
+        throw new Error(
+          `--port needs a number from 0 to 65535, got ${value ?? 'nothing'}\n${usage}`,
+        );
       }
       port = Number(value);
     } else if (arg === '-h' || arg === '--help') {

@@ -57,7 +57,10 @@ const PAGE_FILES = ['index.html', 'index.js', 'index.wasm', 'index.data'];
 const SIZE_BUDGET = 1_500_000; // bytes, gzipped, the whole page
 const FIRST_FRAME_TARGET_MS = 1500;
 
-const TIME_SCALE = Number(process.env.TESSERA_BROWSER_TIME_SCALE) > 0 ? Number(process.env.TESSERA_BROWSER_TIME_SCALE) : 1;
+const TIME_SCALE =
+  Number(process.env.TESSERA_BROWSER_TIME_SCALE) > 0
+    ? Number(process.env.TESSERA_BROWSER_TIME_SCALE)
+    : 1;
 const seconds = (s) => s * 1000 * TIME_SCALE;
 const POLL_MS = 50;
 
@@ -115,7 +118,7 @@ class PhonePage {
   }
 
   async close() {
-    await this.context?.close().catch(() => {});
+    await within(seconds(30), 'closing the context', this.context?.close()).catch(() => {});
   }
 
   throwIfErrors(when) {
@@ -160,7 +163,9 @@ class PhonePage {
             `last seen: ${last ? JSON.stringify(last.state) : 'no window.tesseraTest hook'}`,
         );
       }
-      last = (await within(left + 1000, `asking the page's hook (waiting for ${what})`, this.hook())) ?? last;
+      last =
+        (await within(left + 1000, `asking the page's hook (waiting for ${what})`, this.hook())) ??
+        last;
       if (last && pred(last.state, last)) return last.state;
       await delay(POLL_MS);
     }
@@ -173,7 +178,11 @@ class PhonePage {
 
   async screenshot(label) {
     const file = path.join(this.shotsDir, `${label}.png`);
-    const png = await within(seconds(30), `taking screenshot ${label}`, this.page.screenshot({ path: file }));
+    const png = await within(
+      seconds(30),
+      `taking screenshot ${label}`,
+      this.page.screenshot({ path: file }),
+    );
     return { file, png };
   }
 
@@ -220,6 +229,7 @@ const distance = (a, b) => Math.hypot(a.x - b.x, a.z - b.z);
 const checks = [];
 const check = (name, limitSeconds, run) => checks.push({ name, limitSeconds, run });
 const firstFrames = [];
+const tally = { passed: 0, failed: 0 };
 
 check('load', 120, async (t) => {
   await t.goto();
@@ -243,9 +253,14 @@ check('load', 120, async (t) => {
         `${(stats.topShare * 100).toFixed(1)}% (load-first-level.png)`,
     );
   }
-  const expected = [PHONE.viewport.width * PHONE.deviceScaleFactor, PHONE.viewport.height * PHONE.deviceScaleFactor];
+  const expected = [
+    PHONE.viewport.width * PHONE.deviceScaleFactor,
+    PHONE.viewport.height * PHONE.deviceScaleFactor,
+  ];
   if (stats.width !== expected[0] || stats.height !== expected[1]) {
-    throw new Error(`the screenshot is ${stats.width}x${stats.height}, not the phone's ${expected.join('x')}`);
+    throw new Error(
+      `the screenshot is ${stats.width}x${stats.height}, not the phone's ${expected.join('x')}`,
+    );
   }
   return (
     `picture ${s.picture}, ${s.cells} cells, ${stats.colours} colours on screen, ` +
@@ -268,7 +283,10 @@ check('drag', 150, async (t) => {
   await t.touch('touchStart', [from]);
   const steps = 12;
   for (let i = 1; i <= steps; i++) {
-    const p = [from[0] + ((to[0] - from[0]) * i) / steps, from[1] + ((to[1] - from[1]) * i) / steps];
+    const p = [
+      from[0] + ((to[0] - from[0]) * i) / steps,
+      from[1] + ((to[1] - from[1]) * i) / steps,
+    ];
     await t.touch('touchMove', [p]);
     s = await t.waitFrames(s, 1, `after touch move ${i} of ${steps}`);
   }
@@ -320,14 +338,26 @@ check('persist', 300, async (t) => {
   // reload does not, and is opened by its id instead.
   const resumed = (s) => inLevel(s) && s.picture === seen.picture;
   let how = 'resumed by itself';
-  let level = await t.waitFor(`picture ${seen.picture}'s level resumed after the reload`, resumed,
-    seconds(20), { orNull: true });
+  let level = await t.waitFor(
+    `picture ${seen.picture}'s level resumed after the reload`,
+    resumed,
+    seconds(20),
+    { orNull: true },
+  );
   if (!level) {
     how = 'opened by its id';
-    back = await t.waitFrames(await t.waitFor('the page state', () => true), 10, 'after the reload');
+    back = await t.waitFrames(
+      await t.waitFor('the page state', () => true),
+      10,
+      'after the reload',
+    );
     await t.screenshot(`persist-reloaded-${back.scene}`);
     await t.goto(`?picture=${encodeURIComponent(seen.picture)}`);
-    level = await t.waitFor(`picture ${seen.picture}'s level opened by its id`, resumed, seconds(60));
+    level = await t.waitFor(
+      `picture ${seen.picture}'s level opened by its id`,
+      resumed,
+      seconds(60),
+    );
   }
   back = await t.waitFrames(level, 10, 'in the reloaded level');
   await t.screenshot('persist-reloaded-level');
@@ -360,7 +390,11 @@ check('settings', 120, async (t) => {
     throw new Error(`the gear is off screen at (${x}, ${y}) on a ${width}x${height} page`);
   }
   await t.page.touchscreen.tap(x, y);
-  s = await t.waitFor(`the settings panel open after a tap at (${x}, ${y})`, (s) => s.settingsOpen, seconds(15));
+  s = await t.waitFor(
+    `the settings panel open after a tap at (${x}, ${y})`,
+    (s) => s.settingsOpen,
+    seconds(15),
+  );
   s = await t.waitFrames(s, 3, 'with the panel open');
   await t.screenshot('settings-open');
   return `gear at (${x.toFixed(0)}, ${y.toFixed(0)})`;
@@ -378,7 +412,9 @@ function pageSizes(root) {
 function printBenchmark(sizes) {
   console.log('benchmark: page size, gzipped (level 9), bytes:');
   for (const { name, raw, gzipped } of sizes) {
-    console.log(`benchmark:   ${name.padEnd(11)} ${fmtBytes(gzipped).padStart(11)}   (raw ${fmtBytes(raw)})`);
+    console.log(
+      `benchmark:   ${name.padEnd(11)} ${fmtBytes(gzipped).padStart(11)}   (raw ${fmtBytes(raw)})`,
+    );
   }
   const total = sizes.reduce((sum, s) => sum + s.gzipped, 0);
   const verdict = total < SIZE_BUDGET ? 'within' : 'OVER';
@@ -400,48 +436,70 @@ function printBenchmark(sizes) {
 }
 
 async function main() {
-  const root = path.resolve(process.argv[2] || process.env.TESSERA_WEB_DIR || path.join(REPO, 'build-web'));
+  const root = path.resolve(
+    process.argv[2] || process.env.TESSERA_WEB_DIR || path.join(REPO, 'build-web'),
+  );
   const missing = PAGE_FILES.filter((f) => !fs.existsSync(path.join(root, f)));
   if (missing.length) {
-    console.error(`browser test: ${root} lacks ${missing.join(', ')}; build the page first (scripts/web --build-only)`);
+    console.error(
+      `browser test: ${root} lacks ${missing.join(', ')}; build the page first (scripts/web --build-only)`,
+    );
     process.exit(2);
   }
   if (!fs.existsSync(CHROMIUM)) {
-    console.error(`browser test: no Chromium at ${CHROMIUM} (the chromium package of scripts/deps/debian.txt)`);
+    console.error(
+      `browser test: no Chromium at ${CHROMIUM} (the chromium package of scripts/deps/debian.txt)`,
+    );
     process.exit(2);
   }
   const shotsDir = path.join(root, 'screenshots');
   fs.mkdirSync(shotsDir, { recursive: true });
-  for (const f of fs.readdirSync(shotsDir)) if (f.endsWith('.png')) fs.rmSync(path.join(shotsDir, f));
+  for (const f of fs.readdirSync(shotsDir))
+    if (f.endsWith('.png')) fs.rmSync(path.join(shotsDir, f));
+
+  // However the browser hangs, the run ends: the checks' limits, plus time to start and stop.
+  const runLimit = seconds(checks.reduce((sum, c) => sum + c.limitSeconds, 0) + 180);
+  setTimeout(() => {
+    console.log(`FAILED the whole run: still going after ${(runLimit / 1000).toFixed(0)} s`);
+    console.log(`browser: ${tally.passed} passed, ${tally.failed + 1} failed`);
+    process.exit(1);
+  }, runLimit).unref();
 
   const served = await startServer(root);
   console.log(`browser test: serving ${root} at ${served.url}`);
   let browser;
-  let passed = 0;
-  let failed = 0;
   try {
-    browser = await chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS, timeout: seconds(60) });
-    console.log(`browser test: Chromium ${browser.version()}, ${PHONE.viewport.width}x${PHONE.viewport.height} touch screen`);
+    browser = await chromium.launch({
+      executablePath: CHROMIUM,
+      args: CHROMIUM_ARGS,
+      timeout: seconds(60),
+    });
+    console.log(
+      `browser test: Chromium ${browser.version()}, ${PHONE.viewport.width}x${PHONE.viewport.height} touch screen`,
+    );
     for (const { name, limitSeconds, run } of checks) {
       const t = await new PhonePage(browser, name, served.url, shotsDir).open();
       const began = Date.now();
       try {
         const note = await within(seconds(limitSeconds), `in check ${name}`, run(t));
         t.throwIfErrors('at the end');
-        passed++;
+        tally.passed++;
         console.log(`ok     ${name} (${((Date.now() - began) / 1000).toFixed(1)} s): ${note}`);
       } catch (e) {
-        failed++;
+        tally.failed++;
         console.log(`FAILED ${name} (${((Date.now() - began) / 1000).toFixed(1)} s): ${e.message}`);
-        await t.page.screenshot({ path: path.join(shotsDir, `failed-${name}.png`), timeout: 10000 }).catch(() => {});
+        await t.page
+          .screenshot({ path: path.join(shotsDir, `failed-${name}.png`), timeout: 10000 })
+          .catch(() => {});
         const tail = t.logs.slice(-30);
-        if (tail.length) console.log(`  the page's last console lines:\n    ${tail.join('\n    ')}`);
+        if (tail.length)
+          console.log(`  the page's last console lines:\n    ${tail.join('\n    ')}`);
       } finally {
         await t.close();
       }
     }
   } catch (e) {
-    failed++;
+    tally.failed++;
     console.log(`FAILED setup: ${e.message}`);
   } finally {
     await browser?.close().catch(() => {});
@@ -449,8 +507,8 @@ async function main() {
   }
   printBenchmark(pageSizes(root));
   console.log(`browser test: screenshots in ${shotsDir}`);
-  console.log(`browser: ${passed} passed, ${failed} failed`);
-  process.exitCode = failed ? 1 : 0;
+  console.log(`browser: ${tally.passed} passed, ${tally.failed} failed`);
+  process.exitCode = tally.failed ? 1 : 0;
 }
 
 await main();

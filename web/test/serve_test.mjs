@@ -150,15 +150,24 @@ describe('command line', () => {
     assert.deepEqual(parseArgs(['build-web']), { root: 'build-web', port: 0 });
     assert.deepEqual(parseArgs(['build-web', '--port', '8080']), { root: 'build-web', port: 8080 });
     assert.deepEqual(parseArgs(['--port=0', 'x']), { root: 'x', port: 0 });
-    for (const bad of [[], ['--port', '80'], ['a', '--port'], ['a', '--port', 'x'],
-      ['a', '--port', '70000'], ['a', 'b'], ['a', '--verbose']]) {
+    for (const bad of [
+      [],
+      ['--port', '80'],
+      ['a', '--port'],
+      ['a', '--port', 'x'],
+      ['a', '--port', '70000'],
+      ['a', 'b'],
+      ['a', '--verbose'],
+    ]) {
       assert.throws(() => parseArgs(bad), /usage|--port|one ROOT|unknown option/, bad.join(' '));
     }
   });
 
   test('prints its one line when listening, serves, and stops on SIGTERM', async () => {
     const fixture = makeFixture();
-    const child = spawn(process.execPath, [SERVE, fixture.root], { stdio: ['ignore', 'pipe', 'pipe'] });
+    const child = spawn(process.execPath, [SERVE, fixture.root], {
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
     try {
       const line = await new Promise((resolve, reject) => {
         let out = '';
