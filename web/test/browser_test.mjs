@@ -30,8 +30,8 @@ import { startServer } from '../serve.mjs';
 
 const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const CHROMIUM = process.env.TESSERA_CHROMIUM || '/usr/bin/chromium';
-// Headless Chromium draws WebGL 2 through SwiftShader with these; the rest keep it from
-// reaching out to the network or the disk's shared memory.
+// Headless Chromium draws WebGL 2 through SwiftShader with these; the rest keep it off the
+// network and out of /dev/shm (small in containers).
 const CHROMIUM_ARGS = [
   '--headless',
   '--no-sandbox',
@@ -50,8 +50,8 @@ const PHONE = {
   isMobile: true,
   hasTouch: true,
 };
-// Files that may be missing: their 404 is not an error. The page asks for its remote config
-// when there is one; Chromium asks for favicon.ico by itself.
+// Files that may be missing: their 404 is not an error. The page always asks for its remote
+// config, which a build need not have; Chromium may ask for favicon.ico by itself.
 const OPTIONAL_FILES = ['remote_config.json', 'favicon.ico'];
 const PAGE_FILES = ['index.html', 'index.js', 'index.wasm', 'index.data'];
 const SIZE_BUDGET = 1_500_000; // bytes, gzipped, the whole page
