@@ -119,7 +119,15 @@ bool SimOptions::Parse(int argc, const char* const* argv, std::string& error) {
       return false;
     }
   }
-  if (!render && (framesGiven || shotsGiven || sizeGiven || !screenshotDir.empty())) {
+  const bool renderAsked =
+      render || framesGiven || shotsGiven || sizeGiven || !screenshotDir.empty();
+  if (renderAsked && !canRender) {
+    error =
+        "--render and its options need a window, and this build of tessera-sim runs "
+        "headless only; the desktop build draws";
+    return false;
+  }
+  if (renderAsked && !render) {
     error = "--frames, --draw-every, --screenshot-dir, --screenshot-at and --size need --render";
     return false;
   }

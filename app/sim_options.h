@@ -34,10 +34,14 @@ struct SimOptions {
   /// frames are drawn 720 wide at its shape. 0 by 0 keeps the window's own portrait default.
   int width = 0;
   int height = 0;
+  /// Whether this build can draw (set before Parse): the build for node runs headless only, and
+  /// refuses --render and its options with a reason instead of failing later without a window.
+  bool canRender = true;
 
   /// Parses argv; false with a message in `error` for an unknown option, a missing or bad
   /// value, rendering options (--frames, --draw-every,
-  /// --screenshot-dir, --screenshot-at, --size) without --render, or --all with --render.
+  /// --screenshot-dir, --screenshot-at, --size) without --render, --all with --render, or
+  /// --render or any of its options when canRender is false.
   bool Parse(int argc, const char* const* argv, std::string& error);
   /// "60,300,600" to ascending unique frame numbers (each at least 1); false on anything else.
   static bool ParseFrameList(const std::string& text, std::vector<long long>& out);

@@ -164,5 +164,29 @@ TEST(SimOptionsTest, BadCommandLinesAreRefusedWithAReason) {
   }
 }
 
+// The build for node cannot draw: rendering and each of its options are refused as such (not as
+// a missing --render), and a headless run parses as anywhere.
+TEST(SimOptionsTest, ABuildThatCannotDrawRefusesRenderingWithAReason) {
+  const std::vector<std::vector<const char*>> drawing = {
+      {"--render"},          {"--render", "--frames", "90"},
+      {"--frames", "90"},    {"--screenshot-dir", "d"},
+      {"--size", "540x960"},
+  };
+  for (const auto& args : drawing) {
+    SimOptions options;
+    options.canRender = false;
+    std::string error;
+    EXPECT_FALSE(Parse(args, options, error)) << args[0];
+    EXPECT_NE(error.find("headless"), std::string::npos) << args[0] << ": " << error;
+  }
+  SimOptions headless;
+  headless.canRender = false;
+  std::string error;
+  ASSERT_TRUE(Parse({"--picture", "heart", "--seed", "3", "--campaign", "2"}, headless, error))
+      << error;
+  EXPECT_EQ(headless.seed, 3u);
+  EXPECT_EQ(headless.pictures, 2);
+}
+
 }  // namespace
 }  // namespace app

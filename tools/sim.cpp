@@ -1,6 +1,7 @@
 // tessera-sim: plays the game through the map with the autopilot at a fixed 1/60 s step (one
 // picture or a campaign of several), headless or drawn in a hidden window with screenshots, and
-// prints a one-line JSON summary as its last line.
+// prints a one-line JSON summary as its last line. The browser toolchain builds it for node,
+// headless only: the same game, the same summary, without --render.
 #include <signal.h>
 
 #include <algorithm>
@@ -24,18 +25,16 @@
 #include "level/pixel_art.h"
 #include "level/pixel_art_image.h"
 #include "map/map_manager.h"
-#include "map/pixel_art_block.h"
 #include "map/paint_complete.h"
+#include "map/pixel_art_block.h"
 #include "map/ui_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
-#include "platform/gl/renderer.h"
 #include "platform/image/image.h"
 #include "platform/input/ui_pointer.h"
-#include "platform/sdl/window.h"
 #include "platform/storage/data_folder_lock.h"
 #include "platform/storage/json.h"
 #include "platform/storage/scratch_data_folder.h"
@@ -44,6 +43,16 @@
 #include "player/recycler.h"
 #include "publisher/simulated_ad_client.h"
 
+#ifdef __EMSCRIPTEN__
+#define TESSERA_SIM_DRAWS 0
+#define TESSERA_SIM_UNDER_NODE 1
+#else
+#define TESSERA_SIM_DRAWS 1
+#define TESSERA_SIM_UNDER_NODE 0
+#include "platform/gl/renderer.h"
+#include "platform/sdl/window.h"
+#endif
+
 namespace {
 
 constexpr float kStep = platform::Time::kFixedStep;
@@ -51,13 +60,21 @@ constexpr float kStep = platform::Time::kFixedStep;
 // save waits after the last cell and a little more, so every coin has landed and is stored.
 constexpr float kSettleSeconds = 3.5f;
 
+constexpr bool kSimDraws = TESSERA_SIM_DRAWS != 0;
+// Under node the browser build's store finds no IndexedDB and keeps progress in memory for the
+// run: that is the store as designed there, not progress lost.
+constexpr bool kMemoryStoreExpected = TESSERA_SIM_UNDER_NODE != 0;
+
 void Usage(FILE* out) {
   std::fprintf(out,
                "usage: tessera-sim [--picture ID] [--data-dir DIR] [--seed N] [--max-seconds S]\n"
-               "                   [--campaign N | --all] [--verbose]\n"
-               "       tessera-sim --render [--picture ID] [--campaign N] [--frames N]\n"
-               "                   [--draw-every K] [--size WxH] [--screenshot-dir DIR]\n"
-               "                   [--screenshot-at F1,F2,...] [--data-dir DIR] [--seed N]\n"
+               "                   [--campaign N | --all] [--verbose]\n");
+  if (kSimDraws)
+    std::fprintf(out,
+                 "       tessera-sim --render [--picture ID] [--campaign N] [--frames N]\n"
+                 "                   [--draw-every K] [--size WxH] [--screenshot-dir DIR]\n"
+                 "                   [--screenshot-at F1,F2,...] [--data-dir DIR] [--seed N]\n");
+  std::fprintf(out,
                "       tessera-sim --list\n"
                "The game starts as a player's would: the loading screen, then the map, which\n"
                "starts a new player's first picture or goes back into a level left unfinished.\n"
@@ -77,19 +94,30 @@ void Usage(FILE* out) {
                "                   run's --data-dir picks up where it stopped\n"
                "  --verbose        log the autopilot's phases and the game's info lines (by\n"
                "                   default only errors reach the terminal)\n"
-               "  --list           print the built-in pictures' ids, one a line\n"
-               "  --render         draw every frame in a hidden window and run exactly --frames\n"
-               "                   frames (default 600); the summary adds draw_calls_max,\n"
-               "                   frame_ms_median (a whole frame, logic and drawing),\n"
-               "                   startup_ms (from the start of the program to the first frame\n"
-               "                   on screen) and the screenshots written\n"
-               "  --draw-every K   draw one frame in K (and the screenshot frames); the others\n"
-               "                   run the game only (default 1: every frame)\n"
-               "  --size WxH       the window's size (default 540x960; e.g. 1080x1920, or\n"
-               "                   960x540 for a landscape window); frames are drawn 720 wide\n"
-               "                   at the window's shape\n"
-               "  --screenshot-dir DIR  write frame-<n>.png there at the --screenshot-at frames\n"
-               "                   (default: the last frame)\n"
+               "  --list           print the built-in pictures' ids, one a line\n");
+  if (kSimDraws)
+    std::fprintf(out,
+                 "  --render         draw every frame in a hidden window and run exactly --frames\n"
+                 "                   frames (default 600); the summary adds draw_calls_max,\n"
+                 "                   frame_ms_median (a whole frame, logic and drawing),\n"
+                 "                   startup_ms (from the start of the program to the first frame\n"
+                 "                   on screen) and the screenshots written\n"
+                 "  --draw-every K   draw one frame in K (and the screenshot frames); the others\n"
+                 "                   run the game only (default 1: every frame)\n"
+                 "  --size WxH       the window's size (default 540x960; e.g. 1080x1920, or\n"
+                 "                   960x540 for a landscape window); frames are drawn 720 wide\n"
+                 "                   at the window's shape\n"
+                 "  --screenshot-dir DIR  write frame-<n>.png there at the --screenshot-at frames\n"
+                 "                   (default: the last frame)\n");
+  else
+    std::fprintf(out,
+                 "This build runs under node, headless: it cannot draw (--render is the desktop\n"
+                 "build's). It reads the assets and data folders and $TESSERA_DATA_DIR,\n"
+                 "$TESSERA_ASSETS_DIR and $TMPDIR as the desktop build does. Without IndexedDB\n"
+                 "(plain node) its store keeps progress in memory, for this run only: \"store\"\n"
+                 "is then \"memory\", which is not an error here, and --data-dir keeps the\n"
+                 "preview cache but not the progress.\n");
+  std::fprintf(out,
                "The last line printed is the run's summary as JSON; its \"store\" says where\n"
                "progress went: \"writable\", \"read-only\" or \"memory\". Exit status: 0 when the\n"
                "pictures asked for were completed (with --render: when every frame ran\n"
@@ -175,6 +203,7 @@ class PaperTally {
   long long restored_ = 0, binnedAtStart_ = 0, printed_ = 0, recycled_ = 0;
 };
 
+#if TESSERA_SIM_DRAWS
 // Frame times and draw calls of a rendered run.
 struct RenderStats {
   std::vector<double> frameMs;
@@ -191,6 +220,70 @@ struct RenderStats {
     return sorted[sorted.size() / 2];
   }
 };
+
+// A --render run's hidden window: every drawn frame goes through it, measured.
+class SimDrawing {
+ public:
+  /// 0, or the exit status with the reason on stderr.
+  int Open(const app::SimOptions& options) {
+    platform::sdl::WindowOptions windowOptions;
+    windowOptions.hidden = true;
+    windowOptions.vsync = false;
+    windowOptions.offscreenOk = true;
+    if (options.width > 0 && options.height > 0) {
+      windowOptions.width = options.width;
+      windowOptions.height = options.height;
+    }
+    std::string windowError;
+    if (window_.Open(windowOptions, windowError)) return 0;
+    std::fprintf(stderr,
+                 "error: --render cannot open a window: %s. Run under Xvfb (xvfb-run -a) or "
+                 "with SDL_VIDEODRIVER=offscreen.\n",
+                 windowError.c_str());
+    return 3;
+  }
+  /// One frame of the world, drawn.
+  void Frame(platform::World& world) {
+    const auto start = std::chrono::steady_clock::now();
+    window_.PumpEvents(world);
+    window_.PrepareFrame(world);
+    world.RunFrame(kStep);
+    window_.Present(world);
+    const auto end = std::chrono::steady_clock::now();
+    if (startupMs_ < 0.0)
+      startupMs_ = std::chrono::duration<double, std::milli>(end - simMainStart).count();
+    stats_.Add(std::chrono::duration<double, std::milli>(end - start).count(),
+               window_.renderer().lastFrame().drawCalls);
+  }
+  bool Screenshot(const std::string& path) {
+    return platform::SavePngFile(path, window_.renderer().Screenshot());
+  }
+  void Summarise(platform::Json& summary) const {
+    summary["draw_calls_max"] = stats_.drawCallsMax;
+    summary["frame_ms_median"] = stats_.MedianMs();
+    summary["frames_drawn"] = stats_.frameMs.size();
+    summary["startup_ms"] = startupMs_;
+    summary["render_size"] = {window_.renderSize().x, window_.renderSize().y};
+  }
+
+ private:
+  platform::sdl::Window window_;
+  RenderStats stats_;
+  double startupMs_ = -1.0;  // main's start to the first presented frame
+};
+#else
+// This build has no window: the options refuse --render, so nothing here is ever called.
+class SimDrawing {
+ public:
+  int Open(const app::SimOptions&) {
+    std::fprintf(stderr, "error: this build of tessera-sim cannot draw\n");
+    return 3;
+  }
+  void Frame(platform::World& world) { world.RunFrame(kStep); }
+  bool Screenshot(const std::string&) { return false; }
+  void Summarise(platform::Json&) const {}
+};
+#endif
 
 // Files in the preview cache folder.
 long long GrayscaleFiles() {
@@ -214,55 +307,35 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
   std::error_code error;
   dataDir = std::filesystem::absolute(dataDir, error).string();
   platform::SetDataFolder(dataDir);
-  std::string lockError;
-  if (!platform::LockDataFolder(lockError)) {
-    std::fprintf(stderr, "error: %s\n", lockError.c_str());
-    return 4;
+  if (kMemoryStoreExpected) {
+    // Node offers no file locks (flock there is a stub that always succeeds): taking the lock
+    // would claim the folder without excluding anyone, and would write over the process id
+    // that a desktop process holding it left in the lock file. The folder stays unlocked and
+    // untouched. What a second process could share there is little: this build keeps progress
+    // in memory, and writes into the folder only the preview cache (whole files, each renamed
+    // into place) and the analytics events, appended a line at a time.
+    platform::LogInfo("The data folder " + dataDir + " is not locked: node has no file locks");
+  } else {
+    std::string lockError;
+    if (!platform::LockDataFolder(lockError)) {
+      std::fprintf(stderr, "error: %s\n", lockError.c_str());
+      return 4;
+    }
   }
   platform::random::Seed(options.seed);
 
   // Rendering runs every frame through a hidden window; it opens before the world so the
   // world's objects are gone before the renderer and its context.
-  platform::sdl::Window window;
-  if (options.render) {
-    platform::sdl::WindowOptions windowOptions;
-    windowOptions.hidden = true;
-    windowOptions.vsync = false;
-    windowOptions.offscreenOk = true;
-    if (options.width > 0 && options.height > 0) {
-      windowOptions.width = options.width;
-      windowOptions.height = options.height;
-    }
-    std::string windowError;
-    if (!window.Open(windowOptions, windowError)) {
-      std::fprintf(stderr,
-                   "error: --render cannot open a window: %s. Run under Xvfb (xvfb-run -a) or "
-                   "with SDL_VIDEODRIVER=offscreen.\n",
-                   windowError.c_str());
-      return 3;
-    }
-  }
-  RenderStats stats;
-  double startupMs = -1.0;  // main's start to the first presented frame
+  SimDrawing drawing;
+  if (options.render)
+    if (const int status = drawing.Open(options)) return status;
   // Boot as the game does: the map's long-lived objects, then the level scene on top.
   platform::World world;
   auto step = [&](bool draw) {
-    if (!draw) {
+    if (draw)
+      drawing.Frame(world);
+    else
       world.RunFrame(kStep);
-      return;
-    }
-    const auto start = std::chrono::steady_clock::now();
-    window.PumpEvents(world);
-    window.PrepareFrame(world);
-    world.RunFrame(kStep);
-    window.Present(world);
-    if (startupMs < 0.0)
-      startupMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                            simMainStart)
-                      .count();
-    stats.Add(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
-        window.renderer().lastFrame().drawCalls);
   };
   SimulatedAdClient::InstallNew(world);
   platform::UIPointer::Install(world);
@@ -299,7 +372,7 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
     const std::string path = (std::filesystem::path(options.screenshotDir) /
                               ("frame-" + std::to_string(frames) + ".png"))
                                  .string();
-    if (platform::SavePngFile(path, window.renderer().Screenshot())) {
+    if (drawing.Screenshot(path)) {
       screenshots.push_back(path);
     } else {
       std::fprintf(stderr, "error: could not write %s\n", path.c_str());
@@ -456,15 +529,15 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
   summary["store"] = platform::StoreModeName(storeMode);
   summary["unsaved_writes"] = unsaved;
   if (options.render) {
-    summary["draw_calls_max"] = stats.drawCallsMax;
-    summary["frame_ms_median"] = stats.MedianMs();
-    summary["frames_drawn"] = stats.frameMs.size();
-    summary["startup_ms"] = startupMs;
-    summary["render_size"] = {window.renderSize().x, window.renderSize().y};
+    drawing.Summarise(summary);
     summary["screenshots"] = screenshots;
   }
   std::printf("%s\n", summary.dump().c_str());
-  if (storeMode != platform::StoreMode::kWritable || unsaved) {
+  const bool storeAsDesigned =
+      storeMode == platform::StoreMode::kWritable
+          ? !unsaved
+          : kMemoryStoreExpected && storeMode == platform::StoreMode::kMemory;
+  if (!storeAsDesigned) {
     std::fprintf(stderr, "error: the run's progress could not be saved in %s (store: %s%s)\n",
                  dataDir.c_str(), platform::StoreModeName(storeMode),
                  unsaved ? ", writes left unsaved" : "");
@@ -480,6 +553,7 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
 int main(int argc, char** argv) {
   simMainStart = std::chrono::steady_clock::now();
   app::SimOptions options;
+  options.canRender = kSimDraws;
   std::string parseError;
   if (!options.Parse(argc, argv, parseError)) {
     std::fprintf(stderr, "error: %s\n", parseError.c_str());

@@ -5,10 +5,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <mutex>
 
 #include "platform/core/log.h"
+#include "platform/storage/kept_writes.h"
 #include "platform/storage/storage.h"
 
 namespace platform {
@@ -48,28 +48,7 @@ std::string SqliteFileUri(const std::string& path, const char* query) {
 
 }  // namespace
 
-const char* StoreModeName(StoreMode mode) {
-  switch (mode) {
-    case StoreMode::kWritable:
-      return "writable";
-    case StoreMode::kReadOnly:
-      return "read-only";
-    case StoreMode::kMemory:
-      return "memory";
-  }
-  return "memory";
-}
-
 struct KeyValueStore::Impl {
-  // A write the file has not taken (it failed, or the store cannot write): reads see it, and the
-  // next write of a writable store writes it first.
-  struct PendingWrite {
-    enum class What { kInt, kString, kErased };
-    What what = What::kErased;
-    int intValue = 0;
-    std::string text;
-  };
-
   std::mutex mutex;
   std::string path;
   sqlite3* db = nullptr;
@@ -78,8 +57,7 @@ struct KeyValueStore::Impl {
   sqlite3_stmt* erase = nullptr;
   sqlite3_stmt* eraseAll = nullptr;
   StoreMode mode = StoreMode::kMemory;
-  std::map<std::string, PendingWrite> pending;
-  bool pendingEraseAll = false;  // the file still holds entries that DeleteAll removed
+  KeptWrites kept;  // what the file has not taken (it failed, or the store cannot write)
 
   ~Impl() { Close(); }
 
@@ -182,15 +160,15 @@ struct KeyValueStore::Impl {
   }
 
   // One entry onto the file, in the transaction that is open or in one of its own.
-  bool RunEntry(const std::string& key, const PendingWrite& write) {
-    if (write.what == PendingWrite::What::kErased) {
+  bool RunEntry(const std::string& key, const StoredValue& write) {
+    if (!write.Exists()) {
       BindText(erase, 1, key);
       return RunWrite(erase, "delete");
     }
     BindText(upsert, 1, key);
-    if (write.what == PendingWrite::What::kInt) {
+    if (write.kind == StoredValue::Kind::kInt) {
       sqlite3_bind_int(upsert, 2, kKindInt);
-      sqlite3_bind_int(upsert, 3, write.intValue);
+      sqlite3_bind_int(upsert, 3, write.number);
       sqlite3_bind_null(upsert, 4);
     } else {
       sqlite3_bind_int(upsert, 2, kKindString);
@@ -206,10 +184,10 @@ struct KeyValueStore::Impl {
 
   // Writes what the file did not take before, in one transaction. True when nothing is left.
   bool FlushPending() {
-    if (pending.empty() && !pendingEraseAll) return true;
+    if (kept.Empty()) return true;
     if (mode != StoreMode::kWritable || !Exec("BEGIN IMMEDIATE")) return false;
-    bool ok = !pendingEraseAll || RunWrite(eraseAll, "delete-all");
-    for (auto entry = pending.begin(); ok && entry != pending.end(); ++entry)
+    bool ok = !kept.ErasesBackendFirst() || RunWrite(eraseAll, "delete-all");
+    for (auto entry = kept.Entries().begin(); ok && entry != kept.Entries().end(); ++entry)
       ok = RunEntry(entry->first, entry->second);
     if (ok && !Exec("COMMIT")) {
       LogError("Key-value store write failed in " + path + ": " + LastError() +
@@ -220,34 +198,51 @@ struct KeyValueStore::Impl {
       Exec("ROLLBACK");
       return false;
     }
-    pending.clear();
-    pendingEraseAll = false;
+    kept.Clear();
     return true;
   }
 
   // A write of one key: true when it is on the file; otherwise kept for reads and retried.
-  bool Write(const std::string& key, PendingWrite write) {
+  bool Write(const std::string& key, StoredValue write) {
     if (mode == StoreMode::kWritable && FlushPending() && RunEntry(key, write)) return true;
-    pending[key] = std::move(write);
+    kept.Keep(key, std::move(write));
     return false;
   }
 
-  // What a read of key sees first: a write the file has not taken, or null.
-  const PendingWrite* Unsaved(const std::string& key) const {
-    auto found = pending.find(key);
-    return found != pending.end() ? &found->second : nullptr;
+  // What a read of key sees: a write the file has not taken, else the file's entry.
+  StoredValue Read(const std::string& key) {
+    return kept.Read(key, [this](const std::string& k) { return ReadFile(k); });
   }
 
-  // The file's entries are readable and current for keys without an unsaved write.
-  bool FileReadable() const { return select != nullptr && !pendingEraseAll; }
+  // The file's entry for key (erased when there is none, or no file).
+  StoredValue ReadFile(const std::string& key) {
+    StoredValue value;
+    if (select == nullptr) return value;
+    BindText(select, 1, key);
+    if (sqlite3_step(select) == SQLITE_ROW) {
+      const int kind = sqlite3_column_int(select, 0);
+      if (kind == kKindInt) {
+        value = StoredValue::Int(sqlite3_column_int(select, 1));
+      } else if (kind != kKindString) {
+        value.kind = StoredValue::Kind::kOther;
+      } else {
+        // Length from the column, not a terminator: the text may hold zero bytes.
+        const unsigned char* text = sqlite3_column_text(select, 2);
+        const int size = sqlite3_column_bytes(select, 2);
+        value = StoredValue::String(
+            text != nullptr ? std::string(reinterpret_cast<const char*>(text), size) : "");
+      }
+    }
+    sqlite3_reset(select);
+    sqlite3_clear_bindings(select);
+    return value;
+  }
 
   static void BindText(sqlite3_stmt* statement, int index, const std::string& text) {
     sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
                       SQLITE_TRANSIENT);
   }
 };
-
-using PendingWrite = KeyValueStore::Impl::PendingWrite;
 
 KeyValueStore::KeyValueStore(const std::string& filePath) : impl_(std::make_unique<Impl>()) {
   impl_->Open(filePath);
@@ -257,85 +252,52 @@ KeyValueStore::~KeyValueStore() = default;
 
 bool KeyValueStore::HasKey(const std::string& key) const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  if (const PendingWrite* unsaved = impl_->Unsaved(key))
-    return unsaved->what != PendingWrite::What::kErased;
-  if (!impl_->FileReadable()) return false;
-  Impl::BindText(impl_->select, 1, key);
-  bool found = sqlite3_step(impl_->select) == SQLITE_ROW;
-  sqlite3_reset(impl_->select);
-  sqlite3_clear_bindings(impl_->select);
-  return found;
+  return impl_->Read(key).Exists();
 }
 
 int KeyValueStore::GetInt(const std::string& key, int def) const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  if (const PendingWrite* unsaved = impl_->Unsaved(key))
-    return unsaved->what == PendingWrite::What::kInt ? unsaved->intValue : def;
-  if (!impl_->FileReadable()) return def;
-  Impl::BindText(impl_->select, 1, key);
-  int value = def;
-  if (sqlite3_step(impl_->select) == SQLITE_ROW &&
-      sqlite3_column_int(impl_->select, 0) == kKindInt) {
-    value = sqlite3_column_int(impl_->select, 1);
-  }
-  sqlite3_reset(impl_->select);
-  sqlite3_clear_bindings(impl_->select);
-  return value;
+  return impl_->Read(key).IntOr(def);
 }
 
 std::string KeyValueStore::GetString(const std::string& key, const std::string& def) const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  if (const PendingWrite* unsaved = impl_->Unsaved(key))
-    return unsaved->what == PendingWrite::What::kString ? unsaved->text : def;
-  if (!impl_->FileReadable()) return def;
-  Impl::BindText(impl_->select, 1, key);
-  std::string value = def;
-  if (sqlite3_step(impl_->select) == SQLITE_ROW &&
-      sqlite3_column_int(impl_->select, 0) == kKindString) {
-    // Length from the column, not a terminator: the text may hold zero bytes.
-    const unsigned char* text = sqlite3_column_text(impl_->select, 2);
-    int size = sqlite3_column_bytes(impl_->select, 2);
-    value = text != nullptr ? std::string(reinterpret_cast<const char*>(text), size) : "";
-  }
-  sqlite3_reset(impl_->select);
-  sqlite3_clear_bindings(impl_->select);
-  return value;
+  return impl_->Read(key).StringOr(def);
 }
 
 bool KeyValueStore::SetInt(const std::string& key, int value) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->Write(key, PendingWrite{PendingWrite::What::kInt, value, {}});
+  return impl_->Write(key, StoredValue::Int(value));
 }
 
 bool KeyValueStore::SetString(const std::string& key, const std::string& value) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->Write(key, PendingWrite{PendingWrite::What::kString, 0, value});
+  return impl_->Write(key, StoredValue::String(value));
 }
 
 bool KeyValueStore::SetStrings(const std::vector<std::pair<std::string, std::string>>& entries) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   // Kept first, then written with whatever the file did not take before, in one transaction
   // that holds all of it or none: a refused batch stays kept as a whole, as a single write is.
-  for (const auto& [key, value] : entries)
-    impl_->pending[key] = PendingWrite{PendingWrite::What::kString, 0, value};
+  for (const auto& [key, value] : entries) impl_->kept.Keep(key, StoredValue::String(value));
   return impl_->FlushPending();
 }
 
 void KeyValueStore::DeleteKey(const std::string& key) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  impl_->Write(key, PendingWrite{});
+  impl_->Write(key, StoredValue::Erased());
 }
 
 void KeyValueStore::DeleteAll() {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   Impl& impl = *impl_;
-  impl.pending.clear();
+  // What was kept goes with it; an erase-all the file still owes is written first.
+  impl.kept.KeepDeleteAll(impl.kept.ErasesBackendFirst());
   if (impl.mode == StoreMode::kWritable && impl.FlushPending() &&
       impl.RunWrite(impl.eraseAll, "delete-all")) {
-    impl.pendingEraseAll = false;
     return;
   }
-  impl.pendingEraseAll = impl.select != nullptr;
+  impl.kept.KeepDeleteAll(impl.select != nullptr);
 }
 
 StoreMode KeyValueStore::Mode() const {
@@ -345,7 +307,7 @@ StoreMode KeyValueStore::Mode() const {
 
 bool KeyValueStore::HasUnsavedWrites() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  return !impl_->pending.empty() || impl_->pendingEraseAll;
+  return !impl_->kept.Empty();
 }
 
 }  // namespace platform

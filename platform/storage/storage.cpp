@@ -148,6 +148,18 @@ bool WriteReplacing(const std::string& path, const std::uint8_t* data, std::size
 
 }  // namespace
 
+const char* StoreModeName(StoreMode mode) {
+  switch (mode) {
+    case StoreMode::kWritable:
+      return "writable";
+    case StoreMode::kReadOnly:
+      return "read-only";
+    case StoreMode::kMemory:
+      return "memory";
+  }
+  return "memory";
+}
+
 std::string DefaultDataFolder() {
   if (const char* dir = NonEmptyEnv("TESSERA_DATA_DIR")) return NormalizeFolder(dir);
   // A relative XDG_DATA_HOME is invalid by the XDG rules and is ignored.

@@ -71,7 +71,7 @@ void WaitForBackgroundWrites();
 
 // How a store keeps what is written to it.
 enum class StoreMode {
-  kWritable,  // on disk: a write that returns true is durable
+  kWritable,  // on disk: a write that returns true is durable (in the browser: see below)
   kReadOnly,  // the file can only be read: its values are read, writes last for this run only
   kMemory,    // no file could be opened: an empty store whose writes last for this run only
 };
@@ -85,6 +85,14 @@ const char* StoreModeName(StoreMode mode);
 // first, with its next write. A failed write of a writable store logs an error line; a store
 // that can only be read, or works in memory because its file cannot be opened, says so once,
 // when it opens. Calls are serialised internally.
+//
+// In the browser the store is an IndexedDB database (its name "tessera:" + the path), read whole
+// before main; a transaction cannot complete before the call that issues it returns. There a
+// write returns true once it is handed to IndexedDB, with every write kept before it, in one
+// transaction issued in call order, and is durable when that commits, shortly after:
+// HasUnsavedWrites() stays true until then. A transaction that fails later is kept (reads see
+// it), logged, and written again first with the next write, or when the page is hidden. With no
+// IndexedDB, or a database that will not open, the store works in memory (kMemory).
 class KeyValueStore {
  public:
   explicit KeyValueStore(const std::string& filePath);  // opens or creates, with its folder
@@ -107,10 +115,11 @@ class KeyValueStore {
   void DeleteAll();
 
   StoreMode Mode() const;
-  // Writes (deletions included) that are not on disk yet.
+  // Writes (deletions included) that are not on disk yet (in the browser: kept, or in a
+  // transaction that has not committed).
   bool HasUnsavedWrites() const;
 
-  struct Impl;  // defined by the backend (SQLite on desktop, the web build's own)
+  struct Impl;  // defined by the backend (SQLite on desktop, IndexedDB in the browser)
 
  private:
   std::unique_ptr<Impl> impl_;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "key_value_store_contract.h"
 #include "platform/core/log.h"
 #include "platform/storage/storage.h"
 #include "support/unwritable_path.h"
@@ -54,127 +55,59 @@ class TempFolderTest : public testing::Test {
 
 using KeyValueStoreTest = TempFolderTest;
 
-TEST_F(KeyValueStoreTest, ValuesAndDeletionsSurviveReopening) {
-  const std::string file = Path("kv.sqlite");
-  {
-    KeyValueStore store(file);
-    store.SetInt("Currency", 250);
-    store.SetString("Save_V2", R"({"Money":3})");
-    store.SetInt("gone", 1);
-    store.DeleteKey("gone");
-    store.SetInt("Currency", 300);
-
-    // Durable on return: a second connection sees the write while the first is still open.
-    KeyValueStore other(file);
-    EXPECT_EQ(other.GetInt("Currency"), 300);
+// The contract every backend keeps, here on SQLite files in the test program's data folder.
+class SqliteFiles {
+ public:
+  static std::string NewPath(const std::string& name) {
+    static int count = 0;
+    return platform::DataFolder() + "/contract/" + std::to_string(count++) + "/" + name;
   }
+  // Each write is on the file when it returns: a reopen reads the file.
+  static void BeforeReopen(const std::string&) {}
+};
+
+}  // namespace
+
+namespace store_contract {
+INSTANTIATE_TYPED_TEST_SUITE_P(Sqlite, KeyValueStoreContract, testing::Types<SqliteFiles>);
+}  // namespace store_contract
+
+namespace {
+
+// Durable on return, on desktop: a second connection sees a batch while the first is open.
+TEST_F(KeyValueStoreTest, SetStringsIsDurableOnReturn) {
+  const std::string file = Path("kv.sqlite");
   KeyValueStore store(file);
-  EXPECT_EQ(store.GetInt("Currency"), 300);
-  EXPECT_EQ(store.GetString("Save_V2"), R"({"Money":3})");
-  EXPECT_FALSE(store.HasKey("gone"));
+  ASSERT_TRUE(store.SetStrings({{"Art_heart", "[1,2]"}, {"Save_V2", "new"}}));
+  EXPECT_FALSE(store.HasUnsavedWrites());
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* count = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT count(*) FROM entries", -1, &count, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(count, 0), 2);
+  sqlite3_finalize(count);
+  sqlite3_close(raw);
 }
 
-TEST_F(KeyValueStoreTest, EachKeyHoldsOneKindAndMissingReadsGiveTheDefault) {
-  struct Case {
-    const char* name;
-    std::function<void(KeyValueStore&)> write;
-    bool has;
-    int asInt;             // read with default -1
-    std::string asString;  // read with default "def"
-  };
-  const Case cases[] = {
-      {"missing", [](KeyValueStore&) {}, false, -1, "def"},
-      {"int", [](KeyValueStore& s) { s.SetInt("k", 5); }, true, 5, "def"},
-      {"zero int", [](KeyValueStore& s) { s.SetInt("k", 0); }, true, 0, "def"},
-      {"smallest int", [](KeyValueStore& s) { s.SetInt("k", INT_MIN); }, true, INT_MIN, "def"},
-      {"largest int", [](KeyValueStore& s) { s.SetInt("k", INT_MAX); }, true, INT_MAX, "def"},
-      {"string", [](KeyValueStore& s) { s.SetString("k", "text"); }, true, -1, "text"},
-      {"digits stay a string", [](KeyValueStore& s) { s.SetString("k", "12"); }, true, -1, "12"},
-      {"empty string", [](KeyValueStore& s) { s.SetString("k", ""); }, true, -1, ""},
-      {"int replaced by string",
-       [](KeyValueStore& s) {
-         s.SetInt("k", 4);
-         s.SetString("k", "now text");
-       },
-       true, -1, "now text"},
-      {"string replaced by int",
-       [](KeyValueStore& s) {
-         s.SetString("k", "text");
-         s.SetInt("k", 9);
-       },
-       true, 9, "def"},
-      {"deleted",
-       [](KeyValueStore& s) {
-         s.SetInt("k", 1);
-         s.DeleteKey("k");
-       },
-       false, -1, "def"},
-  };
-  int index = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string file = Path("kinds" + std::to_string(index++) + ".sqlite");
-    {
-      KeyValueStore store(file);
-      c.write(store);
-    }
-    KeyValueStore store(file);
-    EXPECT_EQ(store.HasKey("k"), c.has);
-    EXPECT_EQ(store.GetInt("k", -1), c.asInt);
-    EXPECT_EQ(store.GetString("k", "def"), c.asString);
-  }
-}
-
-TEST_F(KeyValueStoreTest, KeysAndValuesAreDataNeverSql) {
-  const std::vector<std::string> keys = {
-      "Art_1",
-      "it's",
-      "\"double\"",
-      "'); DROP TABLE entries; --",
-      "x' OR '1'='1",
-      "%",
-      "_",
-      "",
-      "line\nbreak",
-      "\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87",
-      std::string("zero\0byte", 9),
-  };
+// A row of a kind the store never writes (a damaged or foreign file): the key is there, and
+// reads of either kind give their default.
+TEST_F(KeyValueStoreTest, ARowOfAnUnknownKindReadsAsTheDefault) {
   const std::string file = Path("kv.sqlite");
-  {
-    KeyValueStore store(file);
-    for (std::size_t i = 0; i < keys.size(); ++i) store.SetInt(keys[i], static_cast<int>(i) + 10);
-    store.SetString("value", std::string("a'b\"c\0d;--", 10));
-  }
+  { KeyValueStore store(file); }
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw,
+                         "INSERT INTO entries (key, kind, int_value, text_value)"
+                         " VALUES ('odd', 7, 5, 'text')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
   KeyValueStore store(file);
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    EXPECT_EQ(store.GetInt(keys[i], -1), static_cast<int>(i) + 10) << "key #" << i;
-  }
-  EXPECT_EQ(store.GetString("value"), std::string("a'b\"c\0d;--", 10));
-  // No pattern matching or injected conditions.
-  EXPECT_FALSE(store.HasKey("Art_"));
-  EXPECT_FALSE(store.HasKey("y' OR '1'='1"));
-  EXPECT_FALSE(store.HasKey("zero"));
-  store.DeleteKey("%");
-  EXPECT_FALSE(store.HasKey("%"));
-  EXPECT_TRUE(store.HasKey("_"));
-  EXPECT_TRUE(store.HasKey("Art_1"));
-}
-
-TEST_F(KeyValueStoreTest, DeleteAllEmptiesTheStoreForGood) {
-  const std::string file = Path("kv.sqlite");
-  {
-    KeyValueStore store(file);
-    store.SetInt("a", 1);
-    store.SetString("b", "two");
-    store.DeleteAll();
-    EXPECT_FALSE(store.HasKey("a"));
-    EXPECT_FALSE(store.HasKey("b"));
-  }
-  KeyValueStore store(file);
-  EXPECT_FALSE(store.HasKey("a"));
-  EXPECT_FALSE(store.HasKey("b"));
-  store.SetInt("after", 3);
-  EXPECT_EQ(store.GetInt("after"), 3);
+  EXPECT_TRUE(store.HasKey("odd"));
+  EXPECT_EQ(store.GetInt("odd", -1), -1);
+  EXPECT_EQ(store.GetString("odd", "def"), "def");
 }
 
 TEST_F(KeyValueStoreTest, CreatesAMissingFolder) {
@@ -308,32 +241,6 @@ TEST_F(KeyValueStoreTest, AWriteTheDiskRefusesIsKeptAndWrittenWithTheNextWrite) 
   KeyValueStore other(file);
   EXPECT_EQ(other.GetString("Save_V2"), big);
   EXPECT_EQ(other.GetInt("Currency"), 11);
-}
-
-TEST_F(KeyValueStoreTest, ModesHaveTheirNames) {
-  EXPECT_STREQ(platform::StoreModeName(platform::StoreMode::kWritable), "writable");
-  EXPECT_STREQ(platform::StoreModeName(platform::StoreMode::kReadOnly), "read-only");
-  EXPECT_STREQ(platform::StoreModeName(platform::StoreMode::kMemory), "memory");
-}
-
-TEST_F(KeyValueStoreTest, SetStringsWritesEveryEntryInOneDurableStep) {
-  const std::string file = Path("kv.sqlite");
-  {
-    KeyValueStore store(file);
-    store.SetInt("Art_heart", 7);  // a key changes kind when a batch writes it
-    store.SetString("Save_V2", "old");
-    EXPECT_TRUE(store.SetStrings(
-        {{"Art_heart", "[1,2]"}, {"Save_V2", "new"}, {"twice", "a"}, {"twice", "b"}}));
-    EXPECT_TRUE(store.SetStrings({})) << "an empty batch writes nothing and succeeds";
-    // Durable on return: another connection sees the whole batch.
-    KeyValueStore other(file);
-    EXPECT_EQ(other.GetString("Art_heart"), "[1,2]");
-    EXPECT_EQ(other.GetInt("Art_heart", -1), -1);
-  }
-  KeyValueStore store(file);
-  EXPECT_EQ(store.GetString("Art_heart"), "[1,2]");
-  EXPECT_EQ(store.GetString("Save_V2"), "new");
-  EXPECT_EQ(store.GetString("twice"), "b") << "the last value of a key named twice wins";
 }
 
 // A batch that fails part-way leaves nothing of itself on the file; it is kept like a refused
