@@ -206,6 +206,7 @@ struct WindowGame {
   platform::World world;
   const PixelArtBlock* announced = nullptr;
   int mapFrames = 0;  // the demo looks at the map a moment before it taps a block
+  double lastCheckpoint = 0.0;  // the page's last save, in the world's real seconds
 
   explicit WindowGame(const Options& o) : options(o) {}
 
@@ -220,6 +221,15 @@ struct WindowGame {
   bool AfterFrame() {
     platform::AudioDevice::Instance().Update();
     platform::Haptics::Update();
+#ifdef __EMSCRIPTEN__
+    // A browser may drop the writes of a page that is being closed or reloaded before they
+    // land, so a page also keeps what was played every few seconds of play.
+    constexpr double kCheckpointSeconds = 2.0;
+    if (world.time().unscaledTime - lastCheckpoint >= kCheckpointSeconds) {
+      lastCheckpoint = world.time().unscaledTime;
+      GameManager::SaveNow();
+    }
+#endif
     if (const PixelArtBlock* playing = app::GameSession::BlockInPlay();
         playing && playing != announced) {
       std::printf("Playing '%s'.\n", playing->PixelArtBlockClass.Level.PixelArtSerilizedId.c_str());

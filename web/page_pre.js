@@ -3,14 +3,15 @@
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function() {
   ENV['TESSERA_ASSETS_DIR'] = '/assets';
-  ENV['TESSERA_DATA_DIR'] = '/data';
-  FS.mkdirTree('/data');
+  // The data folder stays the one the store's databases are named after.
+  var folder = TesseraStore.dataFolder;
+  FS.mkdirTree(folder);
   addRunDependency('remote_config.json');
   var done = function() { removeRunDependency('remote_config.json'); };
   fetch('remote_config.json', {cache: 'no-cache'})
       .then(function(response) { return response.ok ? response.text() : null; })
       .then(function(text) {
-        if (text !== null) FS.writeFile('/data/remote_config.json', text);
+        if (text !== null) FS.writeFile(folder + '/remote_config.json', text);
         done();
       }, done);
 });

@@ -13,7 +13,8 @@ var TesseraStore = (function() {
   var kVersion = 1;
   // The process-wide store's path in the browser: "store.sqlite" in the data folder, which is
   // $HOME/.local/share/tessera with emscripten's home folder (DefaultDataFolder in storage.cpp).
-  var kDefaultDatabase = kPrefix + '/home/web_user/.local/share/tessera/store.sqlite';
+  var kDataFolder = '/home/web_user/.local/share/tessera';
+  var kDefaultDatabase = kPrefix + kDataFolder + '/store.sqlite';
   // A browser that never answers must not keep the game from starting: after this long the
   // databases still opening are given up on for this run (their stores work in memory).
   var kLoadTimeoutMs = 10000;
@@ -333,6 +334,8 @@ var TesseraStore = (function() {
 
   return {
     defaultDatabase: kDefaultDatabase,
+    // The game's data folder in the page's file system (where the page puts remote settings).
+    dataFolder: kDataFolder,
     databases: databases,
 
     // A store on name: {handle} with its entries, or {reason} when it must work in memory.

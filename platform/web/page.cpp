@@ -325,6 +325,7 @@ void Page::Present(World& world) {
 void Page::Leave() {
   if (leaving_) return;
   leaving_ = true;
+  LogInfo("The page is hidden or closing: what was played is kept");
   if (onLeave) onLeave();
 }
 
