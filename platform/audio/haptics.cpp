@@ -149,6 +149,25 @@ int RumblePattern::milliseconds() const {
   return total;
 }
 
+std::vector<int> RumblePattern::OnOffMilliseconds() const {
+  std::vector<int> times;
+  bool on = false;  // what the last entry of `times` is
+  for (const RumbleStep& step : steps) {
+    if (step.milliseconds <= 0) continue;
+    const bool running = step.low > 0.0f || step.high > 0.0f;
+    if (!times.empty() && running == on) {
+      times.back() += step.milliseconds;
+      continue;
+    }
+    if (times.empty() && !running) times.push_back(0);  // the list starts with on time
+    times.push_back(step.milliseconds);
+    on = running;
+  }
+  if (!times.empty() && !on) times.pop_back();  // a pause at the end vibrates nothing
+  if (times.size() == 1 && times[0] == 0) times.clear();
+  return times;
+}
+
 void RumbleSequencer::Start(RumblePattern pattern, std::uint64_t nowMs) {
   pattern_ = std::move(pattern);
   startMs_ = nowMs;

@@ -60,6 +60,11 @@ struct RumblePattern {
   /// Intensity and sharpness are clamped to 0..1.
   static RumblePattern ForEmphasis(float intensity, float sharpness);
   int milliseconds() const;
+  /// The pattern for a motor that is only on or off (a phone's vibrator, navigator.vibrate):
+  /// alternating on and off milliseconds, starting with on time (0 when the pattern starts with
+  /// a pause); a step with either motor running is on time, neighbouring steps of one kind are
+  /// joined, and a trailing pause is left off. Empty for a pattern that never runs a motor.
+  std::vector<int> OnOffMilliseconds() const;
 };
 
 /// Plays one pattern at a time against a millisecond clock, for motors that take one command

@@ -11,27 +11,8 @@ void tessera_page_vibrate(const int* pattern, int count);
 
 namespace platform::web {
 
-std::vector<int> VibrationHaptics::VibrationFor(const RumblePattern& pattern) {
-  std::vector<int> times;
-  bool on = false;  // what the last entry of `times` is
-  for (const RumbleStep& step : pattern.steps) {
-    if (step.milliseconds <= 0) continue;
-    const bool running = step.low > 0.0f || step.high > 0.0f;
-    if (times.empty() && !running) times.push_back(0);  // the list starts with on time
-    if (!times.empty() && running == on) {
-      times.back() += step.milliseconds;
-    } else {
-      times.push_back(step.milliseconds);
-    }
-    on = running;
-  }
-  // A trailing pause vibrates nothing.
-  if (!times.empty() && !on) times.pop_back();
-  return times;
-}
-
 void VibrationHaptics::Vibrate(const RumblePattern& pattern) {
-  const std::vector<int> times = VibrationFor(pattern);
+  const std::vector<int> times = pattern.OnOffMilliseconds();
   if (!times.empty()) tessera_page_vibrate(times.data(), static_cast<int>(times.size()));
 }
 

@@ -3,8 +3,6 @@
 // become its on and off times.
 #pragma once
 
-#include <vector>
-
 #include "platform/audio/haptics.h"
 
 namespace platform::web {
@@ -15,11 +13,6 @@ class VibrationHaptics : public HapticOutput {
   void PlayEmphasis(float intensity, float sharpness) override;
   /// Stops a vibration still running.
   void Release() override;
-
-  /// The on/off milliseconds navigator.vibrate takes for a pattern: a step with either motor
-  /// running is on time, a pause is off time; the list starts with on time (0 when the pattern
-  /// starts with a pause) and neighbouring steps of one kind are joined.
-  static std::vector<int> VibrationFor(const RumblePattern& pattern);
 
  private:
   void Vibrate(const RumblePattern& pattern);

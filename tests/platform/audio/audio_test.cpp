@@ -396,6 +396,34 @@ Felt Feel(const RumblePattern& pattern) {
   return felt;
 }
 
+// A motor that is only on or off (a phone's vibrator) gets alternating on/off times: strength
+// is lost, steps of one kind join, the list starts with on time and ends on it.
+TEST(RumblePatterns, OnOffTimesForAVibratorJoinStepsAndStartAndEndOnTime) {
+  struct Case {
+    const char* name;
+    std::vector<RumbleStep> steps;
+    std::vector<int> times;
+  };
+  const Case cases[] = {
+      {"one tap", {{0.0f, 0.4f, 30}}, {30}},
+      {"two taps", {{0.0f, 0.4f, 30}, {0.0f, 0.0f, 60}, {0.2f, 0.8f, 40}}, {30, 60, 40}},
+      {"a pause first", {{0.0f, 0.0f, 20}, {1.0f, 0.0f, 50}}, {0, 20, 50}},
+      {"a pause last is dropped", {{0.5f, 0.0f, 50}, {0.0f, 0.0f, 80}}, {50}},
+      {"steps of one kind join", {{0.2f, 0.0f, 10}, {0.0f, 0.9f, 15}, {0.0f, 0.0f, 5},
+                                  {0.0f, 0.0f, 5}, {1.0f, 1.0f, 20}}, {25, 10, 20}},
+      {"empty steps are skipped", {{0.5f, 0.5f, 0}, {0.5f, 0.5f, 30}}, {30}},
+      {"only pauses", {{0.0f, 0.0f, 40}}, {}},
+      {"nothing", {}, {}},
+  };
+  for (const Case& c : cases) {
+    RumblePattern pattern;
+    pattern.steps = c.steps;
+    EXPECT_EQ(pattern.OnOffMilliseconds(), c.times) << c.name;
+  }
+  const RumblePattern success = RumblePattern::ForPreset(HapticPreset::Success);
+  EXPECT_EQ(success.OnOffMilliseconds().size(), 3u) << "two taps and the gap between them";
+}
+
 TEST(RumblePatterns, PresetsAreATapTwoTapsAndALongLowBuzz) {
   const RumblePattern light = RumblePattern::ForPreset(HapticPreset::LightImpact);
   const RumblePattern success = RumblePattern::ForPreset(HapticPreset::Success);
