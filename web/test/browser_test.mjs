@@ -64,6 +64,11 @@ const TIME_SCALE =
 const seconds = (s) => s * 1000 * TIME_SCALE;
 const POLL_MS = 50;
 
+// How often the page keeps what was played, in seconds of the game's clock.
+const CHECKPOINT_SECONDS = 2;
+// The longest frame the game's clock counts (a longer stall counts as this much).
+const MAX_FRAME_SECONDS = 0.1;
+
 // How far the character must go for a drag to count, in world units.
 const MIN_MOVE = 0.5;
 
@@ -140,12 +145,29 @@ class PhonePage {
         const t = window.tesseraTest;
         if (!t || typeof t.state !== 'function') return null;
         const state = t.state(); // null until the game runs
-        return state ? { state, firstFrameMs: t.firstFrameMs } : null;
+        return state
+          ? { state, firstFrameMs: t.firstFrameMs, gameSeconds: window.gameSeconds }
+          : null;
       });
     } catch (e) {
       if (/context was destroyed|navigat|Target closed/i.test(e.message)) return null;
       throw e;
     }
+  }
+
+  // Counts game time from now on as the game's clock does: animation frames, each at most
+  // MAX_FRAME_SECONDS long. hook().gameSeconds reads it.
+  async startGameClock() {
+    await this.page.evaluate((maxFrame) => {
+      window.gameSeconds = 0;
+      let last;
+      const tick = (now) => {
+        if (last !== undefined) window.gameSeconds += Math.min((now - last) / 1000, maxFrame);
+        last = now;
+        requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    }, MAX_FRAME_SECONDS);
   }
 
   // Polls the hook until pred(state, hook) holds; fails on a console error meanwhile, or after
@@ -315,14 +337,23 @@ check('persist', 300, async (t) => {
   const begin = await t.waitFor('the autopilot in a level', inLevel, seconds(60));
   firstFrames.push((await t.hook()).firstFrameMs);
   const startMoney = begin.money;
-  // The autopilot paints and earns; wait until both happened with the store idle. The game
-  // hands it the rest when the page is left, so the reload must bring back at least this.
+  // The autopilot paints and earns; wait until both happened.
   const seen = await t.waitFor(
-    `painted cells, coins above the start's ${startMoney}, and no store write pending`,
-    (s) => s.scene === 'level' && s.painted > 0 && s.money > startMoney && s.saved,
+    `painted cells and coins above the start's ${startMoney}`,
+    (s) => s.scene === 'level' && s.painted > 0 && s.money > startMoney,
     seconds(180),
   );
   await t.screenshot('persist-demo-painted');
+  // The page keeps what was played every CHECKPOINT_SECONDS of the game's clock; what it writes
+  // as it is left may be dropped by the browser. So what the reload must bring back is what was
+  // on screen a checkpoint before it: wait for that much game time, and for the store to have
+  // nothing pending.
+  await t.startGameClock();
+  await t.waitFor(
+    `${CHECKPOINT_SECONDS + 1} s of game time after the cells were seen, no store write pending`,
+    (s, h) => h.gameSeconds >= CHECKPOINT_SECONDS + 1 && s.saved,
+    seconds(120),
+  );
 
   // A plain reload, without ?demo: the coins are back from the first frame on.
   await t.goto();
