@@ -33,7 +33,7 @@ var TesseraStore = (function() {
   var loaded = false;         // the start-up load is over
   var whenLoaded = [];
   var hiding = false;             // inside a pagehide or a visibilitychange to hidden
-  var leaving = false;            // from a pagehide to the next pageshow
+  var leaving = false;            // from a beforeunload or pagehide to the next pageshow
   var committed = new WeakSet();  // transactions told to commit
 
   function describe(error) {
@@ -309,6 +309,13 @@ var TesseraStore = (function() {
   }
 
   if (typeof addEventListener === 'function') {
+    // From beforeunload on, the page may be gone before a transaction ends by itself: what the
+    // game saves on its way out (the page's own beforeunload handler runs after this one) is
+    // committed as it is issued. Should the page stay after all, committing early costs nothing.
+    addEventListener('beforeunload', function() {
+      leaving = true;
+      flush();
+    });
     addEventListener('pagehide', function() {
       leaving = true;
       flush();

@@ -153,7 +153,6 @@ struct Page::Events {
       page->touches_.clear();
       page->Leave();
     } else {
-      page->leaving_ = false;
       page->lastFrameMs_ = 0.0;  // the time away is no frame's time
     }
     return EM_FALSE;
@@ -309,8 +308,6 @@ void Page::Present(World& world) {
 }
 
 void Page::Leave() {
-  if (leaving_) return;
-  leaving_ = true;
   LogInfo("The page is hidden or closing: what was played is kept");
   if (onLeave) onLeave();
 }
@@ -331,7 +328,6 @@ void Page::Frame() {
     delta = std::min(static_cast<float>((now - lastFrameMs_) / 1000.0),
                      world_->time().maximumDeltaTime);
   lastFrameMs_ = now;
-  leaving_ = false;
   PrepareFrame(*world_);
   world_->RunFrame(delta);
   Present(*world_);

@@ -82,7 +82,6 @@ class Page {
   std::function<bool()> afterFrame_;
   double lastFrameMs_ = 0.0;
   long long framesPresented_ = 0;
-  bool leaving_ = false;  // reported once, between frames
   bool contextLost_ = false;  // the browser took the GPU away: nothing is drawn
   // Browser touch identifiers to Input touch ids.
   std::vector<std::pair<long, int>> touches_;
