@@ -11,6 +11,7 @@
 #include "platform/core/world.h"
 #include "platform/storage/json.h"
 #include "platform/storage/storage.h"
+#include "platform/ui/ui.h"
 #include "platform/ui/ui_rect.h"
 #include "player/player_controller.h"
 #include "stations/settings.h"
@@ -35,7 +36,10 @@ std::optional<glm::vec2> ShownCentre(platform::World& world, const char* name) {
 PageState PageState::Read(platform::World& world, long long frame) {
   PageState state;
   state.frame = frame;
-  if (world.scenes().activeScene().name == kLoadingScene) {
+  // The loading screen stays over the map scene a moment after that one is active.
+  const Loading* loading = world.FindObjectOfType<Loading>();
+  if (world.scenes().activeScene().name == kLoadingScene ||
+      (loading && loading->Canvas && loading->Canvas->alpha > 0.0f)) {
     state.scene = "loading";
   } else {
     state.scene = GameManager::Shown() ? "level" : "map";

@@ -39,6 +39,8 @@ TEST_F(PageStateWorld, FollowsTheGameFromLoadingIntoTheLevelAndOntoTheMap) {
   EXPECT_EQ(loading.frame, 7);
 
   ASSERT_TRUE(GameSession::RunUntilSettled(frame(), 600));
+  EXPECT_EQ(Read().scene, "loading") << "the loading screen fades out over the first level";
+  for (int i = 0; i < 600 && Read().scene == "loading"; ++i) frame()();
   const PageState level = Read();
   EXPECT_EQ(level.scene, "level");
   ASSERT_FALSE(GameSession::Pictures().empty());
