@@ -197,6 +197,9 @@ struct Page::Events {
 Page::Page() = default;
 
 Page::~Page() {
+  // The browser would otherwise go on calling into a page that is gone.
+  emscripten_html5_remove_all_event_listeners();
+  if (world_) emscripten_cancel_main_loop();
   renderer_.reset();  // its GL objects go while the context is still current
   if (context_ != 0) emscripten_webgl_destroy_context(context_);
 }
