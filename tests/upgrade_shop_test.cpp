@@ -1,0 +1,196 @@
+// The upgrade shop on a level: a purchase for exactly the money there is, one purchase for two
+// presses in a frame, nothing past the last level (shown or forced), videos toward a level, and
+// the menu's news for its station.
+#include "stations/upgrade_shop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/game_manager.h"
+#include "level/pixel_art.h"
+#include "map/map_manager.h"
+#include "platform/core/world.h"
+#include "platform/storage/json.h"
+#include "platform/storage/storage.h"
+#include "player/player_controller.h"
+#include "publisher/quorvane.h"
+#include "support/level_fixture.h"
+
+namespace {
+
+class ShopLevel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(
+        ArtDatabase::instance->AddPicture("row", "Row", LevelFixture::RowPicture("AB")));
+    game.Start("row");
+    Quorvane::Analytics().Clear();
+  }
+
+  // A row for the record `name`, with every optional part, under a menu; opened.
+  Upgrade& MakeRow(const std::string& name) {
+    platform::World& world = game.world;
+    platform::GameObject& menu = world.CreateObject("Shop");
+    shop = &menu.AddComponent<UpgradeContainer>();
+    platform::GameObject& object = world.CreateObject("Row", &menu.transform());
+    Upgrade& row = object.AddComponent<Upgrade>();
+    row.UpgradeName = name;
+    auto text = [&](const char* n) {
+      return &world.CreateObject(n, &object.transform()).AddComponent<platform::UIText>();
+    };
+    auto button = [&](const char* n) {
+      platform::GameObject& b = world.CreateObject(n, &object.transform());
+      b.AddComponent<platform::UIImage>();
+      b.AddComponent<platform::UIShadow>();
+      return &b.AddComponent<platform::UIButton>();
+    };
+    row.UpgradeNameText = text("Name");
+    row.UpgradeLevelText = text("Level");
+    row.UpgradeCostText = text("Cost");
+    row.RewardedLeft = text("Videos");
+    row.UpgradeMultiplierFiller =
+        &world.CreateObject("Bar", &object.transform()).AddComponent<platform::UIImage>();
+    row.UpgradeIcon =
+        &world.CreateObject("Icon", &object.transform()).AddComponent<platform::UIImage>();
+    row.MoneyButton = button("Money");
+    row.BuyButton = row.MoneyButton;
+    row.RewardedButton = button("Video");
+    row.FreeButton = button("Free");
+    row.Max = &world.CreateObject("Max", &object.transform());
+    row.Max->SetActive(false);
+    shop->UpgradesInside.push_back(&row);
+    Step(1);
+    EXPECT_EQ(row.connectedUpgrade, Record(name));
+    return row;
+  }
+
+  static GameManager::Upgrade* Record(const std::string& name) {
+    for (GameManager::Upgrade& record : GameManager::instance->upgrades)
+      if (record.UpgradeName == name) return &record;
+    return nullptr;
+  }
+  static int& Money() { return MapManager::instance->TotalCurrency; }
+  static int UpgradesUsed() {
+    int count = 0;
+    for (const AnalyticsEvent& event : Quorvane::Analytics().Events())
+      count += event.type == "upgrade_used" ? 1 : 0;
+    return count;
+  }
+  // The level of `name` in the stored "Save_V2".
+  static int StoredLevel(const std::string& name) {
+    const platform::Json save =
+        platform::Json::parse(platform::Store().GetString(GameManager::kSaveKey, "{}"));
+    for (const auto& record : save.value("Upgrades", platform::Json::array()))
+      if (record.value("UpgradeName", "") == name) return record.value("UpgradeLevel", -1);
+    return -1;
+  }
+  static bool Shown(const platform::UIButton* button) {
+    return button->gameObject().activeSelf();
+  }
+  void Step(int frames) { game.driver.Step(frames); }
+
+  LevelFixture game;
+  UpgradeContainer* shop = nullptr;
+};
+
+TEST_F(ShopLevel, MoneyExactlyThePriceBuysALevelThatAppliesAtOnceAndIsStored) {
+  Upgrade& row = MakeRow("Speed");
+  GameManager::Upgrade& speed = *Record("Speed");
+  const float speedBefore = PlayerController::instance->speed;
+  const int cost = speed.Cost();
+  Money() = cost;
+  Step(1);
+  EXPECT_TRUE(row.BuyButton->interactable);
+  EXPECT_TRUE(shop->HasNewChanges);
+
+  row.Buy(row.MoneyButton.get());
+  EXPECT_EQ(Money(), 0);
+  EXPECT_EQ(speed.UpgradeLevel, 1);
+  EXPECT_EQ(speed.TempRewardedCounter, 1);
+  EXPECT_GT(PlayerController::instance->speed, speedBefore) << "the player runs faster at once";
+  EXPECT_EQ(StoredLevel("Speed"), 1);
+  EXPECT_EQ(row.UpgradeLevelText->text, "1");
+  EXPECT_EQ(row.UpgradeCostText->text, std::to_string(speed.Cost())) << "the next price";
+  ASSERT_EQ(UpgradesUsed(), 1);
+  const AnalyticsEvent& event = Quorvane::Analytics().Events().back();
+  EXPECT_EQ(event.operation, "CustomEvent");
+  ASSERT_NE(event.parameters.Find("upgrade_type"), nullptr);
+  EXPECT_EQ(*event.parameters.Find("upgrade_type"), "Speed");
+
+  Step(1);
+  EXPECT_FALSE(row.BuyButton->interactable) << "no money left";
+  EXPECT_FALSE(shop->HasNewChanges);
+  row.Buy(row.MoneyButton.get());
+  EXPECT_EQ(speed.UpgradeLevel, 1) << "a purchase without the money does nothing";
+  EXPECT_EQ(Money(), 0);
+  EXPECT_EQ(UpgradesUsed(), 1);
+}
+
+TEST_F(ShopLevel, TwoPressesInOneFrameBuyOnce) {
+  Upgrade& row = MakeRow("Stack Size");
+  GameManager::Upgrade& stack = *Record("Stack Size");
+  Money() = 10000;
+  row.Buy(row.MoneyButton.get());
+  row.Buy(row.MoneyButton.get());
+  EXPECT_EQ(stack.UpgradeLevel, 1);
+  EXPECT_EQ(UpgradesUsed(), 1);
+  Step(1);
+  row.Buy(row.MoneyButton.get());
+  EXPECT_EQ(stack.UpgradeLevel, 2) << "the next frame buys again";
+}
+
+TEST_F(ShopLevel, NothingIsSoldPastTheLastLevelShownOrForced) {
+  Upgrade& row = MakeRow("Speed");
+  GameManager::Upgrade& speed = *Record("Speed");
+  speed.UpgradeLevel = speed.MaxLevel;
+  Money() = 100000;
+  Step(1);
+  EXPECT_TRUE(row.Max->activeSelf());
+  EXPECT_FALSE(Shown(row.MoneyButton.get()));
+  EXPECT_FALSE(Shown(row.RewardedButton.get()));
+  EXPECT_FALSE(Shown(row.FreeButton.get()));
+  EXPECT_FLOAT_EQ(row.UpgradeMultiplierFiller->fillAmount, 1.0f);
+  EXPECT_FALSE(shop->HasNewChanges) << "the marker stays off at the last level";
+
+  row.Buy(row.MoneyButton.get());
+  row.UpgradeNow(row.MoneyButton.get(), false);
+  row.RewardedCallback(true);
+  EXPECT_EQ(speed.UpgradeLevel, speed.MaxLevel);
+  EXPECT_EQ(Money(), 100000);
+
+  // A last level lowered below the bought one (a remote setting) lights nothing either.
+  speed.MaxLevel = speed.UpgradeLevel - 2;
+  Step(1);
+  EXPECT_FALSE(shop->HasNewChanges);
+  row.Buy(row.MoneyButton.get());
+  EXPECT_EQ(Money(), 100000);
+}
+
+TEST_F(ShopLevel, VideosTowardALevelGrantItWithTheLastOne) {
+  Upgrade& row = MakeRow("Zoom Out");
+  GameManager::Upgrade& zoom = *Record("Zoom Out");
+  zoom.RewardedCount = 2;
+  zoom.TempRewardedCounter = 3;
+  Money() = 100000;
+  Step(1);
+  EXPECT_FALSE(Shown(row.MoneyButton.get())) << "videos first, even with the money";
+  EXPECT_TRUE(Shown(row.RewardedButton.get()));
+  EXPECT_EQ(row.RewardedLeft->text, "2");
+  EXPECT_FALSE(shop->HasNewChanges);
+
+  row.RewardedCallback(false);
+  EXPECT_EQ(zoom.RewardedCount, 2) << "a video not finished changes nothing";
+  EXPECT_TRUE(row.RewardedButton->interactable);
+  row.RewardedCallback(true);
+  EXPECT_EQ(zoom.RewardedCount, 1);
+  EXPECT_EQ(zoom.UpgradeLevel, 0);
+  EXPECT_EQ(zoom.TempRewardedCounter, 0);
+  row.RewardedCallback(true);
+  EXPECT_EQ(zoom.RewardedCount, 0);
+  EXPECT_EQ(zoom.UpgradeLevel, 1);
+  EXPECT_EQ(UpgradesUsed(), 0) << "videos send no upgrade_used";
+  EXPECT_EQ(Money(), 100000);
+}
+
+}  // namespace
