@@ -21,7 +21,6 @@ namespace {
 constexpr glm::vec2 kBannerSize{600.0f, 116.0f};
 // Below the counters strip and the gauge: the middle of the screen stays on the character.
 constexpr float kBannerY = -430.0f;
-constexpr platform::Color kBackdrop{0.07f, 0.08f, 0.13f, 0.30f};
 constexpr glm::vec2 kEndCardSize{640.0f, 520.0f};
 constexpr glm::vec2 kRewardedSize{540.0f, 136.0f};
 // The confetti: as many pieces as the pool holds, born this far below the top of the screen.
@@ -106,7 +105,7 @@ void BuildEndScreen(World& world, GameObject& root, UIManager& uiManager) {
   end.AddComponent<StepAside>();
   // The dim takes the pointers: nothing under the screen moves while it is up.
   GameObject& backdrop = ui::Stretch(world, end, "Backdrop");
-  ui::SolidImage(backdrop, "", kBackdrop);
+  ui::SolidImage(backdrop, "", ui::Backdrop(0.30f));
 
   // The card sits low: the finished picture stays in view above it.
   GameObject& card =

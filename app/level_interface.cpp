@@ -107,7 +107,7 @@ platform::UISlider& SwitchRow(World& world, GameObject& card, const char* name, 
 void BuildSettingsPanel(World& world, GameObject& root) {
   GameObject& menu = ui::Stretch(world, root, "SettingsMenu", 0.0f, false);
   GameObject& backdrop = ui::Stretch(world, menu, "Backdrop");
-  ui::SolidImage(backdrop, "", {0.07f, 0.08f, 0.13f, 0.45f});
+  ui::SolidImage(backdrop, "", ui::Backdrop(0.45f));
   GameObject& card = ui::Rect(world, menu, "Card", ui::kCentre, {0.0f, 80.0f}, kSettingsCard);
   ui::SolidImage(card, "Panel", ui::kCard);
   ui::Shadow(card, ui::kSoftShadow, {0.0f, -10.0f});

@@ -21,7 +21,6 @@ namespace {
 
 constexpr platform::Color kMoRing{1.0f, 0.84f, 0.25f, 1.0f};
 constexpr platform::Color kMoGlow{1.0f, 0.86f, 0.3f, 0.9f};
-constexpr platform::Color kMoBackdrop{0.07f, 0.08f, 0.13f, 0.55f};
 constexpr glm::vec2 kMoHandSize{120.0f, 120.0f};
 constexpr glm::vec2 kMoCardSize{620.0f, 640.0f};
 constexpr glm::vec2 kMoCollectSize{420.0f, 120.0f};
@@ -36,7 +35,7 @@ GameObject& MoBuildMessage(World& world, Transform* parent) {
   ui::ScreenCanvas(screen, kCompensationOrder);
 
   GameObject& backdrop = ui::Stretch(world, screen, "Backdrop");
-  ui::SolidImage(backdrop, "", kMoBackdrop);
+  ui::SolidImage(backdrop, "", ui::Backdrop(0.55f));
   GameObject& card = ui::Rect(world, screen, "Card", ui::kCentre, {0.0f, 0.0f}, kMoCardSize);
   ui::SolidImage(card, "Panel", ui::kCard);
   ui::Shadow(card, ui::kSoftShadow, {0.0f, -10.0f});

@@ -17,7 +17,6 @@ using platform::World;
 namespace app {
 namespace {
 
-constexpr platform::Color kRateBackdrop{0.07f, 0.08f, 0.13f, 0.55f};
 constexpr platform::Color kRateStarGrey{0.80f, 0.83f, 0.89f, 1.0f};
 constexpr glm::vec2 kRateCardSize{620.0f, 500.0f};
 constexpr float kRateStarSize = 100.0f;
@@ -91,7 +90,7 @@ void BuildRateScreen(World& world) {
   GameObject& panel = ui::Stretch(world, root, "RateUI", 0.0f, false);
   auto& group = panel.AddComponent<platform::CanvasGroup>();
   GameObject& backdrop = ui::Stretch(world, panel, "Backdrop");
-  ui::SolidImage(backdrop, "", kRateBackdrop);
+  ui::SolidImage(backdrop, "", ui::Backdrop(0.55f));
 
   GameObject& card = ui::Rect(world, panel, "Card", ui::kCentre, {0.0f, 0.0f}, kRateCardSize);
   ui::SolidImage(card, "Panel", ui::kCard);

@@ -25,6 +25,10 @@ inline constexpr platform::Color kMuted{0.45f, 0.47f, 0.55f, 1.0f};
 inline constexpr platform::Color kRewardGreen{0.30f, 0.78f, 0.40f, 1.0f};
 inline constexpr platform::Color kCoinGold{1.0f, 0.78f, 0.2f, 1.0f};
 inline constexpr platform::Color kSoftShadow{0.0f, 0.0f, 0.0f, 0.25f};
+/// The night-blue dim laid over the game behind a panel, as opaque as `alpha`.
+constexpr platform::Color Backdrop(float alpha) {
+  return {0.07f, 0.08f, 0.13f, alpha};
+}
 inline constexpr glm::vec2 kShadowOffset{0.0f, -6.0f};
 /// Distance kept from every screen edge, reference pixels.
 inline constexpr float kSafeMargin = 24.0f;
