@@ -20,6 +20,7 @@ void tessera_page_set_title(const char* title);
 void tessera_page_first_frame();
 void tessera_page_unlock_audio();
 void tessera_page_failed(const char* text);
+void tessera_page_canvas_corner(double* leftTop);
 }
 
 namespace platform::web {
@@ -271,19 +272,9 @@ void Page::UpdateView() {
   if (width != pixels.x || height != pixels.y)
     emscripten_set_canvas_element_size(kCanvas, pixels.x, pixels.y);
   view_ = WindowView::For(points, pixels);
-  canvasOffset_ =
-      glm::vec2(static_cast<float>(EM_ASM_DOUBLE(
-                    {
-                      const r = document.querySelector(UTF8ToString($0)).getBoundingClientRect();
-                      return r.left;
-                    },
-                    kCanvas)),
-                static_cast<float>(EM_ASM_DOUBLE(
-                    {
-                      const r = document.querySelector(UTF8ToString($0)).getBoundingClientRect();
-                      return r.top;
-                    },
-                    kCanvas)));
+  double corner[2] = {0.0, 0.0};
+  tessera_page_canvas_corner(corner);
+  canvasOffset_ = glm::vec2(static_cast<float>(corner[0]), static_cast<float>(corner[1]));
 }
 
 void Page::ShowFailure(const std::string& text) {
@@ -300,7 +291,8 @@ glm::vec2 Page::RenderToPagePoint(glm::vec2 render) const {
 }
 
 void Page::PrepareFrame(World& world) {
-  UpdateView();
+  // The view follows the page's resize events (rotation, zoom, safe areas): asking the page for
+  // its layout every frame would make the browser lay it out every frame.
   ApplyRenderSize(world, view_.renderSize);
 }
 

@@ -10,6 +10,13 @@ mergeInto(LibraryManager.library, {
     if (typeof Module['onFirstFrame'] === 'function') Module['onFirstFrame'](ms);
   },
 
+  // The canvas's top-left corner in the viewport, CSS pixels, into leftTop[0] and leftTop[1].
+  tessera_page_canvas_corner: function(leftTop) {
+    var box = document.getElementById('canvas').getBoundingClientRect();
+    HEAPF64[leftTop >> 3] = box.left;
+    HEAPF64[(leftTop >> 3) + 1] = box.top;
+  },
+
   // The game cannot go on (no WebGL 2, a bad address): the page says why over the canvas.
   tessera_page_failed: function(text) {
     if (typeof Module['onStartFailed'] === 'function') Module['onStartFailed'](UTF8ToString(text));
