@@ -5,6 +5,7 @@
 #include "app/level_interface.h"
 
 #include "app/interface_layout.h"
+#include "app/shop_panel.h"
 #include "app/ui_kit.h"
 #include "app/ui_widgets.h"
 #include "game/game_manager.h"
@@ -201,9 +202,10 @@ void BuildLevelInterface(World& world) {
   BuildDragHint(world, root);
   layout::BuildColorBanner(world, root, uiManager);
   layout::BuildEndScreen(world, root, uiManager);
+  BuildUpgradeShop(world, root);
   BuildSettingsPanel(world, root);
   auto& onTop = root.AddComponent<KeepOnTop>();
-  for (const char* name : {"ColorComplete", "PaintComplete", "SettingsMenu"})
+  for (const char* name : {"UpgradeShop", "ColorComplete", "PaintComplete", "SettingsMenu"})
     if (platform::Transform* screen = root.transform().Find(name))
       onTop.screens.push_back(screen->gameObject());
 }

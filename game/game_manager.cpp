@@ -26,7 +26,9 @@
 #include "player/player_controller.h"
 #include "services/analytics.h"
 #include "services/kestav_ads_service.h"
+#include "services/rate_screen.h"
 #include "services/remote_settings.h"
+#include "stations/trigger_stations.h"
 
 platform::Ref<GameManager> GameManager::instance;
 
@@ -53,7 +55,9 @@ struct GmSavedUpgradeState {
   std::string UpgradeName;
   int UpgradeLevel = kGmUnreadCounter;
   int TempRewardedCounter = kGmUnreadCounter;
-  TESSERA_JSON_RECORD(GmSavedUpgradeState, UpgradeName, UpgradeLevel, TempRewardedCounter)
+  int RewardedWatched = kGmUnreadCounter;
+  TESSERA_JSON_RECORD(GmSavedUpgradeState, UpgradeName, UpgradeLevel, TempRewardedCounter,
+                      RewardedWatched)
 };
 struct GmSavedState {
   std::vector<GmSavedUpgradeState> Upgrades;
@@ -158,6 +162,8 @@ void GameManager::LoadSave() {
         if (saved.UpgradeLevel != kGmUnreadCounter) configured->UpgradeLevel = saved.UpgradeLevel;
         if (saved.TempRewardedCounter != kGmUnreadCounter)
           configured->TempRewardedCounter = saved.TempRewardedCounter;
+        if (saved.RewardedWatched != kGmUnreadCounter)
+          configured->RewardedWatched = std::max(saved.RewardedWatched, 0);
       }
     }
   }
@@ -180,6 +186,14 @@ void GameManager::LoadSave() {
       platform::LogError("Remote upgrade \"" + upgrade.UpgradeName +
                          "\" is not used: " + error.what());
     }
+  }
+
+  // Videos already watched toward an upgrade count against what the configuration (or the
+  // remote text) asks, so a restart never asks for them again.
+  for (Upgrade& upgrade : upgrades) {
+    const long long left = static_cast<long long>(upgrade.RewardedCount) -
+                           static_cast<long long>(upgrade.RewardedWatched);
+    upgrade.RewardedCount = static_cast<int>(std::max(left, 0LL));
   }
 
   OnSpeedUpgrade();
@@ -258,8 +272,8 @@ void GameManager::SwitchToBigview(float speed) {
       SetActiveIfAny(ui->Bigview, true);
     }
     if (camera) camera->SwitchCamera(false, speed);
-    CanMove = true;
     InBigView = false;
+    ReleaseMovement();
     return;
   }
 
@@ -284,6 +298,25 @@ void GameManager::SwitchToBigview(float speed) {
   }
   InBigView = true;
   CanMove = false;
+}
+
+bool GameManager::MovementHeld() const {
+  if (InBigView) return true;
+  if (GameScene && !GameScene->activeInHierarchy()) return true;
+  if (const ::PixelArt* art = CurrentLevel ? CurrentLevel->CurrentPixelart.get() : nullptr;
+      art && art->IsBuilt() && art->AllColorsComplete())
+    return true;
+  if (const RateScreen* rate = RateScreen::instance.get(); rate && rate->WaitReview && !rate->voted)
+    return true;
+  if (const KestavAdsService* ads = KestavAdsService::instance.get(); ads && ads->AdShowing())
+    return true;
+  for (const UIMenu* menu : world().FindObjectsOfType<UIMenu>())
+    if (menu->IsOpen()) return true;
+  return false;
+}
+
+void GameManager::ReleaseMovement() {
+  if (!MovementHeld()) CanMove = true;
 }
 
 // ---- Upgrades --------------------------------------------------------------------------------

@@ -44,6 +44,9 @@ class GameManager : public platform::Behaviour {
     std::vector<int> Prices;
     std::vector<float> Values;
     int TempRewardedCounter = 0;
+    /// Rewarded videos watched to the end toward this upgrade's video levels, for good: what
+    /// RewardedCount still asks is the configured count less these (stored and read back).
+    int RewardedWatched = 0;
     /// Invoked after every level gained; not stored.
     std::vector<std::function<void()>> OnUpgrade;
 
@@ -53,7 +56,8 @@ class GameManager : public platform::Behaviour {
     float LevelValue() const;
     void InvokeOnUpgrade() const;
     TESSERA_JSON_RECORD(Upgrade, Icon, UpgradeName, UpgradeLevel, MaxLevel, DefaultValue, MaxValue,
-                        StartCost, RewardedCount, Prices, Values, TempRewardedCounter)
+                        StartCost, RewardedCount, Prices, Values, TempRewardedCounter,
+                        RewardedWatched)
   };
 
   /// The save record stored under "Save_V2".
@@ -87,6 +91,8 @@ class GameManager : public platform::Behaviour {
   platform::Ref<platform::GameObject> MapBoundCollider;
   platform::Ref<platform::GameObject> Recycler1;
   platform::Ref<platform::GameObject> Recycler2;
+  /// The floor's upgrade shop station (beside the recyclers); part of the playing field.
+  platform::Ref<platform::GameObject> UpgradeStation;
   /// The level being played: the map's block record, which outlives the level scene.
   Level* CurrentLevel = nullptr;
 
@@ -112,6 +118,13 @@ class GameManager : public platform::Behaviour {
   static GameManager* Shown();
   void InitializeLevel(Level& level);
   void SwitchToBigview(float speed);
+  /// Whether something other than the caller keeps the character standing: the whole-picture
+  /// view, the level's end (every colour painted), the level hidden behind the map, a rating
+  /// prompt waiting for its answer, an ad on screen, a station's menu open.
+  bool MovementHeld() const;
+  /// Lets the character move again unless something still holds it (MovementHeld): what a
+  /// closing menu, prompt or view calls instead of setting CanMove.
+  void ReleaseMovement();
 
   Upgrade* FindUpgrade(const std::string& name);
   float GetDefaultSpeed();

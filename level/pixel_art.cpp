@@ -134,7 +134,7 @@ void PixelArt::Awake() {
   BuildPrinters();
   PlacePicture();
   BuildBoundsAndGroups();
-  AddRecyclersToBounds();
+  AddStationsToBounds();
   StartRoutine(WaitForEnding());
   DrawBounds(world(), MapBound, kBoundsDrawSeconds);
   FitPlayingField();
@@ -435,11 +435,12 @@ void PixelArt::Spread(Tile& start, int skip) {
   group->centercalculated.y = 0.0f;
 }
 
-void PixelArt::AddRecyclersToBounds() {
+void PixelArt::AddStationsToBounds() {
   GameManager* gm = GameManager::instance.get();
   if (!gm) return;
   if (gm->Recycler1) MapBound.Encapsulate(gm->Recycler1->transform().position());
   if (gm->Recycler2) MapBound.Encapsulate(gm->Recycler2->transform().position());
+  if (gm->UpgradeStation) MapBound.Encapsulate(gm->UpgradeStation->transform().position());
 }
 
 void PixelArt::FitPlayingField() {

@@ -141,6 +141,10 @@ class PixelArt : public platform::Behaviour {
   bool SettlePaper(Tile& tile);
   /// The painted cell a sheet lies on (the sheet being the cell's `paper`), or null.
   Tile* TileUnder(const PaperTile& sheet) const;
+  /// Construction ran to its end.
+  bool IsBuilt() const { return built_; }
+  /// Every colour's cells are painted: the level is over.
+  bool AllColorsComplete() const;
 
  private:
   friend class HashedTiles;
@@ -150,10 +154,9 @@ class PixelArt : public platform::Behaviour {
   void BuildPrinters();
   void PlacePicture();
   void BuildBoundsAndGroups();
-  void AddRecyclersToBounds();
+  void AddStationsToBounds();
   void FitPlayingField();
   void FrameCamera();
-  bool AllColorsComplete() const;
   /// Validated ids of a stored progress text; false when the text is unusable as a whole.
   bool ReadStoredIds(const std::string& text);
   void MarkWrapped(int tileId);

@@ -38,7 +38,11 @@ void ShowJoystick(GameManager& gm, bool shown) {
 // The level's scenery, its interface and the player's moves, together.
 void ShowLevel(GameManager& gm, bool shown) {
   SetShown(gm.GameScene, shown);
-  gm.CanMove = shown;
+  if (shown) {
+    gm.ReleaseMovement();  // unless a menu or the whole-picture view left open still holds it
+  } else {
+    gm.CanMove = false;
+  }
   if (UIManager* ui = UIManager::instance.get()) SetShown(ui->Ingame, shown);
 }
 

@@ -65,6 +65,8 @@ class KestavAdsService : public platform::Behaviour {
   void CallIntersitial();
   /// The rewarded outcome, from the client or from ShowRewarded itself.
   void RewardedAdResultCallback(KestavRewardedAdResult result);
+  /// An interstitial or a rewarded video is under way (scheduled or on screen).
+  bool AdShowing() const { return interstitialShow_.has_value() || rewardedShow_.has_value(); }
   /// Shows the loaded banner on tall screens (ratio above 1.5), outside debug mode.
   void ShowBanner();
   /// The delayed half of CallIntersitial: the client's showInterstitial.

@@ -116,11 +116,11 @@ platform::Routine RateScreen::Review() {
 }
 
 void RateScreen::CloseUI() {
-  // A level hidden behind the map keeps standing still: the map lets it move when it returns.
-  if (GameManager* gm = GameManager::Shown()) gm->CanMove = true;
   if (!platform::WriteStoredInt(platform::Store(), kRatedKey, 1))
     platform::LogError("Rating prompt: the answer could not be stored");
   voted = true;
+  // A level hidden behind the map keeps standing still: the map lets it move when it returns.
+  if (GameManager* gm = GameManager::Shown()) gm->ReleaseMovement();
   if (animator) animator->SetTrigger("Close");
   // Without a closing animation nothing would ever hide the panel, which takes every press.
   if (!animator || !animator->FindClip("Close")) CloseTrigger();

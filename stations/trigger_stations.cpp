@@ -54,6 +54,10 @@ void UIMenu::Close() {
   if (::OpenUIPlace* place = OpenUIPlace.get()) place->CloseUI();
 }
 
+bool UIMenu::IsOpen() const {
+  return UI && UI->activeInHierarchy();
+}
+
 // ---- OpenUIPlace -----------------------------------------------------------------------------
 
 void OpenUIPlace::Update() {
@@ -80,8 +84,8 @@ void OpenUIPlace::OpenUI() {
 }
 
 void OpenUIPlace::CloseUI() {
-  if (GameManager* gm = GameManager::instance.get()) gm->CanMove = true;
   if (UIMenu* menu = TargetUI.get(); menu && menu->UI) menu->UI->SetActive(false);
+  if (GameManager* gm = GameManager::instance.get()) gm->ReleaseMovement();
 }
 
 // ---- WaitToAction ----------------------------------------------------------------------------

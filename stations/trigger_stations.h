@@ -65,6 +65,8 @@ class UIMenu : public platform::Behaviour {
   virtual void Show(::OpenUIPlace& place);
   /// Closes the menu through the station that opened it (the menu's close button).
   void Close();
+  /// The menu's root is shown.
+  bool IsOpen() const;
 
   TESSERA_METHODS(UIMenu, TESSERA_METHOD(Close))
 };
@@ -79,8 +81,9 @@ class OpenUIPlace : public TriggerStation {
 
   /// Opens the menu now and freezes the character (for buttons too).
   void OpenUI();
-  /// Closes the menu and lets the character move again. The menu does not open again until
-  /// the player has left the station and come back.
+  /// Closes the menu and lets the character move again, unless something else holds it (the
+  /// whole-picture view, the level's end, a prompt, an ad, another menu). The menu does not
+  /// open again until the player has left the station and come back.
   void CloseUI();
 
   TESSERA_METHODS(OpenUIPlace, TESSERA_METHOD(OpenUI), TESSERA_METHOD(CloseUI))

@@ -161,7 +161,10 @@ void Upgrade::RewardedCallback(bool result) {
     platform::Haptics::PlayPreset(platform::HapticPreset::Success);
     if (record) {
       record->TempRewardedCounter = 0;
-      if (record->RewardedCount > 0) --record->RewardedCount;
+      if (record->RewardedCount > 0) {
+        --record->RewardedCount;
+        ++record->RewardedWatched;  // stored: a restart does not ask for this video again
+      }
       // A video finished after the record reached its last level (by another row, say) grants
       // nothing more.
       if (record->RewardedCount == 0 && !AtMaxLevel()) {

@@ -235,9 +235,11 @@ TEST_F(GameManagerTest, TheRecordHoldsTheUpgradeFieldsInDeclarationOrder) {
   keys.clear();
   const platform::Json& upgrade = json["Upgrades"][0];
   for (auto it = upgrade.begin(); it != upgrade.end(); ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{
-                      "Icon", "UpgradeName", "UpgradeLevel", "MaxLevel", "DefaultValue", "MaxValue",
-                      "StartCost", "RewardedCount", "Prices", "Values", "TempRewardedCounter"}));
+  // The videos watched come last: a field added after the others, which older readers skip.
+  EXPECT_EQ(keys, (std::vector<std::string>{"Icon", "UpgradeName", "UpgradeLevel", "MaxLevel",
+                                            "DefaultValue", "MaxValue", "StartCost",
+                                            "RewardedCount", "Prices", "Values",
+                                            "TempRewardedCounter", "RewardedWatched"}));
 }
 
 TEST_F(GameManagerTest, RestoresLevelsAndCountersByNameAndIgnoresUnknownNames) {

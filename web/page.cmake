@@ -7,8 +7,9 @@ if(NOT EXISTS ${TESSERA_PAGE_FONT})
                       "(scripts/deps/debian.txt)")
 endif()
 # The page carries only the glyphs the game draws (platform/draw/glyph_atlas.cpp: printable
-# ASCII, Latin-1's letters and signs, the bullet, the ellipsis and the euro sign): a twentieth of
-# the font's size, the same letters on screen. Debian's fontTools cuts it down.
+# ASCII, Latin-1's letters and signs, the bullet, the ellipsis, the euro sign and the rightwards
+# arrow): a twentieth of the font's size, the same letters on screen. Debian's fontTools cuts it
+# down.
 find_program(TESSERA_SYSTEM_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
 execute_process(COMMAND ${TESSERA_SYSTEM_PYTHON} -c "import fontTools.subset"
                 RESULT_VARIABLE TESSERA_FONTTOOLS_MISSING OUTPUT_QUIET ERROR_QUIET)
@@ -21,7 +22,7 @@ add_custom_command(
   OUTPUT ${TESSERA_PAGE_FONT_CUT}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/page-font
   COMMAND ${TESSERA_SYSTEM_PYTHON} -m fontTools.subset ${TESSERA_PAGE_FONT}
-          "--unicodes=U+0020-007E,U+00A1-00FF,U+2022,U+2026,U+20AC" --layout-features=
+          "--unicodes=U+0020-007E,U+00A1-00FF,U+2022,U+2026,U+20AC,U+2192" --layout-features=
           --no-hinting --output-file=${TESSERA_PAGE_FONT_CUT}
   DEPENDS ${TESSERA_PAGE_FONT}
   COMMENT "Cutting the page's font down to the glyphs the game draws"

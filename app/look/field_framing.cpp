@@ -123,6 +123,7 @@ platform::Bounds FieldFraming::FieldOf(const PixelArt& art) {
   if (GameManager* gm = GameManager::instance.get()) {
     if (gm->Recycler1) take(gm->Recycler1->transform().position(), kFramingRecyclerHalf);
     if (gm->Recycler2) take(gm->Recycler2->transform().position(), kFramingRecyclerHalf);
+    if (gm->UpgradeStation) take(gm->UpgradeStation->transform().position(), kFramingRecyclerHalf);
   }
   return field;
 }

@@ -30,7 +30,8 @@ std::vector<int> AtlasCodepoints() {
   std::vector<int> out;
   for (int cp = kFirstCodepoint; cp <= kLastCodepoint; ++cp) out.push_back(cp);
   for (int cp = 0xA1; cp <= 0xFF; ++cp) out.push_back(cp);
-  for (int cp : {0x2022, 0x2026, 0x20AC}) out.push_back(cp);  // bullet, ellipsis, euro
+  // Bullet, ellipsis, euro, rightwards arrow.
+  for (int cp : {0x2022, 0x2026, 0x20AC, 0x2192}) out.push_back(cp);
   return out;
 }
 
