@@ -316,7 +316,13 @@ bool GameManager::MovementHeld() const {
 }
 
 void GameManager::ReleaseMovement() {
-  if (!MovementHeld()) CanMove = true;
+  // Refused while held; the holder that lets go last (an ad closing) asks again.
+  releasePending_ = MovementHeld();
+  if (!releasePending_) CanMove = true;
+}
+
+void GameManager::RetryMovementRelease() {
+  if (releasePending_) ReleaseMovement();
 }
 
 // ---- Upgrades --------------------------------------------------------------------------------

@@ -123,8 +123,12 @@ class GameManager : public platform::Behaviour {
   /// prompt waiting for its answer, an ad on screen, a station's menu open.
   bool MovementHeld() const;
   /// Lets the character move again unless something still holds it (MovementHeld): what a
-  /// closing menu, prompt or view calls instead of setting CanMove.
+  /// closing menu, prompt or view calls instead of setting CanMove. A release refused is kept
+  /// for RetryMovementRelease.
   void ReleaseMovement();
+  /// Releases the movement now if a release was refused and nothing holds it any more: what a
+  /// holder that never stopped the character itself (an ad) calls when it ends.
+  void RetryMovementRelease();
 
   Upgrade* FindUpgrade(const std::string& name);
   float GetDefaultSpeed();
@@ -136,6 +140,7 @@ class GameManager : public platform::Behaviour {
 
  private:
   bool loaded_ = false;
+  bool releasePending_ = false;  // a ReleaseMovement was refused while something held it
 };
 
 namespace ExtensionMethods {

@@ -21,6 +21,8 @@
 #include "player/player_controller.h"
 #include "player/printer.h"
 #include "player/recycler.h"
+#include "stations/trigger_stations.h"
+#include "stations/upgrade_shop.h"
 
 namespace {
 
@@ -52,6 +54,11 @@ constexpr float kOnLane = 0.2f;
 // many times before the printer is given up.
 constexpr float kNoGaugeSeconds = 0.3f;
 constexpr int kReentries = 2;
+// On the way to the upgrade station the character crosses the floor this far on the picture's
+// side of the first printer row, clear of every printer (world units).
+constexpr float kShopLane = 3.0f;
+// Farther than this sideways from the station, the way to it goes around the printers.
+constexpr float kShopDirect = 1.5f;
 
 // A number label: optional leading '%', then decimal digits. False when it holds no number.
 bool ReadNumber(const std::string& text, int& value) {
@@ -97,6 +104,10 @@ const char* Autopilot::PhaseName(Phase phase) {
       return "to recycler";
     case Phase::Recycling:
       return "recycling";
+    case Phase::ToShop:
+      return "to shop";
+    case Phase::Shopping:
+      return "shopping";
     case Phase::Done:
       return "done";
   }
@@ -139,6 +150,12 @@ void Autopilot::Update() {
     case Phase::Recycling:
       Recycle();
       break;
+    case Phase::ToShop:
+      WalkToShop();
+      break;
+    case Phase::Shopping:
+      Shop();
+      break;
     case Phase::Done:
       break;
   }
@@ -157,6 +174,8 @@ bool Autopilot::FindLevel() {
   recyclers_.clear();
   printer_ = nullptr;
   recycler_.Reset();
+  station_.Reset();
+  shopVisited_ = false;
   target_ = nullptr;
   refused_.clear();
   phase_ = Phase::Looking;
@@ -182,6 +201,7 @@ bool Autopilot::FindLevel() {
   floorCentre_ = sum / static_cast<float>(art->tiles().size());
   for (Recycler* recycler : world().FindObjectsOfType<Recycler>())
     recyclers_.emplace_back(recycler);
+  if (OpenUIPlace* station = world().FindObjectOfType<OpenUIPlace>()) station_ = station;
   counters_.reserve(32);
   skippedPrinters_.reserve(printers_.size());
   refused_.reserve(16);
@@ -342,11 +362,30 @@ void Autopilot::Look() {
       colour_ = target_->colorId;
       closeTime_ = 0.0f;
       leaving_ = false;
+      shopVisited_ = false;  // a trip under way: the shop may be visited after it
       SetPhase(Phase::Painting);
     } else {
       recycler_.Reset();
       SetPhase(Phase::ToRecycler);
     }
+    return;
+  }
+  if (!shopVisited_ && ShopHasNews()) {
+    // Around the printers: out to the lane on the picture's side, along it, then straight in.
+    const glm::vec3 at = CharacterPosition();
+    const glm::vec3 goal = station_->transform().position();
+    shopLegs_ = 0;
+    shopLeg_ = 0;
+    if (std::abs(at.x - goal.x) > kShopDirect) {
+      float lane = goal.z;
+      for (const PrinterView& view : printers_) lane = std::min(lane, view.position.z);
+      lane -= kShopLane;
+      shopRoute_[shopLegs_++] = glm::vec3(at.x, 0.0f, std::min(at.z, lane));
+      shopRoute_[shopLegs_++] = glm::vec3(goal.x, 0.0f, lane);
+    }
+    shopRoute_[shopLegs_++] = goal;
+    shopClosing_ = false;
+    SetPhase(Phase::ToShop);
     return;
   }
   printer_ = ChoosePrinter();
@@ -587,6 +626,80 @@ void Autopilot::Recycle() {
     ++recyclerTurn_;
     recycler_.Reset();
     SetPhase(Phase::ToRecycler);
+  }
+}
+
+bool Autopilot::ShopHasNews() const {
+  const OpenUIPlace* station = station_.get();
+  return station && Shown(station->New);
+}
+
+void Autopilot::WalkToShop() {
+  if (!counters_.empty() || !ShopHasNews() || shopLeg_ >= shopLegs_) {
+    SetPhase(Phase::Looking);
+    return;
+  }
+  const bool last = shopLeg_ == shopLegs_ - 1;
+  if (!SteerTo(shopRoute_[shopLeg_], last ? arriveDistance : 0.5f)) return;
+  if (++shopLeg_ == shopLegs_) SetPhase(Phase::Shopping);
+}
+
+platform::UIButton* Autopilot::CheapestPurchase() const {
+  const OpenUIPlace* station = station_.get();
+  const UIMenu* menu = station ? station->TargetUI.get() : nullptr;
+  if (!menu || !Shown(menu->UI)) return nullptr;
+  platform::UIButton* best = nullptr;
+  int bestPrice = std::numeric_limits<int>::max();
+  for (Upgrade* row : menu->UI->GetComponentsInChildren<Upgrade>()) {
+    platform::UIButton* button = row->MoneyButton.get();
+    int price = 0;
+    if (!button || !button->interactable || !button->gameObject().activeInHierarchy()) continue;
+    if (!row->UpgradeCostText || !ReadNumber(row->UpgradeCostText->text, price)) continue;
+    if (price < bestPrice) {
+      bestPrice = price;
+      best = button;
+    }
+  }
+  return best;
+}
+
+platform::UIButton* Autopilot::ShopCloseButton() const {
+  const OpenUIPlace* station = station_.get();
+  const UIMenu* menu = station ? station->TargetUI.get() : nullptr;
+  if (!menu || !Shown(menu->UI)) return nullptr;
+  for (platform::UIButton* button : menu->UI->GetComponentsInChildren<platform::UIButton>()) {
+    const platform::Transform* icon = button->transform().Find("Icon");
+    const platform::UIImage* image = icon ? icon->gameObject().GetComponent<platform::UIImage>() : nullptr;
+    if (image && image->sprite == "Close" && button->gameObject().activeInHierarchy()) return button;
+  }
+  return nullptr;
+}
+
+void Autopilot::Shop() {
+  Lift();
+  const OpenUIPlace* station = station_.get();
+  const UIMenu* menu = station ? station->TargetUI.get() : nullptr;
+  const bool open = menu && Shown(menu->UI);
+  if (!open) {
+    // Not open yet (the station's countdown), or closed after the visit.
+    if (shopClosing_ || phaseTime_ > shopPatience) {
+      shopVisited_ = true;
+      SetPhase(Phase::Looking);
+    }
+    return;
+  }
+  if (shopClosing_) return;  // the panel fades out
+  if (platform::UIButton* buy = CheapestPurchase()) {
+    if (verbose) platform::LogInfo("Autopilot: buys " + buy->transform().parent()->gameObject().name());
+    buy->Press();
+    return;
+  }
+  platform::UIButton* close = ShopCloseButton();
+  if (close && close->Press()) {
+    shopClosing_ = true;
+  } else if (phaseTime_ > shopPatience * 2.0f) {
+    shopVisited_ = true;  // nothing to press: leave it be
+    SetPhase(Phase::Looking);
   }
 }
 

@@ -1,5 +1,6 @@
-// Autopilot: plays a painting level through the on-screen joystick alone, as a thumb would:
-// picks a colour, fills up at its printer, paints its cells, bins leftovers, until the end.
+// Autopilot: plays a painting level through the on-screen joystick, as a thumb would: picks a
+// colour, fills up at its printer, paints its cells, bins leftovers, until the end; and with
+// nothing carried and something affordable in the upgrade shop, walks into its station and buys.
 #pragma once
 
 #include <vector>
@@ -11,10 +12,13 @@
 
 class PixelArt;
 class Printer;
+class OpenUIPlace;
 class Recycler;
 class Tile;
+class Upgrade;
 namespace platform {
 class Joystick;
+class UIButton;
 }
 
 /// Drives the scene's joystick with Steer / Release and nothing else. What it reads is what the
@@ -24,6 +28,9 @@ class Joystick;
 ///  - printers: position, number label `Id`, label `PercantageText`, markers `Completed`,
 ///    `Locked`;
 ///  - recyclers: position;
+///  - the upgrade station: position, its marker `New` (something affordable); its shop, once
+///    open: each row's money button (shown, interactable) with its price label, and the
+///    panel's close button (the button showing the "Close" icon);
 ///  - the HUD (UIManager::instance): the colour counters under BackpackColorUIParent (their
 ///    number and percentage labels), the gauge (BackpackIdenticator: `UI` shown, `Fill`'s
 ///    amount, `Unlimited` shown) and whether the end-of-level screen (`PaintComplete`) is up;
@@ -31,7 +38,7 @@ class Joystick;
 /// It finds the level, the printers, the recyclers and the joystick by type in the scene, and
 /// keeps time with the frame's clock. It never reads the backpack's lists, the printers' or
 /// recyclers' timers and flags, the colours' records or GameManager's flags, and it writes nothing
-/// but the joystick.
+/// but the joystick and presses nothing but the shop's shown buttons.
 ///
 /// The stick maps to the floor as the camera shows it: right runs toward -x, up toward -z.
 /// Papers carried are read off the gauge while it shows (at a printer): one print moves the
@@ -45,6 +52,8 @@ class Autopilot : public platform::Behaviour {
     Painting,    ///< walking the carried colour's unpainted cells
     ToRecycler,  ///< walking to a recycler with paper no cell needs
     Recycling,   ///< standing in the recycler until the backpack is empty
+    ToShop,      ///< walking to the upgrade station, around the printers
+    Shopping,    ///< in the station: buying the cheapest affordable level, then closing
     Done,        ///< the end-of-level screen is up; the stick is released
   };
 
@@ -54,6 +63,8 @@ class Autopilot : public platform::Behaviour {
   float printerPatience = 2.0f;
   /// Seconds at a recycler with the backpack still carrying before the other one is tried.
   float recyclerPatience = 6.0f;
+  /// Seconds in the upgrade station without its shop opening before the visit is given up.
+  float shopPatience = 3.0f;
   /// Seconds without getting closer to the goal before the autopilot side-steps.
   float stuckSeconds = 0.75f;
   /// Log each change of phase (info lines), for watching a run.
@@ -117,6 +128,14 @@ class Autopilot : public platform::Behaviour {
   /// Where the straight walk into a printer starts: in front of it, on the picture's side.
   glm::vec3 PrinterFront(const PrinterView& view) const;
   Recycler* ChooseRecycler();
+  /// Something in the shop can be bought now (its station's marker shows).
+  bool ShopHasNews() const;
+  void WalkToShop();
+  void Shop();
+  /// The shop's shown money button with the lowest price that can be pressed, or null.
+  platform::UIButton* CheapestPurchase() const;
+  /// The shop panel's close button, or null.
+  platform::UIButton* ShopCloseButton() const;
 
   // ---- the thumb ----
   /// Steers toward a floor point; true once within `tolerance` of it (the stick is released).
@@ -140,6 +159,15 @@ class Autopilot : public platform::Behaviour {
   platform::Ref<Recycler> recycler_;
   int recyclerTurn_ = 0;
   bool loggedNoRecycler_ = false;
+
+  // The upgrade station, the way to it (around the printers' rows), and whether it was visited
+  // since the last painting trip (one visit a trip).
+  platform::Ref<OpenUIPlace> station_;
+  glm::vec3 shopRoute_[3]{};
+  int shopLegs_ = 0;
+  int shopLeg_ = 0;
+  bool shopVisited_ = false;
+  bool shopClosing_ = false;
 
   // On the way in: on the straight line into the printer; walks out and in again so far.
   bool onLane_ = false;

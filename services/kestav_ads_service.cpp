@@ -109,6 +109,7 @@ void KestavAdsService::OnEnable() {
         s.IntersitialCounter = 0.0f;
         s.world().time().timeScale = 1.0f;
         platform::Haptics::Initialize();
+        AdEnded();
       }));
   subscriptions_[4] =
       client.OnKestavAdsInterstitialClickedEvent.Subscribe(on([](KestavAdsService&) {
@@ -124,6 +125,7 @@ void KestavAdsService::OnEnable() {
         s.rewardedShow_.reset();
         s.world().time().timeScale = 1.0f;
         platform::Haptics::Initialize();
+        AdEnded();
       }));
   subscriptions_[7] =
       client.OnKestavAdsRewardedVideoClickedEvent.Subscribe(on([](KestavAdsService&) {
@@ -210,6 +212,7 @@ void KestavAdsService::ShowInterstitial() {
     // Nothing is on screen: the timer stays run out, as for an interstitial not ready.
     RestoreAfterFailedShow(before, /*restoreTimer=*/interstitialShow_.has_value());
     interstitialShow_.reset();
+    AdEnded();
   }
 }
 
@@ -247,6 +250,7 @@ void KestavAdsService::ShowRewarded(const std::string& name,
   if (!shown) {
     if (rewardedShow_) RestoreAfterFailedShow(*rewardedShow_, /*restoreTimer=*/false);
     rewardedShow_.reset();
+    AdEnded();
     // An outcome the client reported before it failed was the answer already.
     if (rewardedOutcomes_ == outcomesBefore)
       RewardedAdResultCallback(KestavRewardedAdResult::Failed);
@@ -261,6 +265,7 @@ void KestavAdsService::RewardedAdResultCallback(KestavRewardedAdResult result) {
   if (result == KestavRewardedAdResult::Failed && rewardedShow_) {
     RestoreAfterFailedShow(*rewardedShow_, /*restoreTimer=*/false);
     rewardedShow_.reset();
+    AdEnded();
   }
   IntersitialCounter = 0.0f;
   if (interstitialShow_) interstitialShow_->intersitialCounter = 0.0f;  // restarted for good
@@ -309,6 +314,11 @@ void KestavAdsService::ShowBanner() {
 KestavAdsService::ShowState KestavAdsService::CurrentShowState() const {
   return ShowState{platform::Haptics::IsInitialized(), world().time().timeScale,
                    IntersitialCounter};
+}
+
+void KestavAdsService::AdEnded() {
+  // A menu closed while the ad was up left the character standing: it may run again now.
+  if (GameManager* gm = GameManager::Shown()) gm->RetryMovementRelease();
 }
 
 void KestavAdsService::RestoreAfterFailedShow(const ShowState& before, bool restoreTimer) {

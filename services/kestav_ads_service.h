@@ -93,6 +93,9 @@ class KestavAdsService : public platform::Behaviour {
     float intersitialCounter = 0.0f;
   };
   ShowState CurrentShowState() const;
+  /// An ad is over (closed, dismissed or failed): movement a menu could not give back while it
+  /// showed is given back now, unless something else still holds it.
+  static void AdEnded();
   /// Puts back the haptics and the clock (and, for an interstitial, the timer) of `before`.
   void RestoreAfterFailedShow(const ShowState& before, bool restoreTimer);
 

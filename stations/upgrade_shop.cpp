@@ -71,6 +71,8 @@ void Upgrade::OnEnable() {
   if (connectedUpgrade && UpgradeIcon) UpgradeIcon->sprite = connectedUpgrade->Icon;
   ShowTexts();
   if (RewardedButton) RewardedButton->interactable = true;
+  // The first frame shown already shows the row's mode, not the buttons as they were built.
+  Update();
 }
 
 void Upgrade::Update() {

@@ -38,7 +38,7 @@ class Upgrade : public platform::Behaviour {
   platform::Ref<platform::GameObject> Max;        ///< optional
   platform::Ref<platform::UIText> RewardedLeft;  ///< optional
 
-  /// Each time the menu opens: the record, its texts, the video button ready.
+  /// Each time the menu opens: the record, its texts, the video button ready, the row's mode.
   void OnEnable() override;
   /// The row's mode (maximum level, money, videos), the buy button's colours, the level bar.
   void Update() override;

@@ -120,10 +120,22 @@ TEST(Autopilot, PlaysTheFirstPictureFromAFreshDataFolderToTheEndOfLevelScreen) {
   for (const Tile& tile : level.art->tiles()) every.push_back(tile.TileId);
   EXPECT_EQ(stored, every);
 
-  // One coin per painted cell, each banked once, and nothing else moved the money.
+  // One coin per painted cell, each banked once, and nothing but the shop moved the money: the
+  // autopilot buys there once it can (every purchase a money one, TempRewardedCounter of them).
   EXPECT_EQ(level.banked, static_cast<int>(level.art->tiles().size()));
-  EXPECT_EQ(MapManager::instance->TotalCurrency, level.banked);
-  EXPECT_EQ(save.Money, level.banked);
+  int spent = 0;
+  int bought = 0;
+  for (const GameManager::Upgrade& record : GameManager::instance->upgrades) {
+    GameManager::Upgrade before = record;
+    for (int n = record.TempRewardedCounter; n > 0; --n) {
+      before.UpgradeLevel = record.UpgradeLevel - n;
+      spent += before.Cost();
+      ++bought;
+    }
+  }
+  EXPECT_GE(bought, 1) << "the first picture pays for a first level";
+  EXPECT_EQ(MapManager::instance->TotalCurrency, level.banked - spent);
+  EXPECT_EQ(save.Money, level.banked - spent);
 }
 
 TEST(Autopilot, FetchesPaperOnlyFromPrintersThatShowNoLock) {

@@ -89,7 +89,9 @@ void Usage(FILE* out) {
                "  --campaign N     complete N pictures through the map (default 1); the summary\n"
                "                   counts pictures_completed, blocks_open, blocks_completed,\n"
                "                   grayscale_files and says whether the start was resumed in an\n"
-               "                   unfinished level. --pictures N is the same\n"
+               "                   unfinished level; upgrades gives each upgrade's level (the\n"
+               "                   autopilot buys in the shop), upgrades_by_picture the levels\n"
+               "                   at each picture's end. --pictures N is the same\n"
                "  --all            play on until every picture is completed: a run on an earlier\n"
                "                   run's --data-dir picks up where it stopped\n"
                "  --verbose        log the autopilot's phases and the game's info lines (by\n"
@@ -297,6 +299,26 @@ long long GrayscaleFiles() {
   return count;
 }
 
+// Each upgrade's level, by name: the level scene's records, or what the save record holds when
+// no level scene is loaded.
+platform::Json UpgradeLevels() {
+  platform::Json levels = platform::Json::object();
+  if (const GameManager* gm = GameManager::instance.get()) {
+    for (const GameManager::Upgrade& upgrade : gm->upgrades)
+      levels[upgrade.UpgradeName] = upgrade.UpgradeLevel;
+    return levels;
+  }
+  try {
+    const platform::Json save =
+        platform::Json::parse(platform::Store().GetString(GameManager::kSaveKey, "{}"));
+    for (const auto& upgrade : save.value("Upgrades", platform::Json::array()))
+      levels[upgrade.value("UpgradeName", "")] = upgrade.value("UpgradeLevel", 0);
+  } catch (const std::exception&) {
+    // An unreadable record shows no levels.
+  }
+  return levels;
+}
+
 int StoredSize(const std::string& key) {
   return platform::Store().HasKey(key) ? static_cast<int>(platform::Store().GetString(key).size())
                                        : 0;
@@ -424,6 +446,7 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
   // the map frames, tapped as a finger would.
   const long long goal = options.all ? std::numeric_limits<long long>::max() : options.pictures;
   std::vector<std::string> played;
+  platform::Json upgradesByPicture = platform::Json::array();
   std::string lastPicture;
   const PixelArtBlock* counted = nullptr;  // the level whose end screen was counted
   long long levelFrames = 0;
@@ -440,6 +463,9 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
       if (counted != inPlay) {
         counted = inPlay;
         played.push_back(lastPicture);
+        platform::Json entry = UpgradeLevels();
+        entry["picture"] = lastPicture;
+        upgradesByPicture.push_back(std::move(entry));
         levelFrames = 0;
       }
       // The last end screen asked for stays: a rendered run goes on showing it.
@@ -517,6 +543,8 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
   summary["grayscale_files"] = GrayscaleFiles();
   summary["resumed"] = resumed;
   summary["rated"] = rated;
+  summary["upgrades"] = UpgradeLevels();
+  summary["upgrades_by_picture"] = std::move(upgradesByPicture);
   summary["money"] = CoinCounter::Currency();
   summary["coins_banked"] = coins.banked();
   papers.Close(world);
