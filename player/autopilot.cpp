@@ -669,8 +669,10 @@ platform::UIButton* Autopilot::ShopCloseButton() const {
   if (!menu || !Shown(menu->UI)) return nullptr;
   for (platform::UIButton* button : menu->UI->GetComponentsInChildren<platform::UIButton>()) {
     const platform::Transform* icon = button->transform().Find("Icon");
-    const platform::UIImage* image = icon ? icon->gameObject().GetComponent<platform::UIImage>() : nullptr;
-    if (image && image->sprite == "Close" && button->gameObject().activeInHierarchy()) return button;
+    const platform::UIImage* image =
+        icon ? icon->gameObject().GetComponent<platform::UIImage>() : nullptr;
+    if (image && image->sprite == "Close" && button->gameObject().activeInHierarchy())
+      return button;
   }
   return nullptr;
 }
@@ -690,7 +692,8 @@ void Autopilot::Shop() {
   }
   if (shopClosing_) return;  // the panel fades out
   if (platform::UIButton* buy = CheapestPurchase()) {
-    if (verbose) platform::LogInfo("Autopilot: buys " + buy->transform().parent()->gameObject().name());
+    if (verbose)
+      platform::LogInfo("Autopilot: buys " + buy->transform().parent()->gameObject().name());
     buy->Press();
     return;
   }
