@@ -7,6 +7,7 @@
 #include "map/map_manager.h"
 #include "map/pixel_art_block.h"
 #include "platform/audio/haptics.h"
+#include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/motion/tween.h"
 #include "services/analytics.h"
@@ -136,6 +137,7 @@ void Upgrade::UpgradeNow(platform::UIButton* button, bool isRewarded) {
   }
   if (record->RewardedCount > 0 || isRewarded) {
     SetVideoButtonsInteractable(false);
+    videoPending_ = true;
     if (KestavAdsService* ads = KestavAdsService::instance.get()) {
       ads->ShowRewarded(record->UpgradeName, platform::Ref<platform::Component>(*this),
                         "RewardedCallback");
@@ -157,6 +159,13 @@ void Upgrade::UpgradeNow(platform::UIButton* button, bool isRewarded) {
 }
 
 void Upgrade::RewardedCallback(bool result) {
+  // One answer a video: the ads service hands a receiver every later outcome of its request
+  // too, and a second "finished" must not count the same video twice.
+  if (!videoPending_) {
+    platform::LogInfo("Upgrade " + UpgradeName + ": a video answer with no video asked for");
+    return;
+  }
+  videoPending_ = false;
   GameManager::Upgrade* record = connectedUpgrade;
   SetVideoButtonsInteractable(true);
   if (result) {

@@ -49,7 +49,8 @@ class Upgrade : public platform::Behaviour {
   void Reward(platform::UIButton* button);
   /// A level for money, or (while videos are asked for, or `isRewarded`) a video first.
   void UpgradeNow(platform::UIButton* button, bool isRewarded);
-  /// The ads service's answer: true when the video was watched to the end.
+  /// The ads service's answer: true when the video was watched to the end. Only the first answer
+  /// to each video asked for counts.
   void RewardedCallback(bool result);
 
   /// Finds the record by name; false when none has it.
@@ -65,7 +66,8 @@ class Upgrade : public platform::Behaviour {
   void ShowTexts();
   void SetVideoButtonsInteractable(bool interactable);
 
-  int purchaseFrame_ = -1;  // the frame of the last money purchase: one a frame
+  int purchaseFrame_ = -1;     // the frame of the last money purchase: one a frame
+  bool videoPending_ = false;  // a video was asked for and not answered yet
 };
 
 /// The shop menu: its rows, and whether any of them can be bought with money now.

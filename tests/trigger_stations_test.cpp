@@ -12,7 +12,12 @@
 #include "platform/input/joystick.h"
 #include "platform/physics/physics.h"
 #include "player/player_controller.h"
+#include "publisher/scripted_ad_client.h"
+#include "services/kestav_ads_service.h"
+#include "services/rate_screen.h"
 #include "support/level_fixture.h"
+
+#include <functional>
 
 namespace {
 
@@ -198,6 +203,88 @@ TEST_F(StationLevel, StopToFillCountsOnlyWhileTheCharacterStandsStill) {
   MoveTo(kInside);
   Step(40);
   EXPECT_EQ(counter.calls, 1);
+}
+
+// Closing a menu gives the character its moves back only when nothing else holds them; the
+// holder that lets go afterwards gives them back (or not, when it is the level's end).
+TEST(MenuMovement, ClosingAMenuLeavesTheCharacterStandingWhileSomethingElseHoldsIt) {
+  struct Holder {
+    const char* what;
+    std::function<void(LevelFixture&)> hold;
+    std::function<void(LevelFixture&)> letGo;  // null: nothing gives the moves back
+  };
+  ScriptedAdClient* client = nullptr;
+  const Holder holders[] = {
+      {"the whole-picture view",
+       [](LevelFixture&) { GameManager::instance->SwitchToBigview(0.0f); },
+       [](LevelFixture&) { GameManager::instance->SwitchToBigview(0.0f); }},
+      {"a rating prompt",
+       [](LevelFixture& game) {
+         platform::GameObject& object = game.world.CreateObject("Rate");
+         RateScreen& rate = object.AddComponent<RateScreen>();
+         rate.RateUI = &game.world.CreateObject("RateUI", &object.transform());
+         rate.ShowReview();
+       },
+       [](LevelFixture&) { RateScreen::instance->CloseUI(); }},
+      {"an ad on screen",
+       [&client](LevelFixture&) {
+         client->rewardedAvailable = true;
+         KestavAdsService::instance->ShowRewarded("Test", {}, "");
+         client->OnKestavAdsRewardedVideoShownEvent.Raise();
+       },
+       [&client](LevelFixture&) {
+         client->Complete(KestavRewardedAdResult::Finished);
+         client->OnKestavAdsRewardedVideoClosedEvent.Raise();
+       }},
+      {"another menu",
+       [](LevelFixture& game) {
+         platform::GameObject& object = game.world.CreateObject("OtherStation");
+         OpenUIPlace& other = object.AddComponent<OpenUIPlace>();
+         platform::GameObject& menuObject = game.world.CreateObject("OtherMenu");
+         other.TargetUI = &menuObject.AddComponent<UIMenu>();
+         other.TargetUI->UI = &game.world.CreateObject("OtherRoot", &menuObject.transform());
+         other.OpenUI();
+       },
+       [](LevelFixture& game) { game.world.FindObjectsOfType<OpenUIPlace>().back()->CloseUI(); }},
+      {"the level's end",
+       [](LevelFixture& game) {
+         for (Tile& tile : game.level.CurrentPixelart->tiles())
+           if (!tile.Wrapped) LevelFixture::Paint(*game.level.CurrentPixelart, tile);
+       },
+       nullptr},
+      {"the level hidden behind the map",
+       [](LevelFixture&) { GameManager::instance->GameScene->SetActive(false); }, nullptr},
+  };
+  for (const Holder& holder : holders) {
+    SCOPED_TRACE(holder.what);
+    client = &ScriptedAdClient::InstallNew();
+    {
+      LevelFixture game;
+      ASSERT_TRUE(ArtDatabase::instance->AddPicture("row", "Row", LevelFixture::RowPicture("AB")));
+      game.Start("row");
+      game.driver.Step(2);
+      GameManager& gm = *GameManager::instance;
+      gm.CanMove = true;
+      OpenUIPlace& place = game.world.CreateObject("Station").AddComponent<OpenUIPlace>();
+      platform::GameObject& menuObject = game.world.CreateObject("Menu");
+      UIMenu& menu = menuObject.AddComponent<UIMenu>();
+      menu.UI = &game.world.CreateObject("MenuRoot", &menuObject.transform());
+      menu.UI->SetActive(false);
+      place.TargetUI = &menu;
+
+      place.OpenUI();
+      EXPECT_FALSE(gm.CanMove) << "the menu holds the character";
+      holder.hold(game);
+      menu.Close();
+      EXPECT_FALSE(menu.UI->activeSelf());
+      EXPECT_FALSE(gm.CanMove) << "closed while held elsewhere";
+      if (holder.letGo) {
+        holder.letGo(game);
+        EXPECT_TRUE(gm.CanMove) << "the last holder lets go";
+      }
+    }
+    KestavAdvertisementManager::Install(nullptr);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The upgrade shop on a level: a purchase for exactly the money there is, one purchase for two
-// presses in a frame, nothing past the last level (shown or forced), videos toward a level, and
-// the menu's news for its station.
+// The upgrade shop on a level: a purchase for exactly the money there is (and its "upgrade_used"
+// event), one purchase for two presses in a frame, nothing past the last level (shown or forced),
+// videos toward a level (each answered once, kept across a restart), and the menu's news for its
+// station.
 #include "stations/upgrade_shop.h"
 
 #include <gtest/gtest.h>
@@ -10,14 +11,24 @@
 #include "game/game_manager.h"
 #include "level/pixel_art.h"
 #include "map/map_manager.h"
+#include "map/pixel_art_block.h"
 #include "platform/core/world.h"
 #include "platform/storage/json.h"
 #include "platform/storage/storage.h"
 #include "player/player_controller.h"
 #include "publisher/quorvane.h"
+#include "publisher/remote_config.h"
+#include "publisher/scripted_ad_client.h"
 #include "support/level_fixture.h"
 
 namespace {
+
+// The scripted ad client goes in before the level's ads service starts and binds to it.
+struct ScriptedAds {
+  ScriptedAds() : client(ScriptedAdClient::InstallNew()) { client.rewardedAvailable = true; }
+  ~ScriptedAds() { KestavAdvertisementManager::Install(nullptr); }
+  ScriptedAdClient& client;
+};
 
 class ShopLevel : public ::testing::Test {
  protected:
@@ -89,7 +100,13 @@ class ShopLevel : public ::testing::Test {
     return button->gameObject().activeSelf();
   }
   void Step(int frames) { game.driver.Step(frames); }
+  // The pending video ends: watched to the end or not.
+  void Finish(bool watched) {
+    ads.client.Complete(watched ? KestavRewardedAdResult::Finished
+                                : KestavRewardedAdResult::Failed);
+  }
 
+  ScriptedAds ads;
   LevelFixture game;
   UpgradeContainer* shop = nullptr;
 };
@@ -113,10 +130,6 @@ TEST_F(ShopLevel, MoneyExactlyThePriceBuysALevelThatAppliesAtOnceAndIsStored) {
   EXPECT_EQ(row.UpgradeLevelText->text, "1");
   EXPECT_EQ(row.UpgradeCostText->text, std::to_string(speed.Cost())) << "the next price";
   ASSERT_EQ(UpgradesUsed(), 1);
-  const AnalyticsEvent& event = Quorvane::Analytics().Events().back();
-  EXPECT_EQ(event.operation, "CustomEvent");
-  ASSERT_NE(event.parameters.Find("upgrade_type"), nullptr);
-  EXPECT_EQ(*event.parameters.Find("upgrade_type"), "Speed");
 
   Step(1);
   EXPECT_FALSE(row.BuyButton->interactable) << "no money left";
@@ -167,7 +180,28 @@ TEST_F(ShopLevel, NothingIsSoldPastTheLastLevelShownOrForced) {
   EXPECT_EQ(Money(), 100000);
 }
 
-TEST_F(ShopLevel, VideosTowardALevelGrantItWithTheLastOne) {
+TEST_F(ShopLevel, UpgradeUsedNamesTheUpgradeThePictureAndThePlayersNextLevel) {
+  Upgrade& row = MakeRow("Speed");
+  // The picture being played is the map's block; two pictures are completed already.
+  platform::GameObject& blockObject = game.world.CreateObject("Block");
+  PixelArtBlock& block = blockObject.AddComponent<PixelArtBlock>();
+  block.PixelArtBlockClass.Level.PixelArtSerilizedId = "row";
+  MapManager::instance->CurrentlyPlayedPixelArt = block;
+  MapManager::instance->CompletedPixelArtIds = {"heart", "sun"};
+  Money() = Record("Speed")->Cost();
+  Step(1);
+  row.Buy(row.MoneyButton.get());
+  ASSERT_EQ(UpgradesUsed(), 1);
+  const AnalyticsEvent& event = Quorvane::Analytics().Events().back();
+  EXPECT_EQ(event.operation, "CustomEvent");
+  EXPECT_EQ(event.level, 3);
+  ASSERT_NE(event.parameters.Find("upgrade_type"), nullptr);
+  EXPECT_EQ(*event.parameters.Find("upgrade_type"), "Speed");
+  ASSERT_NE(event.parameters.Find("level_id"), nullptr);
+  EXPECT_EQ(*event.parameters.Find("level_id"), "row");
+}
+
+TEST_F(ShopLevel, VideosTowardALevelGrantItWithTheLastOneEachAnsweredOnce) {
   Upgrade& row = MakeRow("Zoom Out");
   GameManager::Upgrade& zoom = *Record("Zoom Out");
   zoom.RewardedCount = 2;
@@ -179,18 +213,66 @@ TEST_F(ShopLevel, VideosTowardALevelGrantItWithTheLastOne) {
   EXPECT_EQ(row.RewardedLeft->text, "2");
   EXPECT_FALSE(shop->HasNewChanges);
 
-  row.RewardedCallback(false);
+  row.Reward(row.RewardedButton.get());
+  EXPECT_FALSE(row.RewardedButton->interactable) << "while the video runs";
+  Finish(false);
   EXPECT_EQ(zoom.RewardedCount, 2) << "a video not finished changes nothing";
   EXPECT_TRUE(row.RewardedButton->interactable);
-  row.RewardedCallback(true);
+
+  row.Reward(row.RewardedButton.get());
+  Finish(true);
   EXPECT_EQ(zoom.RewardedCount, 1);
+  EXPECT_EQ(zoom.RewardedWatched, 1);
   EXPECT_EQ(zoom.UpgradeLevel, 0);
   EXPECT_EQ(zoom.TempRewardedCounter, 0);
-  row.RewardedCallback(true);
+  // The client reports the same video again: it is not counted twice.
+  Finish(true);
+  EXPECT_EQ(zoom.RewardedCount, 1);
+  EXPECT_EQ(zoom.UpgradeLevel, 0);
+
+  row.Reward(row.RewardedButton.get());
+  Finish(true);
   EXPECT_EQ(zoom.RewardedCount, 0);
   EXPECT_EQ(zoom.UpgradeLevel, 1);
   EXPECT_EQ(UpgradesUsed(), 0) << "videos send no upgrade_used";
   EXPECT_EQ(Money(), 100000);
+}
+
+// The videos watched toward a level are stored with the record: a restart asks only for the
+// ones still missing, from the configured count or a remote one, and never below zero.
+TEST(ShopRestart, VideosWatchedAreKeptAcrossARestartAgainstTheCountAsked) {
+  struct Case {
+    const char* remote;  // the remote "Zoom Out" text: the count asked
+    int watched;         // videos watched before the restart
+    int leftAfter;       // RewardedCount after it
+  };
+  const Case cases[] = {
+      {R"({"MaxLevel":3,"RewardedCount":3,"Values":[]})", 1, 2},
+      {R"({"MaxLevel":3,"RewardedCount":3,"Values":[]})", 0, 3},
+      {R"({"MaxLevel":3,"RewardedCount":1,"Values":[]})", 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.watched);
+    std::string saved;
+    {
+      ScriptedAds ads;
+      LevelFixture game([&] { RemoteConfig::GetInstance().SetForTesting("Zoom Out", c.remote); });
+      GameManager::Upgrade* zoom = GameManager::instance->FindUpgrade("Zoom Out");
+      ASSERT_NE(zoom, nullptr);
+      zoom->RewardedWatched = c.watched;
+      ASSERT_TRUE(GameManager::instance->SaveGame());
+      saved = platform::Store().GetString(GameManager::kSaveKey);
+    }
+    ScriptedAds ads;
+    LevelFixture game([&] {
+      platform::Store().SetString(GameManager::kSaveKey, saved);
+      RemoteConfig::GetInstance().SetForTesting("Zoom Out", c.remote);
+    });
+    const GameManager::Upgrade* zoom = GameManager::instance->FindUpgrade("Zoom Out");
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(zoom->RewardedWatched, c.watched);
+    EXPECT_EQ(zoom->RewardedCount, c.leftAfter);
+  }
 }
 
 }  // namespace
