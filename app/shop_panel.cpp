@@ -19,13 +19,14 @@ using platform::World;
 namespace app {
 namespace {
 
-constexpr glm::vec2 kCard{640.0f, 800.0f};
+constexpr glm::vec2 kCard{640.0f, 820.0f};
 constexpr glm::vec2 kRow{584.0f, 200.0f};
-constexpr float kFirstRowY = -200.0f;  // from the card's top to the first row's centre
+constexpr float kFirstRowY = -150.0f;  // from the card's top to the first row's top
 constexpr float kRowStep = 216.0f;
-constexpr glm::vec2 kBuy{184.0f, 96.0f};
-constexpr float kIcon = 124.0f;
-constexpr float kTextLeft = 176.0f;  // from the row's left edge to its texts
+constexpr glm::vec2 kBuy{168.0f, 92.0f};
+constexpr float kIcon = 112.0f;
+constexpr float kTextLeft = 150.0f;  // from the row's left edge to its texts
+constexpr float kTextWidth = 246.0f;
 constexpr int kFlyingCoins = 5;
 
 constexpr platform::Color kRowFill{0.95f, 0.96f, 0.98f, 1.0f};
@@ -104,29 +105,29 @@ void BuildRow(World& world, GameObject& card, const RowSpec& spec, float y, Upgr
   auto& shopRow = row.AddComponent<Upgrade>();
   shopRow.UpgradeName = spec.upgrade;
 
-  GameObject& disc = ui::Rect(world, row, "IconDisc", ui::kLeft, {0.5f, 0.5f}, {90.0f, 0.0f},
+  GameObject& disc = ui::Rect(world, row, "IconDisc", ui::kLeft, {0.5f, 0.5f}, {76.0f, 0.0f},
                               glm::vec2(kIcon), true);
   ui::Image(disc, "Circle", spec.accent);
   ui::Shadow(disc, {0.0f, 0.0f, 0.0f, 0.18f}, {0.0f, -4.0f});
   GameObject& icon =
-      ui::Rect(world, disc, "UpgradeIcon", ui::kCentre, {0.0f, 0.0f}, glm::vec2(76.0f));
+      ui::Rect(world, disc, "UpgradeIcon", ui::kCentre, {0.0f, 0.0f}, glm::vec2(70.0f));
   shopRow.UpgradeIcon = ui::Image(icon, "", ui::kCard);
   // The level on a badge at the disc's lower right.
   GameObject& badge =
-      ui::Rect(world, disc, "LevelBadge", ui::kCentre, {44.0f, -44.0f}, glm::vec2(54.0f));
+      ui::Rect(world, disc, "LevelBadge", ui::kCentre, {40.0f, -40.0f}, glm::vec2(50.0f));
   ui::Image(badge, "Circle", ui::kSlate);
   GameObject& level = ui::Stretch(world, badge, "LevelNumber");
   shopRow.UpgradeLevelText = ui::Text(level, "0", 30.0f, ui::kCard);
 
   GameObject& name = ui::Rect(world, row, "UpgradeName", ui::kLeft, {0.0f, 0.5f},
-                              {kTextLeft, 40.0f}, {220.0f, 56.0f}, true);
+                              {kTextLeft, 40.0f}, {kTextWidth, 56.0f}, true);
   shopRow.UpgradeNameText =
       ui::Text(name, spec.upgrade, 42.0f, ui::kSlate, platform::UIText::Align::Left);
   GameObject& effect = ui::Rect(world, row, "UpgradeEffect", ui::kLeft, {0.0f, 0.5f},
-                                {kTextLeft, -8.0f}, {220.0f, 44.0f}, true);
-  auto& effectText = ui::Text(effect, "", 30.0f, ui::kMuted, platform::UIText::Align::Left);
+                                {kTextLeft, -8.0f}, {kTextWidth, 44.0f}, true);
+  auto& effectText = ui::Text(effect, "", 28.0f, ui::kMuted, platform::UIText::Align::Left);
   GameObject& track = ui::Rect(world, row, "LevelBar", ui::kLeft, {0.0f, 0.5f}, {kTextLeft, -54.0f},
-                               {196.0f, 18.0f}, true);
+                               {200.0f, 18.0f}, true);
   ui::Image(track, "Pill", kTrack);
   GameObject& fill = ui::Stretch(world, track, "LevelFill");
   auto& filler = ui::Image(fill, "Pill", spec.accent);
@@ -165,11 +166,11 @@ void BuildRow(World& world, GameObject& card, const RowSpec& spec, float y, Upgr
 
 std::string UpgradeEffect(const std::string& upgradeName, float value, float nextValue,
                           bool atMax) {
-  if (upgradeName == "Zoom Out") return atMax ? "whole picture: on" : "see the whole picture";
+  if (upgradeName == "Zoom Out") return atMax ? "unlocked" : "see it whole";
   const char* what = upgradeName == "Speed"        ? "speed"
-                     : upgradeName == "Stack Size" ? "backpack"
+                     : upgradeName == "Stack Size" ? "stack"
                                                    : "level";
-  // The backpack holds whole sheets: its value is shown as the capacity it gives.
+  // The stack holds whole sheets: its value is shown as the capacity it gives.
   const bool whole = upgradeName == "Stack Size";
   const std::string now = Number(whole ? std::floor(value) : value);
   if (atMax) return std::string(what) + " " + now;
@@ -262,7 +263,7 @@ UpgradeContainer& BuildUpgradeShop(World& world, GameObject& root) {
   fade.seconds = 0.22f;
   fade.popFrom = 0.86f;
 
-  GameObject& title = ui::Rect(world, card, "ShopTitle", ui::kTop, {0.0f, -76.0f}, {420.0f, 80.0f});
+  GameObject& title = ui::Rect(world, card, "ShopTitle", ui::kTop, {0.0f, -40.0f}, {420.0f, 80.0f});
   ui::Text(title, "Upgrades", 56.0f, ui::kSlate);
 
   // The coins of a purchase fly over the card, under the money counter.

@@ -19,7 +19,8 @@ class UpgradeContainer;
 namespace app {
 
 /// What the next level of a row's upgrade does, as its line under the name says it: "speed 7 →
-/// 7.5", "backpack 12 → 16", "see the whole picture"; at the last level the value alone.
+/// 7.5", "stack 12 → 16", "see it whole"; at the last level the value alone ("unlocked" for the
+/// whole-picture view).
 std::string UpgradeEffect(const std::string& upgradeName, float value, float nextValue, bool atMax);
 
 /// Keeps a row's effect line in step with its record (the row's own texts are the row's).

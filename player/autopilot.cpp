@@ -385,6 +385,7 @@ void Autopilot::Look() {
     }
     shopRoute_[shopLegs_++] = goal;
     shopClosing_ = false;
+    shopLooked_ = 0.0f;
     SetPhase(Phase::ToShop);
     return;
   }
@@ -691,6 +692,9 @@ void Autopilot::Shop() {
     return;
   }
   if (shopClosing_) return;  // the panel fades out
+  shopLooked_ += world().time().unscaledDeltaTime;
+  if (shopLooked_ < shopLookSeconds) return;
+  shopLooked_ = 0.0f;
   if (platform::UIButton* buy = CheapestPurchase()) {
     if (verbose)
       platform::LogInfo("Autopilot: buys " + buy->transform().parent()->gameObject().name());

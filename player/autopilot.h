@@ -65,6 +65,8 @@ class Autopilot : public platform::Behaviour {
   float recyclerPatience = 6.0f;
   /// Seconds in the upgrade station without its shop opening before the visit is given up.
   float shopPatience = 3.0f;
+  /// Seconds the open shop is looked at before each press (its pop-in, the prices read).
+  float shopLookSeconds = 0.6f;
   /// Seconds without getting closer to the goal before the autopilot side-steps.
   float stuckSeconds = 0.75f;
   /// Log each change of phase (info lines), for watching a run.
@@ -168,6 +170,7 @@ class Autopilot : public platform::Behaviour {
   int shopLeg_ = 0;
   bool shopVisited_ = false;
   bool shopClosing_ = false;
+  float shopLooked_ = 0.0f;  // seconds since the shop opened or the last press
 
   // On the way in: on the straight line into the printer; walks out and in again so far.
   bool onLane_ = false;

@@ -31,9 +31,9 @@ TEST(UpgradeEffectTest, SaysWhatTheNextLevelDoes) {
   const Case cases[] = {
       {"Speed", 6.0f, 6.5f, false, "speed 6 \u2192 6.5"},
       {"Speed", 11.0f, 11.0f, true, "speed 11"},
-      {"Stack Size", 12.7f, 16.2f, false, "backpack 12 \u2192 16"},  // whole sheets
-      {"Zoom Out", 0.0f, 1.0f, false, "see the whole picture"},
-      {"Zoom Out", 1.0f, 1.0f, true, "whole picture: on"},
+      {"Stack Size", 12.7f, 16.2f, false, "stack 12 \u2192 16"},  // whole sheets
+      {"Zoom Out", 0.0f, 1.0f, false, "see it whole"},
+      {"Zoom Out", 1.0f, 1.0f, true, "unlocked"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
