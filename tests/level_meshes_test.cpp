@@ -45,12 +45,13 @@ struct MeshCase {
 };
 
 const MeshCase kMeshes[] = {
-    {"Paper", 1, {1.0f, 0.1f, 1.0f}},      // a sheet fits a cell
-    {"PaperFlat", 1, {1.0f, 1.0f, 0.1f}},  // held turned up, see below
-    {"Printer", 2, {2.2f, 2.0f, 2.2f}},    // inside its trigger volume
-    {"Recycler", 1, {2.5f, 2.0f, 2.5f}},   // inside its trigger volume
-    {"Coin", 1, {0.7f, 0.7f, 0.2f}},       // standing on its edge, thin along z
-    {"Arrow", 1, {1.2f, 0.2f, 2.5f}},      // flat on the floor
+    {"Paper", 1, {1.0f, 0.1f, 1.0f}},           // a sheet fits a cell
+    {"PaperFlat", 1, {1.0f, 1.0f, 0.1f}},       // held turned up, see below
+    {"Printer", 2, {2.2f, 2.0f, 2.2f}},         // inside its trigger volume
+    {"Recycler", 1, {2.5f, 2.0f, 2.5f}},        // inside its trigger volume
+    {"Coin", 1, {0.7f, 0.7f, 0.2f}},            // standing on its edge, thin along z
+    {"Arrow", 1, {1.2f, 0.2f, 2.5f}},           // flat on the floor
+    {"UpgradeStation", 1, {2.2f, 2.0f, 2.2f}},  // the pad the character stands in
     {app::kFigureBodyMesh, 1, {0.8f, 1.2f, 0.8f}},
     {app::kFigureHeadMesh, 1, {0.7f, 0.7f, 0.7f}},
     {app::kFigureArmMesh, 1, {0.3f, 0.5f, 0.3f}},
@@ -125,6 +126,22 @@ TEST(LevelMeshes, TheyAreHeldTheWayTheirObjectsTurnThem) {
     EXPECT_LE(e.max.y, 0.01f) << limb;
     EXPECT_LT(e.min.y, -0.3f) << limb;
   }
+  // The shop's kiosk stands on the floor around its origin, its pad reaching across the cells
+  // around it; the near half (+z, toward the camera) is only the low pad, so the character
+  // standing in it stays in view. Cheap enough for phones.
+  const platform::Mesh& shop = Registered("UpgradeStation");
+  const Extent kiosk = ExtentOf(shop);
+  EXPECT_NEAR(kiosk.min.y, 0.0f, 1e-4f);
+  EXPECT_GT(kiosk.max.y, 1.5f);
+  EXPECT_NEAR(kiosk.min.x, -kiosk.max.x, 1e-3f);
+  EXPECT_GT(kiosk.size().x, 1.8f);
+  EXPECT_GT(kiosk.size().z, 1.8f);
+  for (const glm::vec3& v : shop.vertices) {
+    if (v.z > 0.0f) {
+      ASSERT_LE(v.y, 0.1f) << "a tall part on the camera's side";
+    }
+  }
+  EXPECT_LE(shop.triangles.size() / 3, 1500u);
   // The coin is centred on its spin axis (y).
   const Extent coin = ExtentOf(Registered("Coin"));
   EXPECT_NEAR(coin.min.x, -coin.max.x, 1e-3f);

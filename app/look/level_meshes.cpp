@@ -28,6 +28,9 @@ constexpr platform::Color kTrousers{0.22f, 0.26f, 0.40f, 1.0f};
 constexpr platform::Color kEye{0.12f, 0.12f, 0.16f, 1.0f};
 constexpr platform::Color kCheek{1.0f, 0.62f, 0.60f, 1.0f};
 constexpr platform::Color kPackOrange{0.98f, 0.55f, 0.20f, 1.0f};
+constexpr platform::Color kShopViolet{0.55f, 0.38f, 0.95f, 1.0f};
+constexpr platform::Color kShopDeep{0.40f, 0.26f, 0.78f, 1.0f};
+constexpr platform::Color kShopLilac{0.82f, 0.74f, 1.0f, 1.0f};
 
 // The carried and flying sheet: a thin slab lying in the x–z plane, a hair above its origin so
 // a sheet on a cell does not cut into the floor.
@@ -121,6 +124,93 @@ std::shared_ptr<platform::Mesh> BuildArrow() {
   return b.Build();
 }
 
+// The upgrade shop's kiosk, open toward the camera (+z) so the character standing on it stays in
+// view: a violet floor pad with a lilac rim, and on its far side (−z) a low counter with two
+// coins, two posts under a striped awning, and an arched sign with a gold up-arrow badge leaning
+// back toward the camera. Built from cylinders and prisms only: rounded boxes cost hundreds of
+// triangles each.
+std::shared_ptr<platform::Mesh> BuildUpgradeStation() {
+  MeshBuilder b("UpgradeStation");
+  const glm::vec3 xAxis(1.0f, 0.0f, 0.0f);
+  b.SetColor(kShopLilac);
+  b.AddCylinder({0.0f, 0.04f, 0.0f}, 1.05f, 0.08f, kRound, true, false);
+  b.SetColor(kShopViolet);
+  b.AddCylinder({0.0f, 0.0425f, 0.0f}, 0.86f, 0.085f, kRound, true, false);
+
+  // The counter: a stadium-shaped block with a lighter top, two coins lying on it.
+  auto stadium = [](float halfLength, float radius, float z) {
+    std::vector<glm::vec2> outline;
+    for (int i = 0; i <= 6; ++i) {
+      const float a = glm::radians(-90.0f + 30.0f * static_cast<float>(i));
+      outline.push_back({halfLength + std::cos(a) * radius, z + std::sin(a) * radius});
+    }
+    for (int i = 0; i <= 6; ++i) {
+      const float a = glm::radians(90.0f + 30.0f * static_cast<float>(i));
+      outline.push_back({-halfLength + std::cos(a) * radius, z + std::sin(a) * radius});
+    }
+    return outline;
+  };
+  b.SetColor(kShopDeep);
+  b.AddPrism(stadium(0.32f, 0.13f, -0.63f), 0.08f, 0.5f);
+  b.SetColor(kShopLilac);
+  b.AddPrism(stadium(0.34f, 0.16f, -0.62f), 0.5f, 0.58f);
+  b.SetColor(kGoldDeep);
+  b.AddCylinder({0.22f, 0.605f, -0.6f}, 0.1f, 0.05f, 12, true, false);
+  b.SetColor(kGold);
+  b.AddCylinder({0.2f, 0.655f, -0.62f}, 0.1f, 0.05f, 12, true, false);
+
+  // The posts, each on a round foot.
+  for (float side : {-1.0f, 1.0f}) {
+    b.SetColor(kShopLilac);
+    b.AddCylinder({side * 0.58f, 0.13f, -0.82f}, 0.11f, 0.1f, 12, true, false);
+    b.SetColor(platform::kWhite);
+    b.AddCylinder({side * 0.58f, 0.8f, -0.82f}, 0.065f, 1.44f, 12, false, false);
+  }
+
+  // The awning: seven stripes sloping down toward the camera, each ending in a round scallop.
+  glm::mat4 awning = glm::translate(glm::mat4(1.0f), {0.0f, 1.52f, -0.86f});
+  awning = glm::rotate(awning, glm::radians(22.0f), xAxis);
+  constexpr int kStripes = 7;
+  constexpr float kStripe = 0.23f;
+  for (int i = 0; i < kStripes; ++i) {
+    const float x0 = (static_cast<float>(i) - kStripes * 0.5f) * kStripe;
+    const float x1 = x0 + kStripe;
+    b.SetColor(i % 2 == 0 ? kShopViolet : kPaperWhite);
+    b.SetTransform(awning);
+    b.AddPrism({{x0, -0.22f}, {x1, -0.22f}, {x1, 0.22f}, {x0, 0.22f}}, 0.0f, 0.06f);
+    glm::mat4 scallop = glm::translate(awning, {(x0 + x1) * 0.5f, 0.03f, 0.22f});
+    scallop = glm::rotate(scallop, glm::radians(90.0f), xAxis);
+    b.SetTransform(scallop);
+    b.AddCylinder({0.0f, 0.0f, 0.0f}, kStripe * 0.5f, 0.06f, 12);
+  }
+
+  // The sign: an arched board standing on the awning, leaning back 35° so the camera sees it
+  // nearly square-on. In its frame x runs across, z up the board and −y out of
+  // its face, toward the camera.
+  glm::mat4 sign = glm::translate(glm::mat4(1.0f), {0.0f, 1.56f, -0.78f});
+  sign = glm::rotate(sign, glm::radians(-35.0f), xAxis);
+  sign = glm::rotate(sign, glm::radians(-90.0f), xAxis);
+  b.SetTransform(sign);
+  auto arch = [](float halfWidth, float bottom, float shoulder, float rise) {
+    std::vector<glm::vec2> outline{{-halfWidth, bottom}, {halfWidth, bottom}};
+    for (int i = 0; i <= 8; ++i) {
+      const float a = glm::radians(22.5f * static_cast<float>(i));
+      outline.push_back({std::cos(a) * halfWidth, shoulder + std::sin(a) * rise});
+    }
+    return outline;
+  };
+  b.SetColor(kShopDeep);
+  b.AddPrism(arch(0.46f, 0.0f, 0.16f, 0.22f), 0.0f, 0.08f);
+  b.SetColor(kShopViolet);
+  b.AddPrism(arch(0.38f, 0.06f, 0.16f, 0.16f), -0.03f, 0.01f);
+  b.SetColor(kGold);
+  b.AddCylinder({0.0f, -0.05f, 0.22f}, 0.16f, 0.05f, kRound, false, true);
+  b.SetColor(kPaperWhite);
+  b.AddPrism({{-0.1f, 0.21f}, {0.1f, 0.21f}, {0.0f, 0.33f}}, -0.1f, -0.06f);
+  b.AddPrism({{-0.04f, 0.11f}, {0.04f, 0.11f}, {0.04f, 0.22f}, {-0.04f, 0.22f}}, -0.1f, -0.06f);
+  return b.Build();
+}
+
 // The character's round body: a shirt with a belt of trousers below it.
 std::shared_ptr<platform::Mesh> BuildFigureBody() {
   MeshBuilder b(kFigureBodyMesh);
@@ -181,6 +271,7 @@ void RegisterLevelMeshes() {
   library.Register("Recycler", BuildRecycler());
   library.Register("Coin", BuildCoin());
   library.Register("Arrow", BuildArrow());
+  library.Register("UpgradeStation", BuildUpgradeStation());
   library.Register(kFigureBodyMesh, BuildFigureBody());
   library.Register(kFigureHeadMesh, BuildFigureHead());
   library.Register(kFigureArmMesh, BuildLimb(kFigureArmMesh, 0.36f, 0.075f, kShirt, kSkin));

@@ -1,5 +1,6 @@
-// The level's meshes, made in code: printer, recycler, coin, paper sheets, the tutorial arrow and
-// the character's parts, registered by name in the process-wide mesh library.
+// The level's meshes, made in code: printer, recycler, coin, paper sheets, the tutorial arrow, the
+// upgrade shop's kiosk and the character's parts, registered by name in the process-wide mesh
+// library.
 #pragma once
 
 namespace app {
@@ -12,8 +13,8 @@ inline constexpr const char* kFigureLegMesh = "FigureLeg";  ///< hangs down from
 inline constexpr const char* kFigurePackMesh = "FigurePack";
 
 /// Registers (or replaces) every mesh the level names: "Paper", "PaperFlat", "Printer",
-/// "Recycler", "Coin", "Arrow" and the figure's parts. Cheap enough to call once per process
-/// at start-up; calling again rebuilds the same meshes.
+/// "Recycler", "Coin", "Arrow", "UpgradeStation" and the figure's parts. Cheap enough to call once
+/// per process at start-up; calling again rebuilds the same meshes.
 void RegisterLevelMeshes();
 
 }  // namespace app

@@ -184,6 +184,67 @@ vec4 Island(vec2 p) {
   return {shade, shade, shade, a};
 }
 
+// Running speed: a sneaker facing right (a rounded sole under a low upper with its tongue up)
+// and three speed lines trailing behind it.
+float SpeedShoe(vec2 p) {
+  p.y -= 0.12f;  // drawn a little low, lifted to sit in the middle of its square
+  const float sole = SdRoundBox(p, {0.2f, -0.5f}, {0.7f, 0.13f}, 0.12f);
+  const float upper = SdPolygon(p, {{-0.46f, -0.42f},
+                                    {-0.48f, 0.1f},
+                                    {-0.3f, 0.16f},
+                                    {-0.06f, 0.06f},
+                                    {0.06f, 0.3f},
+                                    {0.22f, 0.14f},
+                                    {0.6f, -0.06f},
+                                    {0.84f, -0.18f},
+                                    {0.88f, -0.42f}}) -
+                      0.06f;
+  // A thin gap between the upper and the sole, and one across the laces.
+  const float gaps = std::min(SdSegment(p, {-0.6f, -0.34f}, {0.96f, -0.34f}, 0.035f),
+                              SdSegment(p, {0.22f, 0.14f}, {0.34f, -0.12f}, 0.035f));
+  float d = std::min(std::max(upper, -gaps), sole);
+  for (int i = 0; i < 3; ++i) {
+    const float y = 0.18f - 0.3f * float(i);
+    const float start = i == 1 ? -0.98f : -0.9f;
+    d = std::min(d, SdSegment(p, {start, y}, {-0.66f, y}, 0.07f));
+  }
+  return d;
+}
+
+// Backpack size: three sheets lying in a pile, seen at a slant (the top one whole, the edges of
+// the two below it showing), with a "+" at the top right.
+float SheetStack(vec2 p) {
+  auto sheet = [&](float y) {
+    const vec2 c{-0.14f, y};
+    return SdPolygon(p, {c + vec2(-0.72f, 0.0f), c + vec2(0.0f, -0.3f), c + vec2(0.72f, 0.0f),
+                         c + vec2(0.0f, 0.3f)}) -
+           0.05f;
+  };
+  float d = sheet(0.3f);
+  for (float y : {-0.02f, -0.34f}) d = std::min(d, std::max(sheet(y), -(d - 0.08f)));
+  const float plus = std::min(SdRoundBox(p, {0.66f, 0.64f}, {0.28f, 0.09f}, 0.05f),
+                              SdRoundBox(p, {0.66f, 0.64f}, {0.09f, 0.28f}, 0.05f));
+  return std::min(std::max(d, -(plus - 0.08f)), plus);
+}
+
+// The whole picture in view: four corner brackets around a small framed picture.
+float FitView(vec2 p) {
+  const vec2 q = glm::abs(p);  // one corner drawn, mirrored into all four
+  const float bracket = std::min(SdSegment(q, {0.8f, 0.8f}, {0.8f, 0.38f}, 0.09f),
+                                 SdSegment(q, {0.8f, 0.8f}, {0.38f, 0.8f}, 0.09f));
+  return std::min(bracket, SdRoundBox(p, {0.0f, 0.0f}, {0.34f, 0.34f}, 0.08f));
+}
+
+// The upgrade badge: two bold chevrons pointing up, one above the other.
+float DoubleUp(vec2 p) {
+  float d = 1e9f;
+  for (float y : {0.0f, -0.7f}) {
+    d = std::min(d, SdSegment(p, {-0.66f, y + 0.12f}, {0.0f, y + 0.72f}, 0.17f));
+    d = std::min(d, SdSegment(p, {0.66f, y + 0.12f}, {0.0f, y + 0.72f}, 0.17f));
+  }
+  return d;
+}
+
 using Painter = std::function<vec4(vec2)>;
 
 struct SpriteRecipe {
@@ -341,6 +402,11 @@ const std::vector<SpriteRecipe>& Recipes() {
        64, 3.3f},
       {"Brush", [](vec2 p) { return White(Brush(p)); }, 0, 0.0f},
       {"Island", Island, 0, 0.0f},
+      // The upgrade shop: its badge, and one icon for each upgrade (named by the shop's data).
+      {"Upgrade", [](vec2 p) { return White(DoubleUp(p)); }, 0, 0.0f},
+      {"upgrade-speed", [](vec2 p) { return White(SpeedShoe(p)); }, 0, 0.0f},
+      {"upgrade-stack", [](vec2 p) { return White(SheetStack(p)); }, 0, 0.0f},
+      {"upgrade-zoom", [](vec2 p) { return White(FitView(p)); }, 0, 0.0f},
       // A confetti piece: a square with slightly rounded corners, drawn stretched into a strip.
       {"Confetti",
        [](vec2 p) {

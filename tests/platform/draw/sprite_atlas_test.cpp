@@ -23,11 +23,13 @@ const SpriteAtlas& SharedSprites() {
 }
 
 TEST(SpriteAtlasTest, DrawsEveryContractNameInItsOwnArea) {
-  const std::vector<std::string> contract = {
-      "",       "Panel", "Pill",  "Circle",     "Ring",  "Arrow", "Chevron", "Coin", "Lock",
-      "Unlock", "Check", "Trash", "Gear",       "Close", "Play",  "ZoomOut", "Back", "Map",
-      "Star",   "Film",  "Hand",  "BlobShadow", "Floor", "Glow",  "Toggle",  "Knob",
-      "Card",   "Halo",  "Frame", "Brush",      "Island", "GlowRing", "ThinRing", "Confetti"};
+  std::vector<std::string> contract = {
+      "",       "Panel", "Pill",  "Circle",     "Ring",     "Arrow",    "Chevron", "Coin", "Lock",
+      "Unlock", "Check", "Trash", "Gear",       "Close",    "Play",     "ZoomOut", "Back", "Map",
+      "Star",   "Film",  "Hand",  "BlobShadow", "Floor",    "Glow",     "Toggle",  "Knob", "Card",
+      "Halo",   "Frame", "Brush", "Island",     "GlowRing", "ThinRing", "Confetti"};
+  // The upgrade shop's badge and its rows' icons (named in the shop's data).
+  contract.insert(contract.end(), {"Upgrade", "upgrade-speed", "upgrade-stack", "upgrade-zoom"});
   const SpriteAtlas& atlas = SharedSprites();
   for (const std::string& name : contract) {
     SCOPED_TRACE(name);
@@ -92,8 +94,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"Gear", {0.0f, 0.5f}, {0.0f, 0.0f}},   // a hole in the middle
                       ShapeCase{"Lock", {0.0f, -0.7f}, {0.0f, 0.3f}},  // inside the shackle
                       ShapeCase{"Star", {0.0f, 0.8f}, {0.6f, 0.8f}},
-                      ShapeCase{"Coin", {0.0f, 0.0f}, {0.95f, 0.95f}}),
-    [](const auto& info) { return std::string(info.param.name) + std::to_string(info.index); });
+                      ShapeCase{"Coin", {0.0f, 0.0f}, {0.95f, 0.95f}},
+                      ShapeCase{"Upgrade", {0.0f, 0.68f}, {0.0f, -0.9f}},        // pointing up
+                      ShapeCase{"upgrade-speed", {0.8f, -0.3f}, {0.8f, 0.5f}},   // toe right
+                      ShapeCase{"upgrade-speed", {-0.8f, 0.3f}, {-0.8f, 0.6f}},  // lines behind
+                      ShapeCase{
+                          "upgrade-stack", {0.66f, 0.64f}, {-0.66f, 0.64f}},    // "+" on the right
+                      ShapeCase{"upgrade-zoom", {-0.8f, 0.8f}, {-0.6f, 0.6f}},  // a bracket
+                      ShapeCase{"upgrade-zoom", {0.0f, 0.0f}, {0.0f, 0.6f}}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      std::replace(name.begin(), name.end(), '-', '_');  // test names take no dashes
+      return name + std::to_string(info.index);
+    });
 
 TEST(SpriteAtlasTest, ShapesAreWhiteSoTintsShowTrueButTheCoinIsGold) {
   const SpriteFrame& check = SharedSprites().Find("Check");
