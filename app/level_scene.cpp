@@ -307,12 +307,11 @@ GameObject& BuildRecycler(World& world, GameObject& parent, const char* name,
 
 // The upgrade shop's station: a kiosk on a pad whose volume opens the shop after the player has
 // stood in it for a second, with its floating sign (the countdown's ring around the upgrade
-// arrow, a coin badge while something can be bought). Its menu is set once the interface is up.
-GameObject& BuildUpgradeStation(World& world, GameObject& parent, const glm::vec3& position,
-                                const glm::vec3& cameraOffset) {
+// arrow, a coin badge while something can be bought). Its menu is set once the interface is up;
+// the level places it beside its printers.
+GameObject& BuildUpgradeStation(World& world, GameObject& parent, const glm::vec3& cameraOffset) {
   constexpr platform::Color kViolet{0.46f, 0.36f, 0.92f, 1.0f};
   GameObject& root = Child(world, parent, "UpgradeStation", false);
-  root.transform().SetPosition(position);
   auto& station = root.AddComponent<OpenUIPlace>();
   station.CountdownToOpen = 1.0f;
   auto& volume = root.AddComponent<platform::BoxCollider>();
@@ -322,19 +321,19 @@ GameObject& BuildUpgradeStation(World& world, GameObject& parent, const glm::vec
   Child(world, root, "Stand").AddComponent<platform::MeshRenderer>().meshName = "UpgradeStation";
   // The sign floats over the kiosk's far side, clear of the character standing on the pad.
   GameObject& ui = Child(world, root, "UI");
-  ui.transform().SetLocalPosition({0.0f, 2.7f, -0.8f});
+  ui.transform().SetLocalPosition({0.0f, 2.6f, -1.0f});
   station.UI = ui;
   GameObject& canvas = WorldCanvas(world, ui, FacingFollowCamera(cameraOffset));
-  CanvasImage(world, canvas, "Disc", "Circle", {104.0f, 104.0f}, {1.0f, 1.0f, 1.0f, 0.92f});
-  CanvasImage(world, canvas, "Track", "Ring", {122.0f, 122.0f}, {0.0f, 0.0f, 0.0f, 0.12f});
-  auto& filler = CanvasImage(world, canvas, "Countdown", "Ring", {122.0f, 122.0f}, kViolet);
+  CanvasImage(world, canvas, "Disc", "Circle", {84.0f, 84.0f}, {1.0f, 1.0f, 1.0f, 0.92f});
+  CanvasImage(world, canvas, "Track", "Ring", {100.0f, 100.0f}, {0.0f, 0.0f, 0.0f, 0.12f});
+  auto& filler = CanvasImage(world, canvas, "Countdown", "Ring", {100.0f, 100.0f}, kViolet);
   filler.fillMethod = platform::UIImage::FillMethod::Radial360;
   filler.fillAmount = 0.0f;
   station.CountdownFiller = filler;
-  CanvasImage(world, canvas, "Icon", "Upgrade", {64.0f, 64.0f}, kViolet);
+  CanvasImage(world, canvas, "Icon", "Upgrade", {50.0f, 50.0f}, kViolet);
   GameObject& news = Child(world, canvas, "New", false);
   news.AddComponent<platform::RectTransform>().SetSizeDelta({200.0f, 200.0f});
-  CanvasImage(world, news, "Badge", "Coin", {52.0f, 52.0f}, platform::kWhite, {44.0f, 44.0f});
+  CanvasImage(world, news, "Badge", "Coin", {44.0f, 44.0f}, platform::kWhite, {36.0f, 36.0f});
   platform::DoScale(news.transform(), 1.12f, 0.45f)
       .SetEase(platform::Ease::InOutSine)
       .SetLoops(-1, platform::LoopType::Yoyo);
@@ -451,8 +450,7 @@ void BuildLevelScene(World& world, const LevelLayout& layout) {
   gm.PrintersPos = printers;
   gm.Recycler1 = BuildRecycler(world, scene, "Recycler1", layout.recycler1, layout.cameraOffset);
   gm.Recycler2 = BuildRecycler(world, scene, "Recycler2", layout.recycler2, layout.cameraOffset);
-  GameObject& shopStation =
-      BuildUpgradeStation(world, scene, layout.upgradeStation, layout.cameraOffset);
+  GameObject& shopStation = BuildUpgradeStation(world, scene, layout.cameraOffset);
   gm.UpgradeStation = shopStation;
   GameObject& bound = Child(world, scene, "MapBoundCollider");
   // A unit box of 1/52: the level scales it to its bounds plus a margin of about a unit.

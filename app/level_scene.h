@@ -27,8 +27,6 @@ struct LevelLayout {
   glm::vec3 printersPos{0.0f, 0.0f, 3.0f};  ///< first printer row; rows go on along +z
   glm::vec3 recycler1{-7.0f, 0.0f, 3.0f};
   glm::vec3 recycler2{7.0f, 0.0f, 3.0f};
-  /// The upgrade shop's station: under the second recycler, beside the second printer row.
-  glm::vec3 upgradeStation{7.0f, 0.0f, 6.5f};
   glm::vec3 playerStart{0.0f, 0.0f, 1.5f};
   /// The follow camera (the perspective view), behind and above the point it watches a little
   /// ahead of the character; floating interfaces tilt to face it. Its direction is the camera's

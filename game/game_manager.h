@@ -91,7 +91,8 @@ class GameManager : public platform::Behaviour {
   platform::Ref<platform::GameObject> MapBoundCollider;
   platform::Ref<platform::GameObject> Recycler1;
   platform::Ref<platform::GameObject> Recycler2;
-  /// The floor's upgrade shop station (beside the recyclers); part of the playing field.
+  /// The floor's upgrade shop station; the level places it after its printers' rows, and it is
+  /// part of the playing field.
   platform::Ref<platform::GameObject> UpgradeStation;
   /// The level being played: the map's block record, which outlives the level scene.
   Level* CurrentLevel = nullptr;

@@ -208,6 +208,11 @@ void PixelArt::BuildCells(size_t opaque) {
   restoring_ = false;
 }
 
+namespace {
+// The upgrade station's distance outward from the first printer place of its row (world units).
+constexpr float kStationOutward = 2.0f;
+}  // namespace
+
 void PixelArt::BuildPrinters() {
   GameManager* gm = GameManager::instance.get();
   if (!gm || !world().templates().Has(gm->printeReferance)) {
@@ -244,6 +249,14 @@ void PixelArt::BuildPrinters() {
         if (ref) ref->UpdateCounter();
       });
     }
+  }
+  // The upgrade station stands past the outer end of the row after the last printers': in view
+  // under the printers, beside their column, so a walk up from it passes none of them.
+  if (gm->UpgradeStation) {
+    const int used = n == 0 ? 0 : (n - 1) / perRow + 1;
+    const float x = static_cast<float>(perRow) * 0.5f * 2.5f - 1.25f + kStationOutward;
+    const glm::vec3 local(x, 0.0f, static_cast<float>(used) * 3.5f);
+    gm->UpgradeStation->transform().SetPosition(parent ? parent->TransformPoint(local) : local);
   }
 }
 

@@ -57,8 +57,10 @@ constexpr int kReentries = 2;
 // On the way to the upgrade station the character crosses the floor this far on the picture's
 // side of the first printer row, clear of every printer (world units).
 constexpr float kShopLane = 3.0f;
-// Farther than this sideways from the station, the way to it goes around the printers.
+// Farther than this from the station (sideways, or before it), the way to it goes around the
+// printers, this far beyond the outermost one (world units).
 constexpr float kShopDirect = 1.5f;
+constexpr float kShopSide = 2.2f;
 
 // A number label: optional leading '%', then decimal digits. False when it holds no number.
 bool ReadNumber(const std::string& text, int& value) {
@@ -108,6 +110,8 @@ const char* Autopilot::PhaseName(Phase phase) {
       return "to shop";
     case Phase::Shopping:
       return "shopping";
+    case Phase::FromShop:
+      return "from shop";
     case Phase::Done:
       return "done";
   }
@@ -155,6 +159,9 @@ void Autopilot::Update() {
       break;
     case Phase::Shopping:
       Shop();
+      break;
+    case Phase::FromShop:
+      WalkFromShop();
       break;
     case Phase::Done:
       break;
@@ -374,14 +381,16 @@ void Autopilot::Look() {
     // Around the printers: out to the lane on the picture's side, along it, then straight in.
     const glm::vec3 at = CharacterPosition();
     const glm::vec3 goal = station_->transform().position();
+    float side = 0.0f;
+    float lane = 0.0f;
+    ShopWay(side, lane);
     shopLegs_ = 0;
     shopLeg_ = 0;
-    if (std::abs(at.x - goal.x) > kShopDirect) {
-      float lane = goal.z;
-      for (const PrinterView& view : printers_) lane = std::min(lane, view.position.z);
-      lane -= kShopLane;
+    // Down past the printers' nearer end, then across to the station.
+    if (std::abs(at.x - goal.x) > kShopDirect || at.z < goal.z - kShopDirect) {
       shopRoute_[shopLegs_++] = glm::vec3(at.x, 0.0f, std::min(at.z, lane));
-      shopRoute_[shopLegs_++] = glm::vec3(goal.x, 0.0f, lane);
+      shopRoute_[shopLegs_++] = glm::vec3(side, 0.0f, lane);
+      shopRoute_[shopLegs_++] = glm::vec3(side, 0.0f, goal.z);
     }
     shopRoute_[shopLegs_++] = goal;
     shopClosing_ = false;
@@ -635,6 +644,41 @@ bool Autopilot::ShopHasNews() const {
   return station && Shown(station->New);
 }
 
+void Autopilot::ShopWay(float& side, float& lane) const {
+  const glm::vec3 goal = station_ ? station_->transform().position() : glm::vec3(0.0f);
+  lane = goal.z;
+  float left = goal.x;
+  float right = goal.x;
+  for (const PrinterView& view : printers_) {
+    lane = std::min(lane, view.position.z);
+    left = std::min(left, view.position.x);
+    right = std::max(right, view.position.x);
+  }
+  lane -= kShopLane;
+  side = goal.x - left < right - goal.x ? left - kShopSide : right + kShopSide;
+}
+
+void Autopilot::LeaveShop() {
+  shopVisited_ = true;
+  float side = 0.0f;
+  float lane = 0.0f;
+  ShopWay(side, lane);
+  const glm::vec3 at = CharacterPosition();
+  shopLegs_ = 0;
+  shopLeg_ = 0;
+  shopRoute_[shopLegs_++] = glm::vec3(side, 0.0f, at.z);
+  shopRoute_[shopLegs_++] = glm::vec3(side, 0.0f, lane);
+  SetPhase(Phase::FromShop);
+}
+
+void Autopilot::WalkFromShop() {
+  if (shopLeg_ >= shopLegs_) {
+    SetPhase(Phase::Looking);
+    return;
+  }
+  if (SteerTo(shopRoute_[shopLeg_], 0.5f) && ++shopLeg_ == shopLegs_) SetPhase(Phase::Looking);
+}
+
 void Autopilot::WalkToShop() {
   if (!counters_.empty() || !ShopHasNews() || shopLeg_ >= shopLegs_) {
     SetPhase(Phase::Looking);
@@ -685,10 +729,7 @@ void Autopilot::Shop() {
   const bool open = menu && Shown(menu->UI);
   if (!open) {
     // Not open yet (the station's countdown), or closed after the visit.
-    if (shopClosing_ || phaseTime_ > shopPatience) {
-      shopVisited_ = true;
-      SetPhase(Phase::Looking);
-    }
+    if (shopClosing_ || phaseTime_ > shopPatience) LeaveShop();
     return;
   }
   if (shopClosing_) return;  // the panel fades out
@@ -705,8 +746,7 @@ void Autopilot::Shop() {
   if (close && close->Press()) {
     shopClosing_ = true;
   } else if (phaseTime_ > shopPatience * 2.0f) {
-    shopVisited_ = true;  // nothing to press: leave it be
-    SetPhase(Phase::Looking);
+    LeaveShop();  // nothing to press: leave it be
   }
 }
 

@@ -54,6 +54,7 @@ class Autopilot : public platform::Behaviour {
     Recycling,   ///< standing in the recycler until the backpack is empty
     ToShop,      ///< walking to the upgrade station, around the printers
     Shopping,    ///< in the station: buying the cheapest affordable level, then closing
+    FromShop,    ///< back around the printers to the picture's side
     Done,        ///< the end-of-level screen is up; the stick is released
   };
 
@@ -132,8 +133,14 @@ class Autopilot : public platform::Behaviour {
   Recycler* ChooseRecycler();
   /// Something in the shop can be bought now (its station's marker shows).
   bool ShopHasNews() const;
+  /// The way around the printers to and from the station: the x beyond the printers' end
+  /// nearer the station, and the z of the lane on the picture's side of them.
+  void ShopWay(float& side, float& lane) const;
   void WalkToShop();
   void Shop();
+  /// Done in the shop: back around the printers.
+  void LeaveShop();
+  void WalkFromShop();
   /// The shop's shown money button with the lowest price that can be pressed, or null.
   platform::UIButton* CheapestPurchase() const;
   /// The shop panel's close button, or null.
@@ -165,7 +172,7 @@ class Autopilot : public platform::Behaviour {
   // The upgrade station, the way to it (around the printers' rows), and whether it was visited
   // since the last painting trip (one visit a trip).
   platform::Ref<OpenUIPlace> station_;
-  glm::vec3 shopRoute_[3]{};
+  glm::vec3 shopRoute_[4]{};
   int shopLegs_ = 0;
   int shopLeg_ = 0;
   bool shopVisited_ = false;
