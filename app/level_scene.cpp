@@ -131,6 +131,14 @@ platform::UIImage& CanvasImage(World& world, GameObject& parent, const char* nam
   return image;
 }
 
+// A station's trigger volume: `side` units square on the floor, two units high.
+void FloorTrigger(GameObject& object, float side) {
+  auto& volume = object.AddComponent<platform::BoxCollider>();
+  volume.isTrigger = true;
+  volume.size = {side, 2.0f, side};
+  volume.center = {0.0f, 1.0f, 0.0f};
+}
+
 constexpr platform::Color kLabelInk{0.16f, 0.17f, 0.22f, 1.0f};
 constexpr int kPaperPopCapacity = 96;
 
@@ -207,10 +215,7 @@ GameObject& BuildPrinter(World& world, Transform* parent, const glm::vec3& camer
   fade.inside = [owner = platform::Ref<Printer>(printer)] { return owner && owner->infield; };
   BlobShadow::AddTo(world, root, 2.6f);
   root.AddComponent<platform::Outline>().SetEnabled(false);  // the tutorial's highlight
-  auto& volume = root.AddComponent<platform::BoxCollider>();
-  volume.isTrigger = true;
-  volume.size = {2.2f, 2.0f, 2.2f};
-  volume.center = {0.0f, 1.0f, 0.0f};
+  FloorTrigger(root, 2.2f);
   return root;
 }
 
@@ -282,10 +287,7 @@ GameObject& BuildRecycler(World& world, GameObject& parent, const char* name,
   root.transform().SetPosition(position);
   auto& recycler = root.AddComponent<Recycler>();
   recycler.collectTimer = 0.1f;
-  auto& volume = root.AddComponent<platform::BoxCollider>();
-  volume.isTrigger = true;
-  volume.size = {2.5f, 2.0f, 2.5f};
-  volume.center = {0.0f, 1.0f, 0.0f};
+  FloorTrigger(root, 2.5f);
   GameObject& bin = Child(world, root, "Bin");
   bin.AddComponent<platform::MeshRenderer>().meshName = "Recycler";
   // A floating trash icon on a disc, growing while the player is inside (UI's scale); above
@@ -314,10 +316,7 @@ GameObject& BuildUpgradeStation(World& world, GameObject& parent, const glm::vec
   GameObject& root = Child(world, parent, "UpgradeStation", false);
   auto& station = root.AddComponent<OpenUIPlace>();
   station.CountdownToOpen = 1.0f;
-  auto& volume = root.AddComponent<platform::BoxCollider>();
-  volume.isTrigger = true;
-  volume.size = {2.2f, 2.0f, 2.2f};
-  volume.center = {0.0f, 1.0f, 0.0f};
+  FloorTrigger(root, 2.2f);
   Child(world, root, "Stand").AddComponent<platform::MeshRenderer>().meshName = "UpgradeStation";
   // The sign floats over the kiosk's far side, clear of the character standing on the pad.
   GameObject& ui = Child(world, root, "UI");

@@ -358,6 +358,7 @@ void Autopilot::SetPhase(Phase next) {
                       std::to_string(world().time().time) + " s)");
   phase_ = next;
   phaseTime_ = 0.0f;
+  if (next == Phase::Painting) shopVisited_ = false;  // after this trip the shop may be visited
 }
 
 void Autopilot::Look() {
@@ -369,7 +370,6 @@ void Autopilot::Look() {
       colour_ = target_->colorId;
       closeTime_ = 0.0f;
       leaving_ = false;
-      shopVisited_ = false;  // a trip under way: the shop may be visited after it
       SetPhase(Phase::Painting);
     } else {
       recycler_.Reset();
