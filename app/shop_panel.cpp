@@ -224,7 +224,7 @@ void MenuCloser::OnEnable() {
 void MenuCloser::Close() {
   if (closing_) return;
   closing_ = true;
-  platform::Ref<UpgradeContainer> target = menu;
+  platform::Ref<UIMenu> target = menu;
   auto done = [target] {
     if (target) target->Close();
   };

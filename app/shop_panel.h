@@ -14,6 +14,7 @@ namespace platform {
 class World;
 }
 class Upgrade;
+class UIMenu;
 class UpgradeContainer;
 
 namespace app {
@@ -52,7 +53,7 @@ class SpendFlight : public platform::Component {
 /// menu through its station. A second press while it fades does nothing.
 class MenuCloser : public platform::Component {
  public:
-  platform::Ref<::UpgradeContainer> menu;
+  platform::Ref<::UIMenu> menu;
   platform::Ref<platform::CanvasGroup> group;
   platform::Ref<platform::GameObject> card;
   float seconds = 0.16f;
