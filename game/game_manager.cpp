@@ -203,7 +203,8 @@ void GameManager::LoadSave() {
 
 bool GameManager::SaveGame(::PixelArt* level) {
   std::vector<std::pair<std::string, std::string>> entries;
-  ::PixelArt* played = level ? level : (CurrentLevel ? CurrentLevel->CurrentPixelart.get() : nullptr);
+  ::PixelArt* played =
+      level ? level : (CurrentLevel ? CurrentLevel->CurrentPixelart.get() : nullptr);
   if (played) {
     if (auto progress = played->ProgressEntry()) entries.push_back(std::move(*progress));
   }

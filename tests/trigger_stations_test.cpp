@@ -37,8 +37,7 @@ class StationLevel : public ::testing::Test {
   static constexpr float kCountdown = 0.5f;  // 30 frames
 
   void SetUp() override {
-    ASSERT_TRUE(
-        ArtDatabase::instance->AddPicture("row", "Row", LevelFixture::RowPicture("AB")));
+    ASSERT_TRUE(ArtDatabase::instance->AddPicture("row", "Row", LevelFixture::RowPicture("AB")));
     game.Start("row");
     GameManager::instance->CanMove = true;
     MoveTo(kOutside);
@@ -149,7 +148,8 @@ TEST_F(StationLevel, TheMarkerFollowsTheMenusNewsEveryFrame) {
 
 TEST_F(StationLevel, ASecondEntryOrAnExitWhileOutsideChangesNothing) {
   OpenUIPlace& place = MakeStation<OpenUIPlace>();
-  platform::Collider* player = PlayerController::instance->gameObject().GetComponent<platform::Collider>();
+  platform::Collider* player =
+      PlayerController::instance->gameObject().GetComponent<platform::Collider>();
   ASSERT_NE(player, nullptr);
   const glm::vec3 scale = place.UI->transform().localScale();
   place.OnTriggerExit(*player);
