@@ -1,8 +1,10 @@
 // tessera-store-check: reads a data folder's key-value store back the way the next start of the
 // game would find it, and prints one JSON line: whether it opened and is whole, whether every
-// record decodes, the money, the completed pictures and each picture's painted cells.
+// record decodes, the money and what upgrades cost of it, the completed pictures and each
+// picture's painted cells.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -34,7 +36,9 @@ void Usage(FILE* out) {
                "Opens DIR/store.sqlite as the game would (without creating it), checks that the\n"
                "file is whole and that every record decodes, and prints one JSON line:\n"
                "  exists, opened, integrity, decoded, problems (what did not decode),\n"
-               "  money (Save_V2's Money, 0 without a record), completed (Save_V2's Levels),\n"
+               "  money (Save_V2's Money, 0 without a record), upgrade_spending (the prices of\n"
+               "  the upgrade levels bought with money since the last one a video gave: each\n"
+               "  upgrade's last TempRewardedCounter levels), completed (Save_V2's Levels),\n"
                "  painted {ArtId: cells in Art_<ArtId>}, cells {ArtId: cells of the built-in\n"
                "  picture}, painted_total.\n"
                "A missing store is an empty one (a game never started). It holds the data\n"
@@ -177,6 +181,7 @@ int main(int argc, char** argv) {
   if (!opened) problems.push_back("store: " + openError);
   const std::map<std::string, long long> pictureCells = PictureCells();
   int money = 0;
+  long long upgradeSpending = 0;
   std::vector<std::string> completed;
   platform::Json painted = platform::Json::object();
   long long paintedTotal = 0;
@@ -192,6 +197,13 @@ int main(int argc, char** argv) {
         const GameManager::Save save = platform::FromJson<GameManager::Save>(entry.text);
         money = save.Money;
         completed = save.Levels;
+        for (const GameManager::Upgrade& upgrade : save.Upgrades) {
+          GameManager::Upgrade bought = upgrade;
+          for (int n = std::max(upgrade.TempRewardedCounter, 0); n > 0; --n) {
+            bought.UpgradeLevel = upgrade.UpgradeLevel - n;
+            upgradeSpending += bought.Cost();
+          }
+        }
       } else if (isArt) {
         const std::string artId = entry.key.substr(std::strlen(kArtPrefix));
         const PixelArt::ArtSave art = platform::FromJson<PixelArt::ArtSave>(entry.text);
@@ -226,6 +238,7 @@ int main(int argc, char** argv) {
   report["decoded"] = opened && problems.empty();
   report["problems"] = problems;
   report["money"] = money;
+  report["upgrade_spending"] = upgradeSpending;
   report["completed"] = completed;
   report["painted"] = painted;
   report["painted_total"] = paintedTotal;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # tessera-store-check on small data folders: none (an empty store), a store a short game run
-# left (it opens, every record decodes, one coin per stored painted cell, less what the autopilot
-# spent in the upgrade shop), and a store file that
+# left (it opens, every record decodes, one coin per stored painted cell: the money and what the
+# autopilot spent in the upgrade shop), and a store file that
 # is not a database (it does not open: exit 1), and a folder another process holds (exit 4).
 # Usage: store_check_test.sh BUILD_DIR
 set -uo pipefail
@@ -21,7 +21,7 @@ out=$("$CHECK" --data-dir "$WORK/never-started") || fail "a missing store is an 
 "$SIM" --data-dir "$WORK/played" >/dev/null 2>&1 || fail "tessera-sim did not finish its picture"
 out=$("$CHECK" --data-dir "$WORK/played") || fail "a played store does not check: $out"
 [ "$(jq -c '[.opened, .decoded, (.completed | length), (.painted_total > 0),
-             (.money >= 0 and .money <= .painted_total),
+             (.money + .upgrade_spending == .painted_total),
              (.painted[.completed[0]] == .cells[.completed[0]])]' \
   <<<"$out")" = '[true,true,1,true,true,true]' ] || fail "played store reported as $out"
 
