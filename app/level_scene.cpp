@@ -410,6 +410,19 @@ std::vector<GameManager::Upgrade> LoadUpgradeTable(const std::string& path) {
           PlainUpgrade("Zoom Out", 0, 1, 1)};
 }
 
+std::vector<PowerupManager::PowerupClass> LoadPowerupCatalogue(const std::string& path) {
+  if (auto text = platform::files::ReadAllText(path)) {
+    try {
+      return platform::FromJson<std::vector<PowerupManager::PowerupClass>>(*text);
+    } catch (const platform::JsonError& error) {
+      platform::LogError("Powerup catalogue " + path + " cannot be read: " + error.what());
+    }
+  } else {
+    platform::LogError("Powerup catalogue " + path + " is missing");
+  }
+  return {};
+}
+
 void RegisterLevelTemplates(World& world, const LevelLayout& layout) {
   if (!platform::MeshLibrary::Get().Find("Printer")) RegisterLevelMeshes();  // once a process
   auto& templates = world.templates();
@@ -549,6 +562,11 @@ void BuildMapScene(World& world, MapContent content) {
   world.CreateObject("SDKManager").AddComponent<SDKManager>();
   world.CreateObject("KestavAdsService").AddComponent<KestavAdsService>();
   world.CreateObject("Settings").AddComponent<Settings>();
+  // The powerups' manager lives for the run; its catalogue is set before it wakes.
+  GameObject& powerups = world.CreateObject("PowerupManager", nullptr, false);
+  powerups.AddComponent<PowerupManager>().Powerups =
+      LoadPowerupCatalogue(platform::AssetsFolder() + "/config/powerups.json");
+  powerups.SetActive(true);
   if (!platform::Camera::Main(world)) BuildMainCamera(world);
   BuildPersistentInterface(world);
   if (content == MapContent::Full) BuildRateScreen(world);

@@ -8,6 +8,7 @@
 
 #include "app/map_scene.h"
 #include "game/game_manager.h"
+#include "powerups/powerup_manager.h"
 
 namespace platform {
 class Animator;
@@ -37,6 +38,10 @@ struct LevelLayout {
 /// The configured upgrades, read from assets/config/upgrades.json. An unreadable file is logged
 /// and gives the three upgrades with plain values, so a level still starts.
 std::vector<GameManager::Upgrade> LoadUpgradeTable(const std::string& path);
+
+/// The powerup catalogue, read from assets/config/powerups.json. An unreadable file is logged and
+/// gives no kinds: the game plays on without offers.
+std::vector<PowerupManager::PowerupClass> LoadPowerupCatalogue(const std::string& path);
 
 /// The character's body under `figure` (which turns to the running direction, facing +z),
 /// animated from `animator`: the player in a level, the marker on the map.

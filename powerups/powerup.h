@@ -145,7 +145,7 @@ class PaintBomb : public Powerup {
 
   float PaintRadius = 10.0f;
   platform::Ref<platform::Animator> Animator;
-  platform::Ref<ExplodeListener> ExplodeListener;
+  platform::Ref<::ExplodeListener> ExplodeListener;
 
   void Awake() override;  ///< the remote radius
   void Init(platform::Transform& spawnPoint, float time) override;
@@ -153,6 +153,6 @@ class PaintBomb : public Powerup {
   int painted() const { return painted_; }
 
  private:
-  Routine Run(platform::Ref<platform::Transform> spawnPoint);
+  Routine Run(platform::Ref<platform::GameObject> spawnPoint);
   int painted_ = 0;
 };

@@ -45,6 +45,7 @@ class PowerupButton : public platform::Behaviour {
   void ShowFace();
   bool pending_ = false;
   bool visualMade_ = false;
+  bool countsLowered_ = false;  // this offer's take lowered the kind's counters
 };
 
 class PowerupPopup : public platform::Behaviour {

@@ -97,6 +97,7 @@ class PowerupManager : public platform::Behaviour {
   size_t HolderChildren() const;
 
   bool started_ = false;
+  std::string unreadableText_;  // the stored usage text last found unreadable (said once)
   int sceneHandler_ = -1;
   std::vector<platform::Ref<platform::GameObject>> templates_;  // one inactive copy per kind
 };
