@@ -21,6 +21,8 @@
 #include "player/player_controller.h"
 #include "player/printer.h"
 #include "player/recycler.h"
+#include "powerups/powerup_button.h"
+#include "powerups/powerup_manager.h"
 #include "stations/trigger_stations.h"
 #include "stations/upgrade_shop.h"
 
@@ -112,6 +114,8 @@ const char* Autopilot::PhaseName(Phase phase) {
       return "shopping";
     case Phase::FromShop:
       return "from shop";
+    case Phase::ToOffer:
+      return "to offer";
     case Phase::Done:
       return "done";
   }
@@ -135,6 +139,7 @@ void Autopilot::Update() {
   if (phase_ == Phase::Done) SetPhase(Phase::Looking);
   ReadCounters();
   phaseTime_ += world().time().deltaTime;
+  TakeOffers();
   switch (phase_) {
     case Phase::Looking:
       Look();
@@ -162,6 +167,9 @@ void Autopilot::Update() {
       break;
     case Phase::FromShop:
       WalkFromShop();
+      break;
+    case Phase::ToOffer:
+      WalkToOffer();
       break;
     case Phase::Done:
       break;
@@ -376,6 +384,16 @@ void Autopilot::Look() {
       SetPhase(Phase::ToRecycler);
     }
     return;
+  }
+  // A powerup lying on the floor: walked onto while nothing is carried.
+  if (PowerupManager* powerups = PowerupManager::instance.get()) {
+    for (const auto& button : powerups->PowerupButtons) {
+      if (!button || !button->gameObject().activeInHierarchy() || !button->canInteract) continue;
+      if (button->gameObject().GetComponent<platform::RectTransform>()) continue;  // on screen
+      offerTarget_ = button->gameObject();
+      SetPhase(Phase::ToOffer);
+      return;
+    }
   }
   if (!shopVisited_ && ShopHasNews()) {
     // Around the printers: out to the lane on the picture's side, along it, then straight in.
@@ -636,6 +654,60 @@ void Autopilot::Recycle() {
     ++recyclerTurn_;
     recycler_.Reset();
     SetPhase(Phase::ToRecycler);
+  }
+}
+
+bool Autopilot::Helps(const std::string& name) const {
+  if (name == "PaintBomb" || name == "X3Money") return phase_ == Phase::Painting;
+  if (name == "FillAgain") return counters_.empty() && phase_ == Phase::ToPrinter;
+  if (name == "AllColorsInOne" || name == "InfiniteBackpack") return phase_ == Phase::Filling;
+  if (name == "RunMaxSpeed") return phase_ == Phase::ToPrinter || phase_ == Phase::ToRecycler;
+  return true;
+}
+
+bool Autopilot::TakeOffers() {
+  PowerupManager* powerups = PowerupManager::instance.get();
+  if (!powerups) return false;
+  platform::UIButton* press = nullptr;
+  // The popup first: it only comes when its kind is useful.
+  if (PowerupButton* popup = powerups->CurrentPopup.get();
+      popup && popup->gameObject().activeInHierarchy() && popup->canInteract) {
+    if (auto* timed = popup->gameObject().GetComponent<PowerupPopup>(); timed && timed->Button)
+      press = timed->Button.get();
+  }
+  if (!press) {
+    for (const auto& button : powerups->PowerupButtons) {
+      if (!button || !button->canInteract || !button->ConnectedPowerup) continue;
+      if (!button->gameObject().activeInHierarchy()) continue;
+      auto* face = button->gameObject().GetComponent<platform::UIButton>();
+      if (face && Helps(button->ConnectedPowerup->PowerupName)) {
+        press = face;
+        break;
+      }
+    }
+  }
+  if (!press) {
+    offerLooked_ = 0.0f;
+    return false;
+  }
+  offerLooked_ += world().time().unscaledDeltaTime;
+  if (offerLooked_ < offerLookSeconds) return false;
+  offerLooked_ = 0.0f;
+  if (verbose) platform::LogInfo("Autopilot: takes an offer");
+  return press->Press();
+}
+
+void Autopilot::WalkToOffer() {
+  platform::GameObject* target = offerTarget_.get();
+  if (!target || !target->activeInHierarchy() || !counters_.empty() ||
+      phaseTime_ > offerPatience) {
+    offerTarget_.Reset();
+    SetPhase(Phase::Looking);
+    return;
+  }
+  if (SteerTo(target->transform().position(), arriveDistance)) {
+    // On it: the pick-up takes itself (or waits for its video); give it a moment.
+    if (phaseTime_ > offerPatience * 0.5f) SetPhase(Phase::Looking);
   }
 }
 

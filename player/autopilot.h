@@ -3,6 +3,7 @@
 // nothing carried and something affordable in the upgrade shop, walks into its station and buys.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -31,6 +32,8 @@ class UIButton;
 ///  - the upgrade station: position, its marker `New` (something affordable); its shop, once
 ///    open: each row's money button (shown, interactable) with its price label, and the
 ///    panel's close button (the button showing the "Close" icon);
+///  - powerup offers: the popup on screen (its press area), the buttons in the screen holder
+///    and the pick-ups on the floor, each with the kind it offers (its name);
 ///  - the HUD (UIManager::instance): the colour counters under BackpackColorUIParent (their
 ///    number and percentage labels), the gauge (BackpackIdenticator: `UI` shown, `Fill`'s
 ///    amount, `Unlimited` shown) and whether the end-of-level screen (`PaintComplete`) is up;
@@ -38,7 +41,10 @@ class UIButton;
 /// It finds the level, the printers, the recyclers and the joystick by type in the scene, and
 /// keeps time with the frame's clock. It never reads the backpack's lists, the printers' or
 /// recyclers' timers and flags, the colours' records or GameManager's flags, and it writes nothing
-/// but the joystick and presses nothing but the shop's shown buttons.
+/// but the joystick and presses nothing but the shop's and the offers' shown buttons. An offer
+/// is taken when its kind helps now: the bomb and triple coins while painting, the refill with
+/// the backpack emptied, all colours and the big backpack at a printer, the top speed on the way;
+/// a pick-up on the floor is walked onto when nothing is carried.
 ///
 /// The stick maps to the floor as the camera shows it: right runs toward -x, up toward -z.
 /// Papers carried are read off the gauge while it shows (at a printer): one print moves the
@@ -55,6 +61,7 @@ class Autopilot : public platform::Behaviour {
     ToShop,      ///< walking to the upgrade station, around the printers
     Shopping,    ///< in the station: buying the cheapest affordable level, then closing
     FromShop,    ///< back around the printers to the picture's side
+    ToOffer,     ///< walking onto a powerup lying on the floor
     Done,        ///< the end-of-level screen is up; the stick is released
   };
 
@@ -68,6 +75,10 @@ class Autopilot : public platform::Behaviour {
   float shopPatience = 3.0f;
   /// Seconds the open shop is looked at before each press (its pop-in, the prices read).
   float shopLookSeconds = 0.6f;
+  /// Seconds an offer is looked at before it is pressed.
+  float offerLookSeconds = 0.5f;
+  /// Seconds of walking toward a pick-up on the floor before it is given up.
+  float offerPatience = 6.0f;
   /// Seconds without getting closer to the goal before the autopilot side-steps.
   float stuckSeconds = 0.75f;
   /// Log each change of phase (info lines), for watching a run.
@@ -138,6 +149,11 @@ class Autopilot : public platform::Behaviour {
   void ShopWay(float& side, float& lane) const;
   void WalkToShop();
   void Shop();
+  /// Presses the popup or a screen offer whose kind helps now; true when something was pressed.
+  bool TakeOffers();
+  /// Whether taking the kind named `name` helps in the phase the autopilot is in.
+  bool Helps(const std::string& name) const;
+  void WalkToOffer();
   /// Done in the shop: back around the printers.
   void LeaveShop();
   void WalkFromShop();
@@ -178,6 +194,10 @@ class Autopilot : public platform::Behaviour {
   bool shopVisited_ = false;
   bool shopClosing_ = false;
   float shopLooked_ = 0.0f;  // seconds since the shop opened or the last press
+
+  // Offers: how long the one in view has been looked at, and the pick-up walked to.
+  float offerLooked_ = 0.0f;
+  platform::Ref<platform::GameObject> offerTarget_;
 
   // On the way in: on the straight line into the printer; walks out and in again so far.
   bool onLane_ = false;

@@ -166,6 +166,7 @@ void PowerupManager::Withdraw(const std::string& name) {
     object->transform().SetParent(&gm->GameScene->transform(), false);
   object->SetActive(true);
   effect->connectedClass = &entry;
+  ++entry.startedThisRun;
   effect->Init(player->transform(), static_cast<float>(entry.Timer));
   return effect;
 }

@@ -29,6 +29,8 @@ class PowerupManager : public platform::Behaviour {
     bool AddStackOnRewarded = false;
     bool ShowOnLevel = true;
     bool isPopup = false;
+    /// Runs of the kind started in this process (not stored): what a run's report counts.
+    int startedThisRun = 0;
     TESSERA_JSON_RECORD(PowerupClass, Powerup, PowerupName, Description, offeredAmount,
                         popupOffered, FreeUsageAmount, Timer, AddStackOnRewarded, ShowOnLevel,
                         isPopup)

@@ -41,6 +41,7 @@
 #include "platform/storage/storage.h"
 #include "player/autopilot.h"
 #include "player/recycler.h"
+#include "powerups/powerup_manager.h"
 #include "publisher/simulated_ad_client.h"
 
 #ifdef __EMSCRIPTEN__
@@ -91,7 +92,8 @@ void Usage(FILE* out) {
                "                   grayscale_files and says whether the start was resumed in an\n"
                "                   unfinished level; upgrades gives each upgrade's level (the\n"
                "                   autopilot buys in the shop), upgrades_by_picture the levels\n"
-               "                   at each picture's end. --pictures N is the same\n"
+               "                   at each picture's end, powerups_taken the runs of each\n"
+               "                   powerup the autopilot took. --pictures N is the same\n"
                "  --all            play on until every picture is completed: a run on an earlier\n"
                "                   run's --data-dir picks up where it stopped\n"
                "  --verbose        log the autopilot's phases and the game's info lines (by\n"
@@ -544,6 +546,11 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
   summary["resumed"] = resumed;
   summary["rated"] = rated;
   summary["upgrades"] = UpgradeLevels();
+  platform::Json taken = platform::Json::object();
+  if (const PowerupManager* powerups = PowerupManager::instance.get())
+    for (const PowerupManager::PowerupClass& kind : powerups->Powerups)
+      taken[kind.PowerupName] = kind.startedThisRun;
+  summary["powerups_taken"] = std::move(taken);
   summary["upgrades_by_picture"] = std::move(upgradesByPicture);
   summary["money"] = CoinCounter::Currency();
   summary["coins_banked"] = coins.banked();
