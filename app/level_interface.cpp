@@ -194,9 +194,18 @@ void BuildLevelInterface(World& world) {
   BuildProgressNotice(world, ingame);
   uiManager.PowerupButtonHolder = ui::Rect(world, ingame, "PowerupButtonHolder", ui::kLeft,
                                            {ui::kSafeMargin + 60.0f, 0.0f}, {120.0f, 400.0f});
+  // The screen offers, one under another.
+  auto& offers = uiManager.PowerupButtonHolder->AddComponent<UIRowLayout>();
+  offers.vertical = true;
+  offers.cellWidth = 150.0f;
   uiManager.ActivePowerupHolder = ui::Rect(
       world, ingame, "ActivePowerupHolder", ui::kTopLeft,
-      {ui::kSafeMargin, -ui::kSafeMargin - ui::kTopButton - ui::kTopGap}, {120.0f, 300.0f});
+      {ui::kSafeMargin, -ui::kSafeMargin - ui::kTopButton - ui::kTopGap}, {120.0f, 360.0f});
+  // The running effects' badges, one under another from the top.
+  auto& badges = uiManager.ActivePowerupHolder->AddComponent<UIRowLayout>();
+  badges.vertical = true;
+  badges.fromStart = true;
+  badges.cellWidth = 120.0f;
 
   layout::BuildJoystick(world, root);
   BuildDragHint(world, root);

@@ -52,14 +52,21 @@ void UIRowLayout::Arrange() {
         child->gameObject().GetComponent<platform::RectTransform>())
       ++shown;
   if (shown == 0) return;
-  float x = -0.5f * cellWidth * static_cast<float>(shown - 1);
+  float along = -0.5f * cellWidth * static_cast<float>(shown - 1);
+  if (fromStart) {
+    // The first child in the first cell of the object's own rectangle (its top or left end).
+    const auto* own = gameObject().GetComponent<platform::RectTransform>();
+    const glm::vec2 size = own ? own->sizeDelta() : glm::vec2(0.0f);
+    along = -0.5f * ((vertical ? size.y : size.x) - cellWidth);
+  }
   for (platform::Transform* child : transform().children()) {
     if (!child->gameObject().activeSelf()) continue;
     auto* rect = child->gameObject().GetComponent<platform::RectTransform>();
     if (!rect) continue;
-    const glm::vec2 position(x, 0.0f);
+    // A column runs top to bottom.
+    const glm::vec2 position = vertical ? glm::vec2(0.0f, -along) : glm::vec2(along, 0.0f);
     if (rect->anchoredPosition() != position) rect->SetAnchoredPosition(position);
-    x += cellWidth;
+    along += cellWidth;
   }
 }
 

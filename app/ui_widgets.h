@@ -24,12 +24,16 @@ class JoystickVisual : public platform::Component {
   void LateUpdate() override;
 };
 
-/// Lays out the shown children of its object side by side, centred on its pivot, each
-/// `cellWidth` apart; hidden children take no room. Runs after the frame's ticks, so children
-/// shown or hidden this frame are placed before they are drawn.
+/// Lays out the shown children of its object side by side (or, `vertical`, one under another),
+/// centred on its pivot, each `cellWidth` apart; hidden children take no room. Runs after the
+/// frame's ticks, so children shown or hidden this frame are placed before they are drawn.
 class UIRowLayout : public platform::Component {
  public:
   float cellWidth = 120.0f;  ///< reference pixels from one child's centre to the next
+  bool vertical = false;
+  /// From the start of its own rectangle (the top of a column, the left of a row) instead of
+  /// centred.
+  bool fromStart = false;
 
   void LateUpdate() override;
   /// Places the children now.
