@@ -272,7 +272,7 @@ GameObject& BuildGroundButton(World& world, Transform* parent, const glm::vec3& 
   root.AddComponent<PowerupPickup>().button = button;
 
   GameObject& floating = Child(world, root, "Float");
-  floating.transform().SetLocalPosition({0.0f, 0.95f, 0.0f});
+  floating.transform().SetLocalPosition({0.0f, 0.8f, 0.0f});
   floating.AddComponent<Bob>();
   GameObject& canvas = WorldCanvas(world, floating, FacingFollowCamera(cameraOffset));
   GameObject& disc = ui::Rect(world, canvas, "background", ui::kCentre, {0, 0}, glm::vec2(96.0f));

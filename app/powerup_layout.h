@@ -110,7 +110,7 @@ class HueCycle : public platform::Component {
   platform::Ref<platform::SpriteRenderer> sprite;
   float turnsPerSecond = 0.35f;
   float saturation = 0.55f;
-  float alpha = 0.6f;
+  float alpha = 0.75f;
 
   void LateUpdate() override;
 
