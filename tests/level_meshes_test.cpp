@@ -57,6 +57,7 @@ const MeshCase kMeshes[] = {
     {app::kFigureArmMesh, 1, {0.3f, 0.5f, 0.3f}},
     {app::kFigureLegMesh, 1, {0.3f, 0.6f, 0.3f}},
     {app::kFigurePackMesh, 1, {0.7f, 0.7f, 0.8f}},
+    {"PaintBomb", 1, {1.0f, 1.4f, 1.0f}},  // about a cell across, fuse and spark on top
 };
 
 TEST(LevelMeshes, EachIsWellFormedAndFitsWhereItIsUsed) {
@@ -143,6 +144,15 @@ TEST(LevelMeshes, TheyAreHeldTheWayTheirObjectsTurnThem) {
   }
   EXPECT_LE(shop.triangles.size() / 3, 1500u);
   // The coin is centred on its spin axis (y).
+  // The bomb rests on its origin, round about its upright axis, and is cheap to draw.
+  const platform::Mesh& bombMesh = Registered("PaintBomb");
+  const Extent bomb = ExtentOf(bombMesh);
+  EXPECT_NEAR(bomb.min.y, 0.0f, 1e-3f);
+  EXPECT_GT(bomb.max.y, 1.0f) << "the fuse stands above the shell";
+  EXPECT_NEAR(bomb.min.x, -bomb.max.x, 1e-3f);
+  EXPECT_NEAR(bomb.min.z, -bomb.max.z, 1e-3f);
+  EXPECT_GT(bomb.size().x, 0.8f);
+  EXPECT_LT(bombMesh.triangles.size() / 3, 800u);
   const Extent coin = ExtentOf(Registered("Coin"));
   EXPECT_NEAR(coin.min.x, -coin.max.x, 1e-3f);
   EXPECT_NEAR(coin.min.z, -coin.max.z, 1e-3f);

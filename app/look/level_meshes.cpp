@@ -31,6 +31,10 @@ constexpr platform::Color kPackOrange{0.98f, 0.55f, 0.20f, 1.0f};
 constexpr platform::Color kShopViolet{0.55f, 0.38f, 0.95f, 1.0f};
 constexpr platform::Color kShopDeep{0.40f, 0.26f, 0.78f, 1.0f};
 constexpr platform::Color kShopLilac{0.82f, 0.74f, 1.0f, 1.0f};
+constexpr platform::Color kBombDark{0.20f, 0.21f, 0.28f, 1.0f};
+constexpr platform::Color kBombBand{0.46f, 0.49f, 0.60f, 1.0f};
+constexpr platform::Color kFuse{0.78f, 0.66f, 0.46f, 1.0f};
+constexpr platform::Color kSpark{1.0f, 0.86f, 0.30f, 1.0f};
 
 // The carried and flying sheet: a thin slab lying in the x–z plane, a hair above its origin so
 // a sheet on a cell does not cut into the floor.
@@ -261,6 +265,24 @@ std::shared_ptr<platform::Mesh> BuildFigurePack() {
   return b.Build();
 }
 
+// The paint bomb: a round dark shell resting on its origin with a lighter band round its
+// middle, a collar and a short fuse on top, and a bright spark at the fuse's end.
+std::shared_ptr<platform::Mesh> BuildPaintBomb() {
+  MeshBuilder b("PaintBomb");
+  constexpr float kRadius = 0.45f;
+  b.SetColor(kBombDark);
+  b.AddSphere({0.0f, kRadius, 0.0f}, glm::vec3(kRadius), 20, 10);
+  b.SetColor(kBombBand);
+  b.AddTube({0.0f, kRadius, 0.0f}, kRadius - 0.06f, kRadius + 0.015f, 0.12f, 20);
+  b.SetColor(kSlotDark);
+  b.AddCylinder({0.0f, 2.0f * kRadius - 0.01f, 0.0f}, 0.12f, 0.1f, 12, true, false);
+  b.SetColor(kFuse);
+  b.AddCylinder({0.0f, 2.0f * kRadius + 0.12f, 0.0f}, 0.035f, 0.18f, 8, false, false);
+  b.SetColor(kSpark);
+  b.AddSphere({0.0f, 2.0f * kRadius + 0.24f, 0.0f}, glm::vec3(0.07f), 10, 6);
+  return b.Build();
+}
+
 }  // namespace
 
 void RegisterLevelMeshes() {
@@ -277,6 +299,7 @@ void RegisterLevelMeshes() {
   library.Register(kFigureArmMesh, BuildLimb(kFigureArmMesh, 0.36f, 0.075f, kShirt, kSkin));
   library.Register(kFigureLegMesh, BuildLimb(kFigureLegMesh, 0.4f, 0.09f, kTrousers, kTrousers));
   library.Register(kFigurePackMesh, BuildFigurePack());
+  library.Register("PaintBomb", BuildPaintBomb());
 }
 
 }  // namespace app

@@ -41,8 +41,9 @@ void StackSway::LateUpdate() {
   const std::size_t now = backpack ? backpack->PaperTiles.size() : 0;
   if (now > sheets_) {
     world().Get<platform::TweenManager>().Kill(transform());
-    transform().SetLocalScale(restScale_);
-    platform::DoPunchScale(transform(), restScale_ * glm::vec3(0.5f * squash, -squash, 0.5f * squash),
+    const glm::vec3 rest = restScale_ * swell;
+    transform().SetLocalScale(rest);
+    platform::DoPunchScale(transform(), rest * glm::vec3(0.5f * squash, -squash, 0.5f * squash),
                            0.22f, 4, 0.6f);
   }
   sheets_ = now;

@@ -24,6 +24,12 @@ class StackSway : public platform::Component {
   float rockDegrees = 2.2f;            ///< side to side at full run
   float stepsPerSecond = 3.2f;
   float squash = 0.12f;                ///< of the height, when a sheet lands
+  /// The stack's size over its resting one (a powerup swells the backpack for a while).
+  float swell = 1.0f;
+
+  /// The local scale it rests at, unswollen (known once started).
+  glm::vec3 restScale() const { return restScale_; }
+  bool started() const { return started_; }
 
   void Start() override;
   void LateUpdate() override;

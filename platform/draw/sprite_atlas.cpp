@@ -245,6 +245,110 @@ float DoubleUp(vec2 p) {
   return d;
 }
 
+// The paint bomb: a round shell with a shine, a collar at its upper right, a curled fuse and a
+// four-pointed spark at the fuse's end.
+float Bomb(vec2 p) {
+  const vec2 c{-0.14f, -0.18f};
+  const vec2 q = p - c;
+  float shell = SdCircle(p, c, 0.66f);
+  const float angle = std::atan2(q.y, q.x);
+  float shine = Ring(q, 0.44f, 0.075f);
+  if (angle < kShapePi * 0.58f || angle > kShapePi * 0.9f) shine = std::max(shine, 0.05f);
+  shell = std::max(shell, -shine);
+  const vec2 axis = Rotate(p - vec2(0.34f, 0.3f), kShapePi / 4.0f);
+  const float collar = SdRoundBox(axis, {0.0f, 0.0f}, {0.2f, 0.15f}, 0.05f);
+  float fuse = std::min(SdSegment(p, {0.42f, 0.4f}, {0.48f, 0.6f}, 0.075f),
+                        SdSegment(p, {0.48f, 0.6f}, {0.62f, 0.7f}, 0.075f));
+  const vec2 s = p - vec2(0.76f, 0.78f);
+  auto spike = [](vec2 v) {
+    return SdPolygon(v, {{0.0f, 0.24f}, {0.07f, 0.0f}, {0.0f, -0.24f}, {-0.07f, 0.0f}});
+  };
+  const float spark = std::min(spike(s), spike(Rotate(s, kShapePi / 2.0f)));
+  fuse = std::max(fuse, -(spark - 0.06f));
+  return std::min(std::min(std::min(shell, collar), fuse), spark);
+}
+
+// The refill: a sheet with a turned-down corner, a round arrow going about its middle cut out of
+// it.
+float Refill(vec2 p) {
+  float sheet = SdRoundBox(p, {0.0f, 0.0f}, {0.66f, 0.86f}, 0.12f);
+  sheet = std::max(sheet, p.x + p.y - 1.12f);  // the folded corner's cut
+  const float fold = SdPolygon(p, {{0.26f, 0.86f}, {0.66f, 0.46f}, {0.26f, 0.46f}}) - 0.02f;
+  sheet = std::min(std::max(sheet, -(fold - 0.07f)), fold);
+  const vec2 c{0.0f, -0.12f};
+  const vec2 q = p - c;
+  float arc = Ring(q, 0.34f, 0.085f);
+  const float angle = std::atan2(q.y, q.x);
+  if (angle > kShapePi * 0.3f && angle < kShapePi * 0.72f) arc = std::max(arc, 0.05f);
+  // The head at the arc's upper-left end, pointing on round it (clockwise, over the gap).
+  const vec2 out{std::cos(kShapePi * 0.72f), std::sin(kShapePi * 0.72f)};
+  const vec2 along{out.y, -out.x};
+  const vec2 end = c + out * 0.34f;
+  const float head = SdPolygon(p, {end + along * 0.26f, end + out * 0.22f - along * 0.04f,
+                                   end - out * 0.22f - along * 0.04f}) -
+                     0.02f;
+  return std::max(sheet, -std::min(arc, head));
+}
+
+// All colours in one: a rainbow of three concentric arcs standing on the bottom.
+float Rainbow(vec2 p) {
+  const vec2 q = p - vec2(0.0f, -0.5f);
+  float d = 1e9f;
+  for (float r : {0.84f, 0.56f, 0.28f}) d = std::min(d, Ring(q, r, 0.1f));
+  return std::max(d, -q.y);
+}
+
+// The bigger backpack: a bag with a carry loop, side straps and a front pocket, a "+" cut out of
+// it.
+float Backpack(vec2 p) {
+  const float bag = SdRoundBox(p, {0.0f, -0.12f}, {0.6f, 0.74f}, 0.28f);
+  const vec2 loop = p - vec2(0.0f, 0.62f);
+  const float handle = std::max(Ring(loop, 0.2f, 0.08f), -loop.y);
+  const float straps = std::min(SdRoundBox(p, {-0.7f, -0.2f}, {0.12f, 0.38f}, 0.08f),
+                                SdRoundBox(p, {0.7f, -0.2f}, {0.12f, 0.38f}, 0.08f));
+  const float pocket = SdRoundBox(p, {0.0f, -0.5f}, {0.4f, 0.24f}, 0.1f);
+  float d = std::max(bag, -std::max(pocket - 0.05f, -pocket));  // the pocket's seam
+  const float plus = std::min(SdRoundBox(p, {0.0f, 0.08f}, {0.28f, 0.085f}, 0.04f),
+                              SdRoundBox(p, {0.0f, 0.08f}, {0.085f, 0.28f}, 0.04f));
+  d = std::max(d, -plus);
+  return std::min(std::min(d, handle), std::max(straps, -(bag - 0.05f)));
+}
+
+// Top speed: a lightning bolt.
+float Bolt(vec2 p) {
+  return SdPolygon(p, {{0.22f, 0.94f},
+                       {-0.54f, -0.08f},
+                       {-0.04f, -0.08f},
+                       {-0.22f, -0.94f},
+                       {0.56f, 0.14f},
+                       {0.06f, 0.14f}}) -
+         0.04f;
+}
+
+// Triple coins: a coin with a groove round its rim and a "3" cut out of its face, over the edges
+// of two coins stacked under it.
+float CoinThree(vec2 p) {
+  const vec2 c{0.0f, 0.14f};
+  const vec2 q = p - c;
+  float coin = SdCircle(p, c, 0.74f);
+  float marks = Ring(q, 0.6f, 0.04f);
+  // The "3": two arcs open on the left, one above the other, meeting in the middle.
+  for (float y : {0.17f, -0.17f}) {
+    const vec2 a = q - vec2(0.0f, y);
+    float arc = Ring(a, 0.17f, 0.075f);
+    const float angle = std::atan2(a.y, a.x);
+    const bool top = y > 0.0f;
+    if (top ? angle < -kShapePi / 2.0f : angle > kShapePi / 2.0f) arc = std::max(arc, 0.05f);
+    if (std::abs(angle) > kShapePi * 0.8f) arc = std::max(arc, 0.05f);
+    marks = std::min(marks, arc);
+  }
+  coin = std::max(coin, -marks);
+  float stack = 1e9f;
+  for (float y : {-0.66f, -0.86f})
+    stack = std::min(stack, SdRoundBox(p, {0.0f, y}, {0.7f, 0.08f}, 0.08f));
+  return std::min(coin, std::max(stack, -(SdCircle(p, c, 0.74f) - 0.06f)));
+}
+
 using Painter = std::function<vec4(vec2)>;
 
 struct SpriteRecipe {
@@ -407,6 +511,13 @@ const std::vector<SpriteRecipe>& Recipes() {
       {"upgrade-speed", [](vec2 p) { return White(SpeedShoe(p)); }, 0, 0.0f},
       {"upgrade-stack", [](vec2 p) { return White(SheetStack(p)); }, 0, 0.0f},
       {"upgrade-zoom", [](vec2 p) { return White(FitView(p)); }, 0, 0.0f},
+      // The powerups' pictures, one for each kind (named by the kinds' templates).
+      {"powerup-bomb", [](vec2 p) { return White(Bomb(p)); }, 0, 0.0f},
+      {"powerup-refill", [](vec2 p) { return White(Refill(p)); }, 0, 0.0f},
+      {"powerup-rainbow", [](vec2 p) { return White(Rainbow(p)); }, 0, 0.0f},
+      {"powerup-backpack", [](vec2 p) { return White(Backpack(p)); }, 0, 0.0f},
+      {"powerup-speed", [](vec2 p) { return White(Bolt(p)); }, 0, 0.0f},
+      {"powerup-coins", [](vec2 p) { return White(CoinThree(p)); }, 0, 0.0f},
       // A confetti piece: a square with slightly rounded corners, drawn stretched into a strip.
       {"Confetti",
        [](vec2 p) {

@@ -30,6 +30,9 @@ TEST(SpriteAtlasTest, DrawsEveryContractNameInItsOwnArea) {
       "Halo",   "Frame", "Brush", "Island",     "GlowRing", "ThinRing", "Confetti"};
   // The upgrade shop's badge and its rows' icons (named in the shop's data).
   contract.insert(contract.end(), {"Upgrade", "upgrade-speed", "upgrade-stack", "upgrade-zoom"});
+  // The powerups' pictures (named by the kinds' templates).
+  contract.insert(contract.end(), {"powerup-bomb", "powerup-refill", "powerup-rainbow",
+                                   "powerup-backpack", "powerup-speed", "powerup-coins"});
   const SpriteAtlas& atlas = SharedSprites();
   for (const std::string& name : contract) {
     SCOPED_TRACE(name);
@@ -101,7 +104,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{
                           "upgrade-stack", {0.66f, 0.64f}, {-0.66f, 0.64f}},    // "+" on the right
                       ShapeCase{"upgrade-zoom", {-0.8f, 0.8f}, {-0.6f, 0.6f}},  // a bracket
-                      ShapeCase{"upgrade-zoom", {0.0f, 0.0f}, {0.0f, 0.6f}}),
+                      ShapeCase{"upgrade-zoom", {0.0f, 0.0f}, {0.0f, 0.6f}},
+                      ShapeCase{"powerup-bomb", {-0.14f, -0.4f}, {-0.8f, 0.8f}},    // the shell
+                      ShapeCase{"powerup-bomb", {0.76f, 0.78f}, {0.76f, 0.4f}},     // spark above
+                      ShapeCase{"powerup-refill", {-0.5f, 0.6f}, {0.34f, -0.12f}},  // arrow cut out
+                      ShapeCase{"powerup-rainbow", {0.0f, 0.34f}, {0.0f, -0.7f}},   // arcs stand up
+                      ShapeCase{"powerup-rainbow", {0.0f, 0.06f}, {0.0f, -0.45f}},  // hollow centre
+                      ShapeCase{"powerup-backpack", {0.4f, 0.0f}, {0.0f, 0.08f}},   // "+" cut out
+                      ShapeCase{"powerup-speed", {0.0f, 0.0f}, {-0.6f, 0.6f}},
+                      ShapeCase{"powerup-coins", {-0.5f, 0.14f}, {0.17f, 0.31f}}),  // the "3"
     [](const auto& info) {
       std::string name = info.param.name;
       std::replace(name.begin(), name.end(), '-', '_');  // test names take no dashes
