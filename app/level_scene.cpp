@@ -14,6 +14,7 @@
 #include "app/map_scene.h"
 #include "app/map_templates.h"
 #include "app/persistent_interface.h"
+#include "app/powerup_layout.h"
 #include "app/rate_layout.h"
 #include "app/shop_panel.h"
 
@@ -436,6 +437,7 @@ void RegisterLevelTemplates(World& world, const LevelLayout& layout) {
       },
       /*storedActive=*/false);
   templates.Register("Coin", BuildCoin, /*storedActive=*/false);
+  RegisterPowerupTemplates(world, cameraOffset);
   RegisterInterfaceTemplates(world);
   const int printerRow = layout.printerRow;
   templates.Register(
@@ -464,6 +466,7 @@ void BuildLevelScene(World& world, const LevelLayout& layout) {
   gm.Recycler2 = BuildRecycler(world, scene, "Recycler2", layout.recycler2, layout.cameraOffset);
   GameObject& shopStation = BuildUpgradeStation(world, scene, layout.cameraOffset);
   gm.UpgradeStation = shopStation;
+  BuildPowerupPoints(world, scene, gm);
   GameObject& bound = Child(world, scene, "MapBoundCollider");
   // A unit box of 1/52: the level scales it to its bounds plus a margin of about a unit.
   auto& boundBox = bound.AddComponent<platform::BoxCollider>();

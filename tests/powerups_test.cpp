@@ -87,7 +87,7 @@ class PowerupLevel : public ::testing::Test {
 };
 
 TEST_F(PowerupLevel, AnOfferOfTheLeastOfferedKindComesAfterTheStartLevelAndTimesOut) {
-  Remote("PowerupTimeout", "5");
+  manager->powerUpTimeout = 5;
   Kind("PaintBomb").offeredAmount = 2;
   Kind("FillAgain").offeredAmount = 1;
   manager->SavePowerupUsage();  // the store is what each attempt reads
@@ -111,7 +111,7 @@ TEST_F(PowerupLevel, AnOfferOfTheLeastOfferedKindComesAfterTheStartLevelAndTimes
 }
 
 TEST_F(PowerupLevel, NoOfferNorTimeoutWhileTheLevelIsHiddenBehindTheMap) {
-  Remote("PowerupTimeout", "3");
+  manager->powerUpTimeout = 3;
   ThreePicturesDone();
   GameManager::instance->GameScene->SetActive(false);
   RunFor(3.0f);
@@ -163,8 +163,13 @@ TEST_F(PowerupLevel, AVideoTakesTheKindAndAStackedOneStoresAFreeUseOnce) {
   EXPECT_EQ(coins.offeredAmount, 0) << "one offer lowers the counters once";
 }
 
-TEST_F(PowerupLevel, APopupComesOnlyWhenItsKindIsUseful) {
-  Remote("PopupLevelStartDelay", "0");
+// Popups from the start level on, without the start delay.
+class PopupLevel : public PowerupLevel {
+ protected:
+  PopupLevel() : PowerupLevel([] { Remote("PopupLevelStartDelay", "0"); }) {}
+};
+
+TEST_F(PopupLevel, APopupComesOnlyWhenItsKindIsUseful) {
   for (PowerupManager::PowerupClass& kind : manager->Powerups)
     kind.isPopup = kind.PowerupName == "InfiniteBackpack";
   ThreePicturesDone();
@@ -301,7 +306,7 @@ TEST_F(PowerupLevel, OfferConditionsAreFalseWithoutALevelOrABackpack) {
 }
 
 TEST_F(PowerupLevel, AButtonWhoseVideoPlaysOutlivesItsTimeout) {
-  Remote("PowerupTimeout", "2");
+  manager->powerUpTimeout = 2;
   ThreePicturesDone();
   RunFor(0.5f);
   ASSERT_FALSE(manager->PowerupButtons.empty());
