@@ -665,23 +665,41 @@ bool Autopilot::Helps(const std::string& name) const {
   return true;
 }
 
+bool Autopilot::WantsMore(const std::string& name) const {
+  const PowerupManager* powerups = PowerupManager::instance.get();
+  if (!powerups) return true;
+  int least = std::numeric_limits<int>::max();
+  for (const PowerupManager::PowerupClass& kind : powerups->Powerups) {
+    const auto found = taken_.find(kind.PowerupName);
+    least = std::min(least, found == taken_.end() ? 0 : found->second);
+  }
+  const auto mine = taken_.find(name);
+  return (mine == taken_.end() ? 0 : mine->second) <= least;
+}
+
 bool Autopilot::TakeOffers() {
   PowerupManager* powerups = PowerupManager::instance.get();
   if (!powerups) return false;
   platform::UIButton* press = nullptr;
+  std::string kind;
   // The popup first: it only comes when its kind is useful.
   if (PowerupButton* popup = powerups->CurrentPopup.get();
-      popup && popup->gameObject().activeInHierarchy() && popup->canInteract) {
-    if (auto* timed = popup->gameObject().GetComponent<PowerupPopup>(); timed && timed->Button)
+      popup && popup->gameObject().activeInHierarchy() && popup->canInteract &&
+      popup->ConnectedPowerup && WantsMore(popup->ConnectedPowerup->PowerupName)) {
+    if (auto* timed = popup->gameObject().GetComponent<PowerupPopup>(); timed && timed->Button) {
       press = timed->Button.get();
+      kind = popup->ConnectedPowerup->PowerupName;
+    }
   }
   if (!press) {
     for (const auto& button : powerups->PowerupButtons) {
       if (!button || !button->canInteract || !button->ConnectedPowerup) continue;
       if (!button->gameObject().activeInHierarchy()) continue;
-      auto* face = button->gameObject().GetComponent<platform::UIButton>();
-      if (face && Helps(button->ConnectedPowerup->PowerupName)) {
+      const std::string& name = button->ConnectedPowerup->PowerupName;
+      auto* face = button->gameObject().GetComponentInChildren<platform::UIButton>();
+      if (face && face->isActiveAndEnabled() && Helps(name) && WantsMore(name)) {
         press = face;
+        kind = name;
         break;
       }
     }
@@ -693,8 +711,10 @@ bool Autopilot::TakeOffers() {
   offerLooked_ += world().time().unscaledDeltaTime;
   if (offerLooked_ < offerLookSeconds) return false;
   offerLooked_ = 0.0f;
-  if (verbose) platform::LogInfo("Autopilot: takes an offer");
-  return press->Press();
+  if (verbose) platform::LogInfo("Autopilot: takes " + kind);
+  if (!press->Press()) return false;
+  ++taken_[kind];
+  return true;
 }
 
 void Autopilot::WalkToOffer() {

@@ -3,6 +3,7 @@
 // nothing carried and something affordable in the upgrade shop, walks into its station and buys.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,9 @@ class UIButton;
 /// but the joystick and presses nothing but the shop's and the offers' shown buttons. An offer
 /// is taken when its kind helps now: the bomb and triple coins while painting, the refill with
 /// the backpack emptied, all colours and the big backpack at a printer, the top speed on the way;
-/// a pick-up on the floor is walked onto when nothing is carried.
+/// a pick-up on the floor is walked onto when nothing is carried. Like a player trying them all,
+/// it passes on an offer (a popup too) of a kind it has taken more often than another kind of
+/// the catalogue.
 ///
 /// The stick maps to the floor as the camera shows it: right runs toward -x, up toward -z.
 /// Papers carried are read off the gauge while it shows (at a printer): one print moves the
@@ -76,7 +79,7 @@ class Autopilot : public platform::Behaviour {
   /// Seconds the open shop is looked at before each press (its pop-in, the prices read).
   float shopLookSeconds = 0.6f;
   /// Seconds an offer is looked at before it is pressed.
-  float offerLookSeconds = 0.5f;
+  float offerLookSeconds = 0.3f;
   /// Seconds of walking toward a pick-up on the floor before it is given up.
   float offerPatience = 6.0f;
   /// Seconds without getting closer to the goal before the autopilot side-steps.
@@ -198,6 +201,9 @@ class Autopilot : public platform::Behaviour {
   // Offers: how long the one in view has been looked at, and the pick-up walked to.
   float offerLooked_ = 0.0f;
   platform::Ref<platform::GameObject> offerTarget_;
+  std::map<std::string, int> taken_;  // offers pressed, by kind
+  /// Taken no more often than the least taken kind of the catalogue.
+  bool WantsMore(const std::string& name) const;
 
   // On the way in: on the straight line into the printer; walks out and in again so far.
   bool onLane_ = false;
