@@ -197,7 +197,7 @@ void BuildLevelInterface(World& world) {
   // The screen offers, one under another.
   auto& offers = uiManager.PowerupButtonHolder->AddComponent<UIRowLayout>();
   offers.vertical = true;
-  offers.cellWidth = 150.0f;
+  offers.cellWidth = 180.0f;  // a button and its name under it
   uiManager.ActivePowerupHolder = ui::Rect(
       world, ingame, "ActivePowerupHolder", ui::kTopLeft,
       {ui::kSafeMargin, -ui::kSafeMargin - ui::kTopButton - ui::kTopGap}, {120.0f, 360.0f});

@@ -137,9 +137,13 @@ Kind& EffectRoot(World& world, Transform* parent, const EffectLook& look, GameOb
 
 // The bomb: the shell on the floor, the fuse's swell and pulse ("Explode"), and at its end the
 // blast: the listener is told, specks burst out and the shell is gone.
+constexpr float kBombRadius = 3.5f;
+
 GameObject& BuildPaintBomb(World& world, Transform* parent) {
   GameObject* root = nullptr;
   auto& bomb = EffectRoot<PaintBomb>(world, parent, kPaintBombLook, root);
+  // A blast about seven cells across: a good handful of a picture, not most of a small one.
+  bomb.PaintRadius = kBombRadius;
   GameObject& shell = Child(world, *root, "Bomb");
   shell.AddComponent<platform::MeshRenderer>().meshName = "PaintBomb";
   BlobShadow::AddTo(world, shell, 1.0f);
@@ -262,6 +266,8 @@ GameObject& BuildX3Money(World& world, Transform* parent) {
 // A pick-up lying on a floor point: a trigger the runner steps into, and floating over it a
 // coloured disc with the kind's picture, its face (free or a video) and the ring of the time
 // the offer has left, bobbing gently over a soft shadow.
+constexpr float kPickupCanvasScale = 0.017f;
+
 GameObject& BuildGroundButton(World& world, Transform* parent, const glm::vec3& cameraOffset) {
   GameObject& root = world.CreateObject("PowerupButtonGround", parent, false);
   auto& button = root.AddComponent<PowerupButton>();
@@ -275,6 +281,8 @@ GameObject& BuildGroundButton(World& world, Transform* parent, const glm::vec3& 
   floating.transform().SetLocalPosition({0.0f, 0.8f, 0.0f});
   floating.AddComponent<Bob>();
   GameObject& canvas = WorldCanvas(world, floating, FacingFollowCamera(cameraOffset));
+  // As wide as its volume: seen from the follow camera's height over a wide picture too.
+  canvas.transform().SetLocalScale(glm::vec3(kPickupCanvasScale));
   GameObject& disc = ui::Rect(world, canvas, "background", ui::kCentre, {0, 0}, glm::vec2(96.0f));
   button.background = ui::Image(disc, "Circle", platform::kWhite);
   TimeoutRing(world, canvas, canvas, 118.0f, ui::kCard);

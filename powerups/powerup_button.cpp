@@ -39,7 +39,8 @@ void PowerupButton::OnEnable() {
   PowerupManager::PowerupClass* entry = ConnectedPowerup;
   if (!entry) return;
   if (PowerupContent) PowerupContent->text = entry->Description;
-  if (TimerText) TimerText->text = std::to_string(entry->Timer) + " SEC";
+  // A kind that does not last (the bomb, the refill) says no duration.
+  if (TimerText) TimerText->text = entry->Timer > 0 ? std::to_string(entry->Timer) + " SEC" : "";
   ShowFace();
   const PowerupManager* manager = PowerupManager::instance.get();
   const ::Powerup* effect = manager ? manager->TemplateOf(*entry) : nullptr;
