@@ -185,6 +185,20 @@ TEST_F(PopupLevel, APopupComesOnlyWhenItsKindIsUseful) {
   EXPECT_FALSE(manager->CurrentPopup) << "it closes itself after its countdown";
 }
 
+TEST_F(PopupLevel, AKindThatStartedWhileThePopupWaitedIsNotOfferedAgain) {
+  for (PowerupManager::PowerupClass& kind : manager->Powerups)
+    kind.isPopup = kind.PowerupName == "InfiniteBackpack";
+  ThreePicturesDone();
+  RunFor(1.0f);  // the group is formed and waits for a useful moment
+  PowerupManager::PowerupClass& backpack = Kind("InfiniteBackpack");
+  backpack.Timer = 30;
+  ASSERT_NE(manager->StartEffect(backpack), nullptr);
+  PlayerController::Current()->InPrinterFilling = true;
+  RunFor(0.5f);
+  EXPECT_FALSE(manager->CurrentPopup) << "its run is under way";
+  EXPECT_EQ(backpack.popupOffered, 0);
+}
+
 TEST_F(PowerupLevel, EachEffectHasItsResultWhileItRunsAndItsReleaseAfter) {
   GameManager& gm = *GameManager::instance;
   PlayerController& player = *PlayerController::Current();
