@@ -10,6 +10,7 @@
 #include "app/look/level_sheet.h"
 #include "app/look/spinner.h"
 #include "app/look/stack_sway.h"
+#include "app/look/world_canvas.h"
 #include "app/map_overlays.h"
 #include "app/map_scene.h"
 #include "app/map_templates.h"
@@ -94,27 +95,10 @@ GameObject& BuildPaperTile(World& world, Transform* parent) {
   return root;
 }
 
-// The tilt of floating interfaces toward the follow camera: they face +z (the camera's side)
-// and lean back by the camera's pitch, so they read square-on from the perspective view.
-glm::vec3 FacingFollowCamera(const glm::vec3& cameraOffset) {
-  const float pitch = glm::degrees(std::atan2(cameraOffset.y, std::max(cameraOffset.z, 1e-3f)));
-  return {pitch, 180.0f, 0.0f};
-}
-
 // A point `distance` units from a floating interface toward the follow camera (labels sit in
 // front of the interface's images so the images never cover them).
 glm::vec3 TowardCamera(const glm::vec3& cameraOffset, float distance) {
   return glm::normalize(cameraOffset) * distance;
-}
-
-// A world-space canvas under `parent`, laid out in pixel-like units (0.01 world units each).
-GameObject& WorldCanvas(World& world, GameObject& parent, const glm::vec3& facing) {
-  GameObject& canvas = Child(world, parent, "Canvas");
-  canvas.transform().SetLocalEulerAngles(facing);
-  canvas.transform().SetLocalScale(glm::vec3(0.01f));
-  canvas.AddComponent<platform::Canvas>().mode = platform::Canvas::Mode::WorldSpace;
-  canvas.AddComponent<platform::RectTransform>().SetSizeDelta({200.0f, 200.0f});
-  return canvas;
 }
 
 // An image of `size` canvas units centred at `offset` from its parent's centre.

@@ -7,6 +7,7 @@
 
 #include "app/look/blob_shadow.h"
 #include "app/look/stack_sway.h"
+#include "app/look/world_canvas.h"
 #include "app/ui_kit.h"
 #include "app/ui_widgets.h"
 #include "game/game_manager.h"
@@ -53,23 +54,6 @@ constexpr float kBadgeSide = 100.0f;
 
 GameObject& Child(World& world, GameObject& parent, const char* name, bool active = true) {
   return world.CreateObject(name, &parent.transform(), active);
-}
-
-// The tilt of floating interfaces toward the follow camera: they face +z (the camera's side)
-// and lean back by the camera's pitch, so they read square-on from the perspective view.
-glm::vec3 FacingFollowCamera(const glm::vec3& cameraOffset) {
-  const float pitch = glm::degrees(std::atan2(cameraOffset.y, std::max(cameraOffset.z, 1e-3f)));
-  return {pitch, 180.0f, 0.0f};
-}
-
-// A world-space canvas under `parent`, laid out in pixel-like units (0.01 world units each).
-GameObject& WorldCanvas(World& world, GameObject& parent, const glm::vec3& facing) {
-  GameObject& canvas = Child(world, parent, "Canvas");
-  canvas.transform().SetLocalEulerAngles(facing);
-  canvas.transform().SetLocalScale(glm::vec3(0.01f));
-  canvas.AddComponent<platform::Canvas>().mode = platform::Canvas::Mode::WorldSpace;
-  canvas.AddComponent<platform::RectTransform>().SetSizeDelta({200.0f, 200.0f});
-  return canvas;
 }
 
 // A radial ring that empties as an offer's time runs out, over a faint track.
