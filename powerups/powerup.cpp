@@ -303,7 +303,6 @@ platform::Routine FillAgain::Run() {
       const glm::vec3 apex = (start + slot) * 0.5f + glm::vec3(0.0f, paper_flight::kApex, 0.0f);
       group->PaperTiles.push_back(paper);
       backpack->PaperTiles.push_back(paper);
-      delivered_.push_back(colour->id);
       object->SetActive(true);
       platform::DoLocalPath(sheet, {start, apex, slot}, paper_flight::kSeconds,
                             paper_flight::kPathResolution);
@@ -408,7 +407,6 @@ platform::Routine PaintBomb::Run(platform::Ref<platform::GameObject> spawnPoint)
       platform::DoScale(sheet, glm::vec3(1.0f), 0.2f);
       art.StartRoutine(art.DisableTileAnimator(sheetRef));
     }
-    ++painted_;
     art.PaintTile(*cell, false);
   }
   Finished();

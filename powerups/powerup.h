@@ -120,12 +120,9 @@ class FillAgain : public Powerup {
 
   void Init(platform::Transform& spawnPoint, float time) override;
   bool Condution() override;
-  /// Sheets delivered in this run, by colour id (for tests and the look).
-  const std::vector<int>& delivered() const { return delivered_; }
 
  private:
   Routine Run();
-  std::vector<int> delivered_;
 };
 
 /// Tells when the bomb's explosion animation reaches its blast.
@@ -149,10 +146,7 @@ class PaintBomb : public Powerup {
 
   void Awake() override;  ///< the remote radius
   void Init(platform::Transform& spawnPoint, float time) override;
-  /// Cells painted by this bomb (for tests and the look).
-  int painted() const { return painted_; }
 
  private:
   Routine Run(platform::Ref<platform::GameObject> spawnPoint);
-  int painted_ = 0;
 };

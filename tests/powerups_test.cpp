@@ -285,14 +285,12 @@ TEST_F(PowerupLevel, TheRefillFillsEachColourToItsNeedNeverTheFirstTwice) {
   Pack().LastColorClass = &first;
   art->ReturningHome = true;
   EXPECT_TRUE(dynamic_cast<FillAgain*>(manager->TemplateOf(Kind("FillAgain")))->Condution());
-  FillAgain* refill = dynamic_cast<FillAgain*>(manager->StartEffect(Kind("FillAgain")));
-  ASSERT_NE(refill, nullptr);
-  const std::vector<int>* delivered = &refill->delivered();
-  std::vector<int> copy;
-  for (int i = 0; i < 600 && refill && !refill->finished(); ++i) {
-    copy = *delivered;
-    game.driver.Step(1);
-  }
+  // A Ref: the effect's object goes when it has finished.
+  platform::Ref<FillAgain> refill(
+      dynamic_cast<FillAgain*>(manager->StartEffect(Kind("FillAgain"))));
+  ASSERT_TRUE(refill);
+  for (int i = 0; i < 600 && refill; ++i) game.driver.Step(1);
+  EXPECT_FALSE(refill) << "it ends once every colour it took has what it needs";
   RunFor(0.5f);
   // Each colour at most its unpainted cells, the first colour in one run of sheets.
   for (const auto& colour : art->ColorClasses) {
