@@ -447,6 +447,11 @@ void PowerupPickup::OnTriggerEnter(platform::Collider& other) {
   if (PowerupButton* target = button.get()) target->Run();
 }
 
+void OfferTimeout::Start() {
+  if (const PowerupManager* manager = PowerupManager::instance.get())
+    timeoutSeconds = static_cast<float>(manager->powerUpTimeout);
+}
+
 void OfferTimeout::Update() {
   standSeconds += world().time().deltaTime;
   if (platform::UIImage* image = ring.get()) {

@@ -39,13 +39,14 @@ class PowerupPickup : public platform::Component {
 };
 
 /// The ring of an offer that does not stand for ever: counts the seconds it has been shown and
-/// fills `ring` with the share of `timeoutSeconds` left.
+/// fills `ring` with the share of `timeoutSeconds` left (the offers' timeout once it starts).
 class OfferTimeout : public platform::Component {
  public:
   platform::Ref<platform::UIImage> ring;
   float standSeconds = 0.0f;
   float timeoutSeconds = 60.0f;
 
+  void Start() override;
   void Update() override;
 };
 
