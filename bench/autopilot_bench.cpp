@@ -1,9 +1,14 @@
-// One simulated frame of a level the autopilot is painting, on pictures of 32², 128² and 256²
-// cells, with the heap allocations of frames in which no printer prints counted through a
-// replaced global operator new.
+// Frames of a played level on pictures of 32² to 512² cells: the autopilot painting, the stick
+// held while carrying the colour of the most clusters, and standing on a half-painted picture;
+// each with the heap allocations of its frames (counted through a replaced global operator new)
+// and the 99th percentile of its frame times. And the heap a fully painted level holds per cell.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -24,7 +29,10 @@
 #include "platform/core/world.h"
 #include "platform/image/image.h"
 #include "platform/storage/storage.h"
+#include "platform/input/joystick.h"
 #include "player/autopilot.h"
+#include "player/backpack.h"
+#include "player/player_controller.h"
 #include "player/printer.h"
 #include "scratch_data_folder.h"
 
@@ -130,6 +138,34 @@ struct PilotedGame {
   }
 };
 
+// The wall time of each measured frame, for the 99th percentile.
+class FrameTimes {
+ public:
+  explicit FrameTimes(size_t frames) { us_.reserve(frames); }
+  void Add(std::chrono::steady_clock::duration frame) {
+    if (us_.size() < us_.capacity())
+      us_.push_back(std::chrono::duration<double, std::micro>(frame).count());
+  }
+  double P99() {
+    if (us_.empty()) return 0.0;
+    const size_t at = std::min(us_.size() - 1, us_.size() * 99 / 100);
+    std::nth_element(us_.begin(), us_.begin() + static_cast<std::ptrdiff_t>(at), us_.end());
+    return us_[at];
+  }
+
+ private:
+  std::vector<double> us_;
+};
+
+// Runs one frame, timed and with its allocations counted; returns the allocations.
+long long MeasuredFrame(platform::World& world, FrameTimes& times) {
+  const long long before = gAllocations.load(std::memory_order_relaxed);
+  const auto start = std::chrono::steady_clock::now();
+  world.RunFrame(platform::Time::kFixedStep);
+  times.Add(std::chrono::steady_clock::now() - start);
+  return gAllocations.load(std::memory_order_relaxed) - before;
+}
+
 void BM_AutopilotFrame(benchmark::State& state) {
   UseScratchDataFolder();
   const int side = static_cast<int>(state.range(0));
@@ -149,12 +185,11 @@ void BM_AutopilotFrame(benchmark::State& state) {
   long long walkAllocations = 0;  // frames with neither a print nor a painted cell
   long long walkFrames = 0;
   const int paintedBefore = game->Painted();
+  FrameTimes times(kFrames);
   for (auto _ : state) {
     const float timers = game->TimerSum();
     const int painted = game->Painted();
-    const long long before = gAllocations.load(std::memory_order_relaxed);
-    game->world.RunFrame(platform::Time::kFixedStep);
-    const long long allocations = gAllocations.load(std::memory_order_relaxed) - before;
+    const long long allocations = MeasuredFrame(game->world, times);
     if (game->TimerSum() < timers) continue;  // a print: a new sheet, its tweens and routine
     ++quietFrames;
     quietAllocations += allocations;
@@ -168,13 +203,154 @@ void BM_AutopilotFrame(benchmark::State& state) {
       walkFrames ? static_cast<double>(walkAllocations) / static_cast<double>(walkFrames) : 0.0;
   state.counters["cells_painted"] = game->Painted() - paintedBefore;
   state.counters["cells"] = static_cast<double>(game->level.CurrentPixelart->tiles().size());
+  state.counters["frame_p99_us"] = times.P99();
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_AutopilotFrame)
     ->Arg(32)
     ->Arg(128)
     ->Arg(256)
+    ->Arg(512)
     ->Iterations(kFrames)
     ->Unit(benchmark::kMicrosecond);
+
+// The colour of the picture with the most clusters.
+PixelArt::ColorClass* MostClusters(PixelArt& art) {
+  PixelArt::ColorClass* best = nullptr;
+  for (const auto& colour : art.ColorClasses)
+    if (!best || colour->ColorGroupsList.size() > best->ColorGroupsList.size()) best = colour.get();
+  return best;
+}
+
+// The stick held (down the floor, away from the picture, into the field's edge) while the
+// backpack carries a full load of the colour with the most clusters, printed at its printer:
+// every one of its clusters has its arrow on screen.
+void BM_CarryFrame(benchmark::State& state) {
+  UseScratchDataFolder();
+  const int side = static_cast<int>(state.range(0));
+  auto game = std::make_unique<PilotedGame>();
+  if (!StartBenchLevel(game->world, game->level, "bench-carry-" + std::to_string(side),
+                       BlockPicture(side))) {
+    state.SkipWithError("the level could not be started");
+    return;
+  }
+  GameManager::instance->CanMove = true;
+  PixelArt& art = *game->level.CurrentPixelart;
+  PixelArt::ColorClass* colour = MostClusters(art);
+  PlayerController* player = PlayerController::Current();
+  if (!colour || !colour->Printer || !player || !player->Backpack) {
+    state.SkipWithError("no printer or player");
+    return;
+  }
+  // Every printer open, as late in a picture.
+  for (const auto& c : art.ColorClasses)
+    if (c->Printer) c->Printer->Lock = false;
+  player->transform().SetPosition(colour->Printer->transform().position());
+  Backpack& pack = *player->Backpack;
+  for (int i = 0; i < 60 * 20 && static_cast<int>(pack.PaperTiles.size()) < pack.BackpackCapacity;
+       ++i)
+    game->world.RunFrame(platform::Time::kFixedStep);
+  if (pack.PaperTiles.empty()) {
+    state.SkipWithError("the printer printed nothing");
+    return;
+  }
+  platform::Joystick* stick = game->world.FindObjectOfType<platform::Joystick>();
+  stick->Steer({0.0f, -1.0f});
+  game->driver.RunFor(2.0f);  // out of the printer and against the field's edge
+  long long allocations = 0;
+  FrameTimes times(kFrames);
+  for (auto _ : state) allocations += MeasuredFrame(game->world, times);
+  stick->Release();
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  state.counters["frame_p99_us"] = times.P99();
+  state.counters["clusters"] = static_cast<double>(colour->ColorGroupsList.size());
+  state.counters["carried"] = static_cast<double>(pack.PaperTiles.size());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CarryFrame)
+    ->Arg(32)
+    ->Arg(128)
+    ->Arg(256)
+    ->Arg(512)
+    ->Iterations(kFrames)
+    ->Unit(benchmark::kMicrosecond);
+
+// Every other cell: half a picture painted, spread over all of it.
+std::vector<int> HalfTheCells(int side) {
+  std::vector<int> ids;
+  ids.reserve(static_cast<size_t>(side) * static_cast<size_t>(side) / 2);
+  for (int i = 0; i < side * side; i += 2) ids.push_back(i);
+  return ids;
+}
+
+// Standing still on a picture half painted, with nothing carried, over a minute of frames: every
+// periodic job (the saves, the camera's look for virtual cameras) falls in it.
+void BM_PaintedFrame(benchmark::State& state) {
+  UseScratchDataFolder();
+  const int side = static_cast<int>(state.range(0));
+  auto game = std::make_unique<PilotedGame>();
+  if (!StartBenchLevel(game->world, game->level, "bench-painted-" + std::to_string(side),
+                       BlockPicture(side), HalfTheCells(side))) {
+    state.SkipWithError("the level could not be started");
+    return;
+  }
+  GameManager::instance->CanMove = true;
+  game->driver.RunFor(2.0f);
+  long long allocations = 0;
+  FrameTimes times(kFrames);
+  for (auto _ : state) allocations += MeasuredFrame(game->world, times);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  state.counters["frame_p99_us"] = times.P99();
+  state.counters["painted"] = game->Painted();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PaintedFrame)
+    ->Arg(32)
+    ->Arg(128)
+    ->Arg(256)
+    ->Arg(512)
+    ->Iterations(kFrames)
+    ->Unit(benchmark::kMicrosecond);
+
+// The heap a level holds per cell once every cell is painted (its progress restored whole), over
+// what the game held before the level was built.
+void BM_LevelMemory(benchmark::State& state) {
+  UseScratchDataFolder();
+  const int side = static_cast<int>(state.range(0));
+  std::vector<int> every(static_cast<size_t>(side) * static_cast<size_t>(side));
+  for (size_t i = 0; i < every.size(); ++i) every[i] = static_cast<int>(i);
+  double bytesPerCell = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto game = std::make_unique<PilotedGame>();
+    BootBenchScenes(game->world);  // the scenes without the level: the baseline
+    platform::Image picture = BlockPicture(side);
+    state.ResumeTiming();
+    malloc_trim(0);
+    const size_t before = mallinfo2().uordblks;
+    if (!BuildBenchLevel(game->world, game->level, "bench-memory-" + std::to_string(side),
+                         std::move(picture), every)) {
+      state.SkipWithError("the level could not be started");
+      return;
+    }
+    game->driver.Step(2);
+    const size_t after = mallinfo2().uordblks;
+    bytesPerCell = static_cast<double>(after > before ? after - before : 0) /
+                   static_cast<double>(every.size());
+    state.PauseTiming();
+    game.reset();
+    state.ResumeTiming();
+  }
+  state.counters["bytes_per_cell"] = bytesPerCell;
+}
+BENCHMARK(BM_LevelMemory)
+    ->Arg(32)
+    ->Arg(128)
+    ->Arg(256)
+    ->Arg(512)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
