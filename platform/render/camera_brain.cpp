@@ -2,6 +2,7 @@
 // camera once a frame after every tick.
 #include "platform/render/camera_brain.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/world.h"
@@ -10,17 +11,28 @@
 
 namespace platform {
 
+namespace {
+
+// The virtual cameras of a world that have woken, in waking order.
+struct VirtualCameras : WorldService {
+  std::vector<VirtualCamera*> cameras;
+};
+
+}  // namespace
+
+void VirtualCamera::Awake() {
+  world().Get<VirtualCameras>().cameras.push_back(this);
+}
+
+void VirtualCamera::OnDestroy() {
+  auto& cameras = world().Get<VirtualCameras>().cameras;
+  cameras.erase(std::remove(cameras.begin(), cameras.end(), this), cameras.end());
+}
+
 VirtualCamera* CameraBrain::PickLive() {
-  if (known_.empty() || ++sinceScan_ >= rescanFrames) {
-    sinceScan_ = 0;
-    known_.clear();
-    for (VirtualCamera* found : world().FindObjectsOfType<VirtualCamera>(true))
-      known_.emplace_back(found);
-  }
   VirtualCamera* best = nullptr;
-  for (const Ref<VirtualCamera>& known : known_) {
-    VirtualCamera* candidate = known.get();
-    if (!candidate || !candidate->isActiveAndEnabled()) continue;
+  for (VirtualCamera* candidate : world().Get<VirtualCameras>().cameras) {
+    if (!candidate->isActiveAndEnabled()) continue;
     if (!best || candidate->priority > best->priority) best = candidate;
   }
   return best;

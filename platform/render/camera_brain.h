@@ -15,7 +15,7 @@ namespace platform {
 class Camera;
 
 /// Sits on the main camera's object. Each late tick it picks the live virtual camera (active
-/// and enabled, highest priority; the first created wins a tie) and poses the camera as that
+/// and enabled, highest priority; the first woken wins a tie) and poses the camera as that
 /// virtual camera says:
 ///  - without `follow`: the virtual camera object's world position and rotation;
 ///  - with `follow`: a damped copy of the target's position plus `followOffset`, looking at the
@@ -35,11 +35,9 @@ class CameraBrain : public Component {
 
   /// The virtual camera in charge now (null when none is live).
   VirtualCamera* live() const { return live_.get(); }
-  /// The highest-priority live virtual camera in the world. Virtual cameras are looked up in
-  /// the world once every rescanFrames frames (a level holds many objects); switching one of
-  /// those on or off counts at once, a newly created one within that many frames.
+  /// The highest-priority live virtual camera in the world, from the world's list of virtual
+  /// cameras: a new one counts from its waking, a destroyed one no more.
   VirtualCamera* PickLive();
-  int rescanFrames = 30;
   bool blending() const { return blending_; }
   /// The next change of live camera takes its pose at once, without a blend (a view that would
   /// look wrong half-way, such as leaving an orthographic overview).
@@ -54,8 +52,6 @@ class CameraBrain : public Component {
   static Pose PoseOf(const VirtualCamera& virtualCamera, const glm::vec3& target);
 
  private:
-  std::vector<Ref<VirtualCamera>> known_;
-  int sinceScan_ = 0;
   Ref<VirtualCamera> live_;
   glm::vec3 target_{0.0f};  // damped follow target of the live camera
   Pose from_;               // the camera's pose when the blend began

@@ -86,6 +86,11 @@ class VirtualCamera : public Component {
   Ref<GameObject> follow;
   glm::vec3 followOffset{0.0f, 10.0f, -8.0f};
   static constexpr float kDefaultBlendSeconds = 1.5f;
+
+  /// Listed with its world's virtual cameras from its waking to its destruction (the brain
+  /// looks there, not through every object of the world).
+  void Awake() override;
+  void OnDestroy() override;
 };
 
 /// The floor of a picture as one drawn layer: a grid of cells whose tint, number and laid paper

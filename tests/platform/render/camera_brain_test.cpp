@@ -162,11 +162,11 @@ TEST_F(CameraBrainTest, AProjectionOverrideKeepsTheLensWhileThePoseStillFollows)
   (void)first;
 }
 
-TEST_F(CameraBrainTest, AVirtualCameraCreatedLaterIsFoundWithinTheRescanAndDestroyedOnesAreLetGo) {
+TEST_F(CameraBrainTest, AVirtualCameraCreatedLaterIsFoundAtOnceAndDestroyedOnesAreLetGo) {
   Virtual("First", 10, {0, 0, 0});
   driver.Step();
   platform::VirtualCamera& later = Virtual("Later", 20, {6, 0, 0});
-  driver.Step(brain->rescanFrames);
+  driver.Step();
   EXPECT_EQ(brain->live(), &later);
   world.Destroy(later.gameObject());
   driver.Step(2);
