@@ -43,8 +43,8 @@ namespace {
 // Runs `hook` on each component that is live, started and active; a component whose class
 // does not override the hook drops out of the list for good. Components added during the pass
 // wait for the next frame.
-template <class Hook, class Flag>
-void TickList(std::vector<Component*>& list, Hook hook, Flag flag) {
+template <class Hook, class Flag, class Slot>
+void TickList(std::vector<Component*>& list, Hook hook, Flag flag, Slot slot) {
   const size_t count = list.size();
   size_t holes = 0;
   for (size_t i = 0; i < count; ++i) {
@@ -60,8 +60,10 @@ void TickList(std::vector<Component*>& list, Hook hook, Flag flag) {
     }
     hook(*c);
   }
-  if (holes > 64 && holes * 2 > list.size())
+  if (holes > 64 && holes * 2 > list.size()) {
     list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+    for (size_t i = 0; i < list.size(); ++i) slot(*list[i]) = i;  // their new places
+  }
 }
 
 }  // namespace
@@ -72,7 +74,8 @@ void World::RunUpdates() {
       [](Component& c) {
         if (c.started_ && c.isActiveAndEnabled()) c.Update();
       },
-      [](Component& c) { return c.ticks_; });
+      [](Component& c) { return c.ticks_; },
+      [](Component& c) -> std::size_t& { return c.updateSlot_; });
 }
 
 void World::RunLateUpdates() {
@@ -81,7 +84,8 @@ void World::RunLateUpdates() {
       [](Component& c) {
         if (c.started_ && c.isActiveAndEnabled()) c.LateUpdate();
       },
-      [](Component& c) { return c.lateTicks_; });
+      [](Component& c) { return c.lateTicks_; },
+      [](Component& c) -> std::size_t& { return c.lateSlot_; });
 }
 
 }  // namespace platform

@@ -199,6 +199,10 @@ class Component : public Object {
   bool destroyQueued_ = false;
   bool ticks_ = true;
   bool lateTicks_ = true;
+  // Where the component stands in the world's update and late-update lists: its removal is
+  // then one store, not a search of both lists.
+  std::size_t updateSlot_ = 0;
+  std::size_t lateSlot_ = 0;
 };
 
 /// A named node of the scene: active flag, a Transform, components, tag and layer.

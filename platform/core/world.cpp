@@ -52,7 +52,9 @@ GameObject& World::CreateObject(std::string name, Transform* parent, bool active
 }
 
 void World::RegisterComponent(Component& c) {
+  c.updateSlot_ = updaters_.size();
   updaters_.push_back(&c);
+  c.lateSlot_ = lateUpdaters_.size();
   lateUpdaters_.push_back(&c);
 }
 
@@ -99,8 +101,11 @@ void World::DestroyComponentNow(Component& c) {
   }
   routines_->StopAllOwnedBy(c);
   if (c.awoken_) c.OnDestroy();
-  std::replace(updaters_.begin(), updaters_.end(), &c, static_cast<Component*>(nullptr));
-  std::replace(lateUpdaters_.begin(), lateUpdaters_.end(), &c, static_cast<Component*>(nullptr));
+  // A slot holds the component still unless the list dropped it (it does not tick).
+  if (c.updateSlot_ < updaters_.size() && updaters_[c.updateSlot_] == &c)
+    updaters_[c.updateSlot_] = nullptr;
+  if (c.lateSlot_ < lateUpdaters_.size() && lateUpdaters_[c.lateSlot_] == &c)
+    lateUpdaters_[c.lateSlot_] = nullptr;
 }
 
 // Children first, then the object itself, so an OnDestroy may still look at its parent.
