@@ -33,12 +33,32 @@ platform::Bounds CellSquare(const Tile& tile) {
 // A cell is visible when its square is in the camera's view. `cluster` holds every square the
 // cluster ever had (it only loses cells), so a cluster wholly off-screen costs one test.
 bool AnyCellVisible(const PixelArt::ColorGroups& group, const platform::Bounds& cluster,
-                    const platform::Camera& camera) {
-  const auto planes = camera.FrustumPlanes();
-  if (!platform::Camera::IsVisible(planes, cluster)) return false;
+                    const platform::Camera::View& view) {
+  if (!view.IsVisible(cluster)) return false;
   for (const Tile* tile : group.Tiles)
-    if (platform::Camera::IsVisible(planes, CellSquare(*tile))) return true;
+    if (view.IsVisible(CellSquare(*tile))) return true;
   return false;
+}
+
+// The main camera's view of this frame, taken by the first arrow that asks: every arrow of
+// the frame projects with the same matrices.
+struct ArrowsView : platform::WorldService {
+  int frame = -1;
+  const platform::Camera* camera = nullptr;
+  platform::Camera::View view;
+};
+
+const platform::Camera::View* FrameView(platform::World& world) {
+  ArrowsView& shared = world.Get<ArrowsView>();
+  const platform::Camera* camera = platform::Camera::Main(world);
+  if (!camera) return nullptr;
+  const int frame = world.time().frameCount;
+  if (shared.frame != frame || shared.camera != camera) {
+    shared.frame = frame;
+    shared.camera = camera;
+    shared.view = camera->CurrentView();
+  }
+  return &shared.view;
 }
 
 }  // namespace
@@ -73,14 +93,14 @@ void ColorDirection::Update() {
   const glm::vec3 point =
       distance > kArrowReach ? from + (target - from) * kArrowReach / distance : target;
 
-  const platform::Camera* camera = platform::Camera::Main(world());
-  if (!camera) return;
-  const glm::vec3 screenPoint = camera->WorldToScreenPoint(point);
+  const platform::Camera::View* view = FrameView(world());
+  if (!view) return;
+  const glm::vec3 screenPoint = view->WorldToScreenPoint(point);
   // The HUD is a screen-space canvas: one world unit per pixel from the bottom-left corner.
   transform().SetPosition({screenPoint.x, screenPoint.y, 0.0f});
 
   const glm::vec3 arrow = transform().position();
-  const glm::vec3 character = camera->WorldToScreenPoint(from);
+  const glm::vec3 character = view->WorldToScreenPoint(from);
   const float angle = std::atan2(arrow.y - character.y, arrow.x - character.x) * kDegreesPerRadian;
   // The pointer rests pointing up the screen.
   if (Direction) Direction->transform().SetEulerAngles({0.0f, 0.0f, angle - 90.0f});
@@ -102,6 +122,6 @@ void ColorDirection::Update() {
         first = false;
       }
     }
-    Holder->SetActive(!AnyCellVisible(*conntectedColorGroup, clusterBox_, *camera));
+    Holder->SetActive(!AnyCellVisible(*conntectedColorGroup, clusterBox_, *view));
   }
 }

@@ -139,6 +139,23 @@ Ray Camera::ScreenPointToRay(const glm::vec3& screen) const {
   return ViewportPointToRay(ScreenToViewportPoint(screen));
 }
 
+Camera::View Camera::CurrentView() const {
+  View view;
+  view.worldToCamera = worldToCameraMatrix();
+  view.projection = projectionMatrix();
+  view.planes = FrustumPlanes();
+  view.pixelWidth = pixelWidth;
+  view.pixelHeight = pixelHeight;
+  return view;
+}
+
+glm::vec3 Camera::View::WorldToScreenPoint(const glm::vec3& world) const {
+  const glm::vec4 inView = worldToCamera * glm::vec4(world, 1.0f);
+  const glm::vec3 ndc = DivideByW(projection * inView);
+  return glm::vec3((ndc.x * 0.5f + 0.5f) * static_cast<float>(pixelWidth),
+                   (ndc.y * 0.5f + 0.5f) * static_cast<float>(pixelHeight), -inView.z);
+}
+
 std::array<Plane, 6> Camera::FrustumPlanes() const {
   // Gribb-Hartmann: in clip space a point is inside when -w <= x, y, z <= w, so each plane is
   // the last row of the clip matrix plus or minus one of the first three.

@@ -96,6 +96,20 @@ class Camera : public Component {
   /// tagged "MainCamera"; null when there is none.
   static Camera* Main(World& world);
 
+  /// The camera's matrices and view volume as they are now, computed once: for the many
+  /// projections of one frame (the camera's pose walks its object's ancestors each time).
+  struct View {
+    glm::mat4 worldToCamera{1.0f};
+    glm::mat4 projection{1.0f};
+    std::array<Plane, 6> planes{};
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+    /// As Camera::WorldToScreenPoint, with these matrices.
+    glm::vec3 WorldToScreenPoint(const glm::vec3& world) const;
+    bool IsVisible(const Bounds& bounds) const { return Camera::IsVisible(planes, bounds); }
+  };
+  View CurrentView() const;
+
  private:
   glm::mat4 override_{1.0f};
   bool hasOverride_ = false;
