@@ -596,9 +596,11 @@ bool PixelArt::SettlePaper(Tile& tile) {
   const int row = tile.TileId / width_;
   const int column = tile.TileId - row * width_;
   layer->SetPaper(column, row, true, colour);
+  // The floor draws the settled sheet from now on: its objects go, so a painted cell costs the
+  // frames nothing and holds no objects (the floor keeps its colour).
   if (sheet) {
-    SetActive(sheet->TileSkinnedMesh, false);
-    if (platform::MeshRenderer* still = sheet->TileStaticMesh.get()) still->SetEnabled(false);
+    world().Destroy(sheet->gameObject());
+    tile.paper.Reset();
   }
   return true;
 }

@@ -37,7 +37,9 @@ void Tile::Init() {
     GameManager* gm = GameManager::instance.get();
     const std::string sheetTemplate = gm ? gm->tileReferance : std::string("PaperTile");
     platform::Templates& templates = level.world().templates();
-    if (templates.Has(sheetTemplate)) {
+    // With a floor layer a restored sheet is at rest from the start: the floor shows it and no
+    // sheet object is made for it.
+    if (!level.SettlePaper(*this) && templates.Has(sheetTemplate)) {
       platform::GameObject* object = templates.Instantiate(sheetTemplate, &level.transform());
       if (PaperTile* sheet = object ? object->GetComponent<PaperTile>() : nullptr) {
         object->transform().SetLocalPosition(localPosition);
@@ -46,8 +48,6 @@ void Tile::Init() {
         if (ColorClass) sheet->PaperColor = ColorClass->Color;
         object->SetActive(true);
         paper = sheet;
-        // A restored sheet is at rest from the start: the floor shows it at once.
-        level.SettlePaper(*this);
         level.StartRoutine(level.DisableTileAnimator(paper));
       }
     }

@@ -123,12 +123,11 @@ TEST_F(CellFloorTest, APaintedCellShowsItsPaperOnceTheSheetHasLandedAndCarriedSh
   EXPECT_FALSE(FloorCell(art, cell).hasPaper);
   EXPECT_TRUE(laid->TileSkinnedMesh->activeInHierarchy());
 
+  const platform::Ref<PaperTile> settled(laid);
   game.driver.RunFor(1.0f);
   EXPECT_TRUE(FloorCell(art, cell).hasPaper);
   EXPECT_EQ(FloorCell(art, cell).paper, red->Color);
-  EXPECT_FALSE(laid->TileSkinnedMesh->activeSelf());
-  EXPECT_FALSE(laid->TileStaticMesh->enabled());
-  EXPECT_TRUE(laid->gameObject().activeInHierarchy()) << "the sheet stays on its cell";
+  EXPECT_FALSE(settled) << "the floor draws the sheet: its objects go";
   for (int column : {0, 2}) EXPECT_FALSE(FloorOf(art).cell(column, 0).hasPaper);
   // The sheet still in the backpack is drawn as a mesh.
   EXPECT_TRUE(papers.front()->TileSkinnedMesh->activeInHierarchy());
@@ -150,17 +149,11 @@ TEST_F(CellFloorTest, APictureReopenedWithSavedProgressShowsItsPaperFromTheStart
     EXPECT_TRUE(cell.present);
     if (!restored) continue;
     EXPECT_EQ(cell.paper, tile.ColorClass->Color);
-    ASSERT_NE(tile.paper.get(), nullptr);
-    EXPECT_FALSE(tile.paper->TileStaticMesh->enabled()) << "the floor draws it";
+    EXPECT_EQ(tile.paper.get(), nullptr) << "the floor draws it: no sheet object is made";
   }
-  // When the restored sheets' animators are switched off a second later, they stay hidden.
+  EXPECT_TRUE(art.gameObject().GetComponentsInChildren<PaperTile>(true).empty());
   game.driver.RunFor(1.5f);
-  for (int id : {0, 4}) {
-    const Tile& tile = *art.TileById(id);
-    EXPECT_TRUE(FloorCell(art, tile).hasPaper);
-    EXPECT_FALSE(tile.paper->TileStaticMesh->enabled());
-    EXPECT_FALSE(tile.paper->TileSkinnedMesh->activeSelf());
-  }
+  for (int id : {0, 4}) EXPECT_TRUE(FloorCell(art, *art.TileById(id)).hasPaper);
 }
 
 }  // namespace

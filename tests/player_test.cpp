@@ -210,7 +210,7 @@ TEST_F(PlayerTest, TwoPapersOverThreeCellsPaintTheFirstTwoEntered) {
       [&] { return player().transform().position().x < art.TileAt(2, 0)->position().x - 0.5f; },
       2.0f));
   stick().Release();
-  game.driver.Step(60);
+  game.driver.Step(30);  // landed, not yet settled into the floor
 
   Tile& first = *art.TileAt(0, 0);
   Tile& second = *art.TileAt(1, 0);
@@ -278,14 +278,13 @@ TEST_F(PlayerTest, EnteringACellFliesTheSheetOverTheHalfwayPointWithItsLook) {
   EXPECT_GT(glm::length(fromCell), 0.5f);  // the sheet did come from elsewhere
 
   // A second after the entry the sheet settles: the floor layer draws it in its colour from
-  // then on, and the sheet's own meshes are hidden (the sheet stays on its cell).
+  // then on, and the sheet's objects go (a painted cell holds none).
   const platform::CellFloor& floor = *art.floor();
   EXPECT_FALSE(floor.cell(1, 0).hasPaper) << "not while it still moves";
+  const platform::Ref<PaperTile> sheet(paper);
   game.driver.RunFor(1.0f);
-  EXPECT_FALSE(paper->Animator->enabled());
-  EXPECT_FALSE(paper->TileStaticMesh->enabled());
-  EXPECT_FALSE(paper->TileSkinnedMesh->activeSelf());
-  EXPECT_TRUE(paper->gameObject().activeSelf());
+  EXPECT_FALSE(sheet) << "the floor draws it now";
+  EXPECT_EQ(cell.paper.get(), nullptr);
   EXPECT_TRUE(floor.cell(1, 0).hasPaper);
   EXPECT_EQ(floor.cell(1, 0).paper, a->Color);
   EXPECT_FALSE(floor.cell(0, 0).hasPaper);
