@@ -329,14 +329,19 @@ void BM_LevelMemory(benchmark::State& state) {
     platform::Image picture = BlockPicture(side);
     state.ResumeTiming();
     malloc_trim(0);
-    const size_t before = mallinfo2().uordblks;
+    // Blocks from the heap's arena and the large ones mapped on their own.
+    auto held = [] {
+      const struct mallinfo2 info = mallinfo2();
+      return info.uordblks + info.hblkhd;
+    };
+    const size_t before = held();
     if (!BuildBenchLevel(game->world, game->level, "bench-memory-" + std::to_string(side),
                          std::move(picture), every)) {
       state.SkipWithError("the level could not be started");
       return;
     }
     game->driver.Step(2);
-    const size_t after = mallinfo2().uordblks;
+    const size_t after = held();
     bytesPerCell = static_cast<double>(after > before ? after - before : 0) /
                    static_cast<double>(every.size());
     state.PauseTiming();
