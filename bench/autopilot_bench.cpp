@@ -285,7 +285,7 @@ std::vector<int> HalfTheCells(int side) {
 }
 
 // Standing still on a picture half painted, with nothing carried, over a minute of frames: every
-// periodic job (the saves, the camera's look for virtual cameras) falls in it.
+// periodic job (the level's saves among them) falls in it.
 void BM_PaintedFrame(benchmark::State& state) {
   UseScratchDataFolder();
   const int side = static_cast<int>(state.range(0));
