@@ -35,11 +35,11 @@ constexpr platform::Color kGreyed{0.72f, 0.74f, 0.78f, 1.0f};
 constexpr platform::Color kVideoBlue{0.36f, 0.45f, 0.98f, 1.0f};
 
 // The rows, top to bottom: the record each shows and its accent.
-struct RowSpec {
+struct ShopRowKind {
   const char* upgrade;
   platform::Color accent;
 };
-constexpr RowSpec kRows[] = {
+constexpr ShopRowKind kRows[] = {
     {"Speed", {0.26f, 0.60f, 0.98f, 1.0f}},
     {"Stack Size", {0.98f, 0.58f, 0.22f, 1.0f}},
     {"Zoom Out", {0.58f, 0.42f, 0.95f, 1.0f}},
@@ -98,16 +98,16 @@ GameObject& VideoButton(World& world, GameObject& row, Upgrade& shopRow) {
   return video;
 }
 
-void BuildRow(World& world, GameObject& card, const RowSpec& spec, float y, UpgradeContainer& menu,
+void BuildRow(World& world, GameObject& card, const ShopRowKind& kind, float y, UpgradeContainer& menu,
               SpendFlight& flight) {
-  GameObject& row = ui::Rect(world, card, spec.upgrade, ui::kTop, {0.0f, y}, kRow);
+  GameObject& row = ui::Rect(world, card, kind.upgrade, ui::kTop, {0.0f, y}, kRow);
   ui::Image(row, "Panel", kRowFill);
   auto& shopRow = row.AddComponent<Upgrade>();
-  shopRow.UpgradeName = spec.upgrade;
+  shopRow.UpgradeName = kind.upgrade;
 
   GameObject& disc = ui::Rect(world, row, "IconDisc", ui::kLeft, {0.5f, 0.5f}, {76.0f, 0.0f},
                               glm::vec2(kIcon), true);
-  ui::Image(disc, "Circle", spec.accent);
+  ui::Image(disc, "Circle", kind.accent);
   ui::Shadow(disc, {0.0f, 0.0f, 0.0f, 0.18f}, {0.0f, -4.0f});
   GameObject& icon =
       ui::Rect(world, disc, "UpgradeIcon", ui::kCentre, {0.0f, 0.0f}, glm::vec2(70.0f));
@@ -122,7 +122,7 @@ void BuildRow(World& world, GameObject& card, const RowSpec& spec, float y, Upgr
   GameObject& name = ui::Rect(world, row, "UpgradeName", ui::kLeft, {0.0f, 0.5f},
                               {kTextLeft, 40.0f}, {kTextWidth, 56.0f}, true);
   shopRow.UpgradeNameText =
-      ui::Text(name, spec.upgrade, 42.0f, ui::kSlate, platform::UIText::Align::Left);
+      ui::Text(name, kind.upgrade, 42.0f, ui::kSlate, platform::UIText::Align::Left);
   GameObject& effect = ui::Rect(world, row, "UpgradeEffect", ui::kLeft, {0.0f, 0.5f},
                                 {kTextLeft, -8.0f}, {kTextWidth, 44.0f}, true);
   auto& effectText = ui::Text(effect, "", 28.0f, ui::kMuted, platform::UIText::Align::Left);
@@ -130,7 +130,7 @@ void BuildRow(World& world, GameObject& card, const RowSpec& spec, float y, Upgr
                                {200.0f, 18.0f}, true);
   ui::Image(track, "Pill", kTrack);
   GameObject& fill = ui::Stretch(world, track, "LevelFill");
-  auto& filler = ui::Image(fill, "Pill", spec.accent);
+  auto& filler = ui::Image(fill, "Pill", kind.accent);
   filler.fillMethod = platform::UIImage::FillMethod::Horizontal;
   filler.fillAmount = 0.0f;
   shopRow.UpgradeMultiplierFiller = filler;
@@ -271,8 +271,8 @@ UpgradeContainer& BuildUpgradeShop(World& world, GameObject& root) {
   auto& flight = flightObject.AddComponent<SpendFlight>();
   flightObject.AddComponent<platform::AudioSource>().clip = platform::AudioClip::Synthesize("coin");
   float y = kFirstRowY;
-  for (const RowSpec& spec : kRows) {
-    BuildRow(world, card, spec, y, menu, flight);
+  for (const ShopRowKind& kind : kRows) {
+    BuildRow(world, card, kind, y, menu, flight);
     y -= kRowStep;
   }
   for (int i = 0; i < kFlyingCoins; ++i) {
