@@ -98,8 +98,8 @@ GameObject& VideoButton(World& world, GameObject& row, Upgrade& shopRow) {
   return video;
 }
 
-void BuildRow(World& world, GameObject& card, const ShopRowKind& kind, float y, UpgradeContainer& menu,
-              SpendFlight& flight) {
+void BuildRow(World& world, GameObject& card, const ShopRowKind& kind, float y,
+              UpgradeContainer& menu, SpendFlight& flight) {
   GameObject& row = ui::Rect(world, card, kind.upgrade, ui::kTop, {0.0f, y}, kRow);
   ui::Image(row, "Panel", kRowFill);
   auto& shopRow = row.AddComponent<Upgrade>();
