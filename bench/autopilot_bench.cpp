@@ -166,6 +166,17 @@ long long MeasuredFrame(platform::World& world, FrameTimes& times) {
   return gAllocations.load(std::memory_order_relaxed) - before;
 }
 
+// Runs the benchmark's frames in `world` and reports their allocations and 99th percentile.
+void MeasureFrames(benchmark::State& state, platform::World& world) {
+  long long allocations = 0;
+  FrameTimes times(kFrames);
+  for (auto _ : state) allocations += MeasuredFrame(world, times);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  state.counters["frame_p99_us"] = times.P99();
+  state.SetItemsProcessed(state.iterations());
+}
+
 void BM_AutopilotFrame(benchmark::State& state) {
   UseScratchDataFolder();
   const int side = static_cast<int>(state.range(0));
@@ -257,16 +268,10 @@ void BM_CarryFrame(benchmark::State& state) {
   platform::Joystick* stick = game->world.FindObjectOfType<platform::Joystick>();
   stick->Steer({0.0f, -1.0f});
   game->driver.RunFor(2.0f);  // out of the printer and against the field's edge
-  long long allocations = 0;
-  FrameTimes times(kFrames);
-  for (auto _ : state) allocations += MeasuredFrame(game->world, times);
+  MeasureFrames(state, game->world);
   stick->Release();
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(allocations) / static_cast<double>(state.iterations());
-  state.counters["frame_p99_us"] = times.P99();
   state.counters["clusters"] = static_cast<double>(colour->ColorGroupsList.size());
   state.counters["carried"] = static_cast<double>(pack.PaperTiles.size());
-  state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_CarryFrame)
     ->Arg(32)
@@ -297,14 +302,8 @@ void BM_PaintedFrame(benchmark::State& state) {
   }
   GameManager::instance->CanMove = true;
   game->driver.RunFor(2.0f);
-  long long allocations = 0;
-  FrameTimes times(kFrames);
-  for (auto _ : state) allocations += MeasuredFrame(game->world, times);
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(allocations) / static_cast<double>(state.iterations());
-  state.counters["frame_p99_us"] = times.P99();
+  MeasureFrames(state, game->world);
   state.counters["painted"] = game->Painted();
-  state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PaintedFrame)
     ->Arg(32)

@@ -41,24 +41,23 @@ bool AnyCellVisible(const PixelArt::ColorGroups& group, const platform::Bounds& 
 }
 
 // The main camera's view of this frame, taken by the first arrow that asks: every arrow of
-// the frame projects with the same matrices.
+// the frame projects with the same matrices, and the main camera is looked up once.
 struct ArrowsView : platform::WorldService {
   int frame = -1;
-  const platform::Camera* camera = nullptr;
+  bool seen = false;  // a main camera was there this frame
   platform::Camera::View view;
 };
 
 const platform::Camera::View* FrameView(platform::World& world) {
   ArrowsView& shared = world.Get<ArrowsView>();
-  const platform::Camera* camera = platform::Camera::Main(world);
-  if (!camera) return nullptr;
   const int frame = world.time().frameCount;
-  if (shared.frame != frame || shared.camera != camera) {
+  if (shared.frame != frame) {
     shared.frame = frame;
-    shared.camera = camera;
-    shared.view = camera->CurrentView();
+    const platform::Camera* camera = platform::Camera::Main(world);
+    shared.seen = camera != nullptr;
+    if (camera) shared.view = camera->CurrentView();
   }
-  return &shared.view;
+  return shared.seen ? &shared.view : nullptr;
 }
 
 }  // namespace
