@@ -85,32 +85,53 @@ void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
   SetLocalRotation(EulerToQuat(degrees));
 }
 
-const glm::mat4& Transform::localToWorldMatrix() const {
-  if (dirty_) {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) *
-                      glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1.0f), localScale_);
-    world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
-    dirty_ = false;
+void Transform::Refresh() const {
+  if (!dirty_) return;
+  const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) *
+                          glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1.0f), localScale_);
+  if (parent_) {
+    parent_->Refresh();
+    world_ = parent_->world_ * local;
+    worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+    worldScale_ = parent_->worldScale_ * localScale_;
+  } else {
+    world_ = local;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
   }
+  dirty_ = false;
+  inverseDirty_ = true;
+}
+
+const glm::mat4& Transform::localToWorldMatrix() const {
+  Refresh();
   return world_;
+}
+const glm::mat4& Transform::worldToLocalMatrix() const {
+  Refresh();
+  if (inverseDirty_) {
+    inverse_ = glm::inverse(world_);
+    inverseDirty_ = false;
+  }
+  return inverse_;
 }
 
 glm::vec3 Transform::position() const { return glm::vec3(localToWorldMatrix()[3]); }
 glm::quat Transform::rotation() const {
-  return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+  Refresh();
+  return worldRotation_;
 }
 glm::vec3 Transform::lossyScale() const {
-  return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+  Refresh();
+  return worldScale_;
 }
 glm::vec3 Transform::eulerAngles() const { return QuatToEuler(rotation()); }
 
 void Transform::SetPosition(const glm::vec3& p) {
-  SetLocalPosition(parent_ ? glm::vec3(glm::inverse(parent_->localToWorldMatrix()) *
-                                       glm::vec4(p, 1.0f))
-                           : p);
+  SetLocalPosition(parent_ ? glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(p, 1.0f)) : p);
 }
 void Transform::SetRotation(const glm::quat& q) {
-  SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+  SetLocalRotation(parent_ ? glm::conjugate(parent_->rotation()) * q : q);
 }
 void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
 void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
@@ -128,7 +149,7 @@ glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
   return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.0f));
 }
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
-  return glm::vec3(glm::inverse(localToWorldMatrix()) * glm::vec4(p, 1.0f));
+  return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1.0f));
 }
 
 bool Transform::IsChildOf(const Transform& other) const {

@@ -106,12 +106,13 @@ class Transform {
   void LookAt(const glm::vec3& target, const glm::vec3& worldUp = glm::vec3(0, 1, 0));
 
   const glm::mat4& localToWorldMatrix() const;
-  glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+  /// The inverse of localToWorldMatrix, kept until the placement changes.
+  const glm::mat4& worldToLocalMatrix() const;
   glm::vec3 TransformPoint(const glm::vec3& p) const;
   glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
   glm::vec3 TransformDirection(const glm::vec3& d) const { return rotation() * d; }
   glm::vec3 InverseTransformDirection(const glm::vec3& d) const {
-    return glm::inverse(rotation()) * d;
+    return glm::conjugate(rotation()) * d;
   }
 
   Transform* parent() const { return parent_; }
@@ -134,6 +135,8 @@ class Transform {
   friend class World;
   void MarkDirty();
   void Detach();
+  // Brings the cached world placement up to date (after a change here or above).
+  void Refresh() const;
 
   GameObject* owner_;
   Transform* parent_ = nullptr;
@@ -141,8 +144,13 @@ class Transform {
   glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
+  // World placement, worked out again only when this or an ancestor moved.
   mutable glm::mat4 world_{1.0f};
+  mutable glm::mat4 inverse_{1.0f};
+  mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable glm::vec3 worldScale_{1.0f};
   mutable bool dirty_ = true;
+  mutable bool inverseDirty_ = true;
 };
 
 /// Behaviour attached to a GameObject. Lifecycle, in this order for each component:
