@@ -38,9 +38,9 @@ constexpr platform::Color kJoystickKnob{1.0f, 1.0f, 1.0f, 0.92f};
 
 GameObject& BuildColorDirection(World& world, platform::Transform* parent) {
   GameObject& root = world.CreateObject("ColorDirection", parent, false);
-  // A point: the arrow is placed by its world position, in screen pixels.
+  // A point: each arrow stamps this look at its screen point.
   root.AddComponent<platform::RectTransform>().SetSizeDelta(glm::vec2(0.0f));
-  auto& arrow = root.AddComponent<ColorDirection>();
+  auto& arrow = root.AddComponent<ColorDirectionLook>();
   GameObject& holder = ui::Rect(world, root, "Holder", ui::kCentre, {0, 0}, glm::vec2(kArrowBadge));
   arrow.Holder = holder;
   // The pointer turns around the badge's centre; its arrow sits at the badge's rim.

@@ -44,9 +44,9 @@ void SetActive(const platform::Ref<platform::GameObject>& object, bool value) {
   if (object) object->SetActive(value);
 }
 
-void SetArrowsActive(const std::vector<platform::Ref<ColorDirection>>& arrows, bool value) {
-  for (const auto& arrow : arrows)
-    if (arrow) arrow->gameObject().SetActive(value);
+void SetArrowsActive(const std::vector<ColorDirection*>& arrows, bool value) {
+  for (ColorDirection* arrow : arrows)
+    if (arrow) arrow->SetActive(value);
 }
 
 }  // namespace
@@ -506,8 +506,7 @@ void PixelArt::PaintTile(Tile& tile, bool newpaint) {
     if (found != group->Tiles.end()) group->Tiles.erase(found);
     tile.ColorGroup = nullptr;  // a painted cell belongs to no group
     // The emptied cluster's own arrow goes; the colour's other clusters keep pointing.
-    if (group->Tiles.empty() && group->ColorDirection)
-      group->ColorDirection->gameObject().SetActive(false);
+    if (group->Tiles.empty() && group->ColorDirection) group->ColorDirection->SetActive(false);
   }
 
   Backpack* backpack = PlayerController::CurrentBackpack();

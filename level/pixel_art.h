@@ -30,7 +30,7 @@ struct PixelArtColorGroups {
   std::vector<Tile*> Tiles;
   glm::vec3 center{0.0f};            ///< running sum of the members' world x and z
   glm::vec3 centercalculated{0.0f};  ///< the members' mean position, y = 0
-  platform::Ref<::ColorDirection> ColorDirection;
+  ::ColorDirection* ColorDirection = nullptr;
 };
 
 /// The cells of one colour by local position, for neighbour look-up. Backed by the level's

@@ -33,15 +33,15 @@ class UIManager : public platform::Behaviour {
   platform::Ref<::BackpackIdenticator> BackpackIdenticator;
   platform::Ref<platform::GameObject> Return;   ///< button: leave the whole-picture view
   platform::Ref<platform::GameObject> Bigview;  ///< button: enter the whole-picture view
-  std::vector<platform::Ref<::ColorDirection>> ColorDirections;
+  std::vector<::ColorDirection*> ColorDirections;  ///< drawn by DirectionArrows
   std::string ColorDirection = "ColorDirection";  ///< template name of a colour arrow
-  /// Where copies of the arrow template go (the template's parent in the scene).
+  /// Where the arrows are drawn (the object of their DirectionArrows).
   platform::Ref<platform::GameObject> ColorDirectionParent;
   std::string BackpackColorUIRef = "BackpackColorUI";  ///< template name
   /// Where copies of the counter template go (the template's parent in the scene).
   platform::Ref<platform::GameObject> BackpackColorUIParent;
   std::vector<platform::Ref<BackpackColorUI>> BackpackColorUis;
-  std::vector<platform::Ref<::ColorDirection>> RecylceDirection;
+  std::vector<::ColorDirection*> RecylceDirection;
 
   void Awake() override;
   /// Shows the return-to-map button once a picture has been completed; for a new player's

@@ -60,19 +60,15 @@ Backpack::BackpackColor* Backpack::AddBackpackColor(PixelArt::ColorClass* colorC
       DiscardUntracked(world(), *copy, ui->BackpackColorUIRef);
     }
   }
+  DirectionArrows& arrows = DirectionArrows::Of(*ui);
   for (const auto& cluster : colorClass->ColorGroupsList) {
-    platform::GameObject* copy =
-        InactiveCopy(world(), ui->ColorDirection, ui->ColorDirectionParent);
-    if (!copy) continue;
-    if (::ColorDirection* arrow = copy->GetComponent<::ColorDirection>()) {
-      cluster->ColorDirection = arrow;
-      arrow->connectedColorClass = colorClass;
-      arrow->conntectedColorGroup = cluster.get();
-      ui->ColorDirections.push_back(arrow);
-      copy->SetActive(true);
-    } else {
-      DiscardUntracked(world(), *copy, ui->ColorDirection);
-    }
+    ::ColorDirection* arrow = arrows.Create();
+    if (!arrow) break;  // no look to draw arrows with
+    cluster->ColorDirection = arrow;
+    arrow->connectedColorClass = colorClass;
+    arrow->AssignGroup(cluster.get());
+    ui->ColorDirections.push_back(arrow);
+    arrow->SetActive(true);
   }
   return group;
 }
@@ -87,15 +83,16 @@ void Backpack::RemoveBackpackColor(BackpackColor* backpackColor) {
   PixelArt::ColorClass* colorClass = group->ColorClass;
 
   if (UIManager* ui = UIManager::instance.get()) {
+    DirectionArrows& directions = DirectionArrows::Of(*ui);
     auto& arrows = ui->ColorDirections;
-    for (auto it = arrows.begin(); it != arrows.end();) {
-      if (*it && (*it)->connectedColorClass == colorClass) {
-        world().Destroy((*it)->gameObject());
-        it = arrows.erase(it);
-      } else {
-        ++it;
-      }
-    }
+    arrows.erase(std::remove_if(arrows.begin(), arrows.end(),
+                                [&](::ColorDirection* arrow) {
+                                  if (!arrow || arrow->connectedColorClass != colorClass)
+                                    return false;
+                                  directions.Release(arrow);
+                                  return true;
+                                }),
+                 arrows.end());
     auto& counters = ui->BackpackColorUis;
     auto counter = std::find_if(counters.begin(), counters.end(), [&](const auto& c) {
       return c && c->ConnectedClass == colorClass;

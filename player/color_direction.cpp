@@ -1,13 +1,15 @@
-// The arrows: look when enabled, then each frame the target, the point 2 units from the
-// character toward it, the pointer's turn, and the body shown only while the cluster is
-// off-screen.
+// The arrows: each frame the target, the point 2 units from the character toward it, the
+// pointer's turn and the body shown only while the cluster is off-screen, for every arrow in
+// one pass; then one stamp of the template's look per arrow whose body shows.
 #include "player/color_direction.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "platform/core/geometry.h"
+#include "map/ui_manager.h"
+#include "platform/core/log.h"
+#include "platform/core/templates.h"
 #include "platform/core/world.h"
-#include "platform/render/camera.h"
 #include "player/backpack.h"
 #include "player/player_controller.h"
 
@@ -40,87 +42,163 @@ bool AnyCellVisible(const PixelArt::ColorGroups& group, const platform::Bounds& 
   return false;
 }
 
-// The main camera's view of this frame, taken by the first arrow that asks: every arrow of
-// the frame projects with the same matrices, and the main camera is looked up once.
-struct ArrowsView : platform::WorldService {
-  int frame = -1;
-  bool seen = false;  // a main camera was there this frame
-  platform::Camera::View view;
-};
-
-const platform::Camera::View* FrameView(platform::World& world) {
-  ArrowsView& shared = world.Get<ArrowsView>();
-  const int frame = world.time().frameCount;
-  if (shared.frame != frame) {
-    shared.frame = frame;
-    const platform::Camera* camera = platform::Camera::Main(world);
-    shared.seen = camera != nullptr;
-    if (camera) shared.view = camera->CurrentView();
-  }
-  return shared.seen ? &shared.view : nullptr;
-}
-
 }  // namespace
 
-void ColorDirection::OnEnable() {
-  // A trash-can arrow keeps the tint its template was given.
-  if (BackgroundColor && connectedColorClass) BackgroundColor->color = connectedColorClass->Color;
-  if (Color) Color->SetActive(!isTrashCan);
-  if (Trash) Trash->SetActive(isTrashCan);
+// ---- ColorDirection ----------------------------------------------------------------------
+
+void ColorDirection::SetActive(bool value) {
+  if (value && !active_) tint_ = connectedColorClass ? connectedColorClass->Color : templateTint_;
+  active_ = value;
 }
 
-void ColorDirection::Update() {
-  PlayerController* player = PlayerController::instance.get();
-  if (!player) return;
+float ColorDirection::pointerTurn() const {
+  // The pointer rests pointing up the screen.
+  return std::atan2(pointer_.y, pointer_.x) * kDegreesPerRadian - 90.0f;
+}
 
-  // The target; an arrow with nothing left to point at hides itself, and no longer ticks from
-  // the next frame on.
+void ColorDirection::Update(const Frame& frame) {
+  // The target; an arrow with nothing left to point at hides itself (this frame still places
+  // it).
   glm::vec3 target;
   if (isTrashCan) {
     if (!Pos) return;
     target = Pos->transform().position();
-    if (!player->Backpack || player->Backpack->BackpackColors.empty())
-      gameObject().SetActive(false);
+    if (!frame.carrying) active_ = false;
   } else {
     if (!conntectedColorGroup) return;
     target = conntectedColorGroup->centercalculated;
-    if (!AnyUnwrapped(*conntectedColorGroup)) gameObject().SetActive(false);
+    if (!AnyUnwrapped(*conntectedColorGroup)) active_ = false;
   }
 
-  const glm::vec3 from = player->transform().position();
-  const float distance = glm::length(target - from);
+  const glm::vec3 offset = target - frame.from;
+  const float distance = glm::length(offset);
   const glm::vec3 point =
-      distance > kArrowReach ? from + (target - from) * kArrowReach / distance : target;
-
-  const platform::Camera::View* view = FrameView(world());
-  if (!view) return;
-  const glm::vec3 screenPoint = view->WorldToScreenPoint(point);
+      distance > kArrowReach ? frame.from + offset * (kArrowReach / distance) : target;
+  if (!frame.view) return;
   // The HUD is a screen-space canvas: one world unit per pixel from the bottom-left corner.
-  transform().SetPosition({screenPoint.x, screenPoint.y, 0.0f});
+  position_ = glm::vec2(frame.view->WorldToScreenPoint(point));
+  const glm::vec2 away = position_ - frame.fromOnScreen;
+  const float length = glm::length(away);
+  pointer_ = length > 0.0f ? away / length : glm::vec2(1.0f, 0.0f);
 
-  const glm::vec3 arrow = transform().position();
-  const glm::vec3 character = view->WorldToScreenPoint(from);
-  const float angle = std::atan2(arrow.y - character.y, arrow.x - character.x) * kDegreesPerRadian;
-  // The pointer rests pointing up the screen.
-  if (Direction) Direction->transform().SetEulerAngles({0.0f, 0.0f, angle - 90.0f});
-
-  if (!isTrashCan && Holder) {
-    // Painting only takes cells out of a cluster, so the box stays a cover until one is added.
-    if (clusterBoxFor_ != conntectedColorGroup ||
-        conntectedColorGroup->Tiles.size() > clusterBoxCells_) {
-      clusterBoxFor_ = conntectedColorGroup;
-      clusterBoxCells_ = conntectedColorGroup->Tiles.size();
-      clusterBox_ = platform::Bounds();
-      bool first = true;
-      for (const Tile* tile : conntectedColorGroup->Tiles) {
-        const platform::Bounds square = CellSquare(*tile);
-        if (first)
-          clusterBox_ = square;
-        else
-          clusterBox_.Encapsulate(square);
-        first = false;
-      }
+  if (isTrashCan) return;
+  // Painting only takes cells out of a cluster, so the box stays a cover until one is added.
+  if (clusterBoxFor_ != conntectedColorGroup ||
+      conntectedColorGroup->Tiles.size() > clusterBoxCells_) {
+    clusterBoxFor_ = conntectedColorGroup;
+    clusterBoxCells_ = conntectedColorGroup->Tiles.size();
+    clusterBox_ = platform::Bounds();
+    bool first = true;
+    for (const Tile* tile : conntectedColorGroup->Tiles) {
+      const platform::Bounds square = CellSquare(*tile);
+      if (first)
+        clusterBox_ = square;
+      else
+        clusterBox_.Encapsulate(square);
+      first = false;
     }
-    Holder->SetActive(!AnyCellVisible(*conntectedColorGroup, clusterBox_, *view));
+  }
+  holderShown_ = !AnyCellVisible(*conntectedColorGroup, clusterBox_, *frame.view);
+}
+
+// ---- DirectionArrows ---------------------------------------------------------------------
+
+DirectionArrows& DirectionArrows::Of(UIManager& ui) {
+  platform::GameObject& holder =
+      ui.ColorDirectionParent ? *ui.ColorDirectionParent : ui.gameObject();
+  if (DirectionArrows* arrows = holder.GetComponent<DirectionArrows>()) return *arrows;
+  return holder.AddComponent<DirectionArrows>();
+}
+
+bool DirectionArrows::EnsureLook() {
+  UIManager* ui = UIManager::instance.get();
+  if (!ui) return false;
+  if (look_ && lookTemplate_ == ui->ColorDirection) return true;
+  if (look_) world().Destroy(look_->gameObject());
+  look_ = nullptr;
+  lookTemplate_ = ui->ColorDirection;
+  // Kept inactive: the stamps draw it, never the canvas itself.
+  platform::GameObject* copy = world().templates().Instantiate(lookTemplate_, &transform());
+  if (!copy) return false;
+  if (copy->activeSelf()) copy->SetActive(false);
+  ColorDirectionLook* look = copy->GetComponent<ColorDirectionLook>();
+  if (!look) {
+    platform::LogError("DirectionArrows: the template \"" + lookTemplate_ + "\" has no arrow look");
+    world().Destroy(*copy);
+    return false;
+  }
+  look_ = look;
+  if (!stamps_) stamps_ = gameObject().AddComponent<platform::UIStamps>();
+  stamps_->look = *copy;
+  stamps_->turning = look->Direction;
+  stamps_->tinted = look->BackgroundColor;
+  stamps_->markedOnly = look->Trash;
+  stamps_->unmarkedOnly = look->Color;
+  return true;
+}
+
+ColorDirection* DirectionArrows::Create() {
+  if (!EnsureLook()) return nullptr;
+  ColorDirection* arrow;
+  if (spare_.empty()) {
+    arrows_.push_back(std::make_unique<ColorDirection>());
+    arrow = arrows_.back().get();
+  } else {
+    arrow = spare_.back();
+    spare_.pop_back();
+  }
+  *arrow = ColorDirection();
+  if (look_->BackgroundColor) arrow->templateTint_ = look_->BackgroundColor->color;
+  return arrow;
+}
+
+void DirectionArrows::Release(ColorDirection* arrow) {
+  if (!arrow) return;
+  if (PixelArt::ColorGroups* group = arrow->group(); group && group->ColorDirection == arrow)
+    group->ColorDirection = nullptr;
+  *arrow = ColorDirection();
+  spare_.push_back(arrow);
+}
+
+void DirectionArrows::Update() {
+  if (stamps_) stamps_->stamps.clear();
+  UIManager* ui = UIManager::instance.get();
+  PlayerController* player = PlayerController::instance.get();
+  if (!ui || !player) return;
+
+  ColorDirection::Frame frame;
+  frame.from = player->transform().position();
+  frame.carrying = player->Backpack && !player->Backpack->BackpackColors.empty();
+  platform::Camera::View view;
+  if (const platform::Camera* camera = platform::Camera::Main(world())) {
+    view = camera->CurrentView();
+    frame.view = &view;
+    frame.fromOnScreen = glm::vec2(view.WorldToScreenPoint(frame.from));
+  }
+  for (const auto* list : {&ui->ColorDirections, &ui->RecylceDirection})
+    for (ColorDirection* arrow : *list)
+      if (arrow && arrow->activeSelf()) arrow->Update(frame);
+
+  if (!stamps_) return;
+  // Colour arrows first, then the trash cans over them, each in its list's order.
+  for (const auto* list : {&ui->ColorDirections, &ui->RecylceDirection})
+    for (const ColorDirection* arrow : *list) {
+      if (!arrow || !arrow->activeSelf() || !arrow->holderShown()) continue;
+      const glm::vec2 p = arrow->pointer();
+      // The pointer's turn from screen-up: its cosine and sine are the pointer's y and -x.
+      stamps_->stamps.push_back({arrow->position(), {p.y, -p.x}, arrow->tint(), arrow->isTrashCan});
+    }
+}
+
+void DirectionArrows::OnDestroy() {
+  // The lists must not keep arrows that go with this. (Clusters go with their level, which
+  // is leaving too, so they are not touched.)
+  if (UIManager* ui = UIManager::instance.get()) {
+    auto mine = [&](const ColorDirection* arrow) {
+      return std::any_of(arrows_.begin(), arrows_.end(),
+                         [&](const auto& own) { return own.get() == arrow; });
+    };
+    for (auto* list : {&ui->ColorDirections, &ui->RecylceDirection})
+      list->erase(std::remove_if(list->begin(), list->end(), mine), list->end());
   }
 }

@@ -1,37 +1,111 @@
 // ColorDirection: an arrow of the heads-up display that points from the character toward a
 // colour's cluster (a colour arrow) or a recycler (a trash-can arrow).
+//
+// A picture can have hundreds of clusters of one colour, so an arrow is a plain record, not a
+// tree of interface objects: one pass a frame (DirectionArrows) places every arrow with the
+// camera's matrices worked out once, and the arrows' look (ColorDirectionLook, the template
+// "ColorDirection") is one object tree stamped once per arrow whose body shows.
 #pragma once
+
+#include <memory>
+#include <vector>
 
 #include "level/pixel_art.h"
 #include "platform/core/geometry.h"
 #include "platform/core/object.h"
-#include "platform/core/routine.h"
+#include "platform/render/camera.h"
 #include "platform/ui/ui.h"
 
-class ColorDirection : public platform::Behaviour {
+class UIManager;
+
+/// The look of an arrow, on the root of the template "ColorDirection".
+class ColorDirectionLook : public platform::Component {
  public:
-  PixelArt::ColorClass* connectedColorClass = nullptr;
-  platform::Ref<platform::GameObject> Pos;
-  platform::Ref<platform::GameObject> Direction;
-  platform::Ref<platform::GameObject> Holder;
-  bool isTrashCan = false;
+  platform::Ref<platform::GameObject> Direction;     ///< the rotating pointer
+  platform::Ref<platform::GameObject> Holder;        ///< the body, under which all is drawn
   platform::Ref<platform::UIImage> BackgroundColor;  ///< tinted with the colour
   platform::Ref<platform::GameObject> Color;         ///< the colour look
   platform::Ref<platform::GameObject> Trash;         ///< the trash-can look
+};
+
+class ColorDirection {
+ public:
+  PixelArt::ColorClass* connectedColorClass = nullptr;
+  platform::Ref<platform::GameObject> Pos;  ///< a trash-can arrow's target
+  bool isTrashCan = false;
 
   /// Points a colour arrow at `colorGroups`.
   void AssignGroup(PixelArt::ColorGroups* colorGroups) { conntectedColorGroup = colorGroups; }
+  PixelArt::ColorGroups* group() const { return conntectedColorGroup; }
 
-  /// Tint and look (colour or trash can).
-  void OnEnable() override;
+  /// Shown or hidden. Showing takes the look: the colour's tint, or the template's for a
+  /// trash-can arrow.
+  void SetActive(bool value);
+  bool activeSelf() const { return active_; }
+
+  /// Where the last frame placed it: its screen point (screen pixels from the bottom-left),
+  /// the way its pointer points on the screen (a unit vector; screen-up at rest), the pointer's
+  /// turn in degrees, and whether its body shows (a colour arrow's only while its cluster is
+  /// off-screen).
+  glm::vec2 position() const { return position_; }
+  glm::vec2 pointer() const { return pointer_; }
+  float pointerTurn() const;
+  bool holderShown() const { return holderShown_; }
+  /// The badge's tint.
+  const platform::Color& tint() const { return tint_; }
+
+  /// What one frame of the arrows shares: the character's world and screen points, whether a
+  /// colour is carried, and the main camera's view (null without a camera).
+  struct Frame {
+    glm::vec3 from{0.0f};
+    glm::vec2 fromOnScreen{0.0f};
+    bool carrying = false;
+    const platform::Camera::View* view = nullptr;
+  };
   /// Follows the target; hides itself when there is nothing left to point at.
-  void Update() override;
+  void Update(const Frame& frame);
 
  private:
+  friend class DirectionArrows;
+
   PixelArt::ColorGroups* conntectedColorGroup = nullptr;
+  bool active_ = false;
+  glm::vec2 position_{0.0f};
+  glm::vec2 pointer_{0.0f, 1.0f};
+  bool holderShown_ = true;
+  platform::Color tint_ = platform::kWhite;
+  platform::Color templateTint_ = platform::kWhite;
   // Box around every cell the cluster had when the arrow last measured it.
   platform::Bounds clusterBox_;
   const PixelArt::ColorGroups* clusterBoxFor_ = nullptr;
   size_t clusterBoxCells_ = 0;
-  friend class Backpack;
+};
+
+/// The arrows of the heads-up display: hands out arrows (kept for reuse once given back),
+/// places every arrow of `UIManager.ColorDirections` and `UIManager.RecylceDirection` once a
+/// frame, and draws them by stamping the arrow template's look.
+class DirectionArrows : public platform::Behaviour {
+ public:
+  /// The arrows of `ui`'s display, on the object arrows go under (`ColorDirectionParent`, else
+  /// the manager's own), made there on first use.
+  static DirectionArrows& Of(UIManager& ui);
+
+  /// A hidden arrow with nothing set; null (with an error line) when the template named by
+  /// `UIManager.ColorDirection` cannot be made or has no look.
+  ColorDirection* Create();
+  /// Takes an arrow back: it leaves its cluster, hides and waits for reuse. The caller takes it
+  /// off the manager's lists.
+  void Release(ColorDirection* arrow);
+
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  bool EnsureLook();
+
+  std::vector<std::unique_ptr<ColorDirection>> arrows_;  // every arrow made, for reuse
+  std::vector<ColorDirection*> spare_;
+  platform::Ref<ColorDirectionLook> look_;
+  platform::Ref<platform::UIStamps> stamps_;
+  std::string lookTemplate_;
 };

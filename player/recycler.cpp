@@ -45,17 +45,9 @@ void RecyclerClearReturningHome() {
 void Recycler::Start() {
   UIManager* ui = UIManager::instance.get();
   if (!ui) return;
-  platform::GameObject* copy =
-      world().templates().Instantiate(ui->ColorDirection, &ui->transform());
-  if (!copy) return;
-  // Shown only when a colour is completed while paper is still carried.
-  if (copy->activeSelf()) copy->SetActive(false);
-  ColorDirection* arrow = copy->GetComponent<ColorDirection>();
-  if (!arrow) {  // a copy no list holds would never go
-    platform::LogError("Recycler: the template \"" + ui->ColorDirection + "\" has no arrow");
-    world().Destroy(*copy);
-    return;
-  }
+  // Hidden: shown only when a colour is completed while paper is still carried.
+  ColorDirection* arrow = DirectionArrows::Of(*ui).Create();
+  if (!arrow) return;
   arrow->isTrashCan = true;
   arrow->Pos = &gameObject();
   ui->RecylceDirection.push_back(arrow);

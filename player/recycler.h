@@ -29,7 +29,7 @@ class Recycler : public platform::Behaviour {
   float PitchCounter = 0.0f;
 
   /// The trash-can arrow, made (inactive) on the first tick.
-  platform::Ref<ColorDirection> TrashArrow;
+  ColorDirection* TrashArrow = nullptr;
 
   /// Creates the trash-can arrow under the HUD manager.
   void Start() override;

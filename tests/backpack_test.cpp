@@ -40,7 +40,7 @@ class BackpackTest : public ::testing::Test {
   static std::vector<ColorDirection*> ArrowsOf(const PixelArt::ColorClass* colour) {
     std::vector<ColorDirection*> out;
     for (const auto& arrow : ui().ColorDirections)
-      if (arrow && arrow->connectedColorClass == colour) out.push_back(arrow.get());
+      if (arrow && arrow->connectedColorClass == colour) out.push_back(arrow);
     return out;
   }
   static int CountersOf(const PixelArt::ColorClass* colour) {
@@ -79,16 +79,17 @@ TEST_F(BackpackTest, OpeningAGroupDarkensTheColourAndShowsItsCounterAndArrows) {
   EXPECT_EQ(counter.transform().parent(), &ui().BackpackColorUIParent->transform());
   EXPECT_EQ(counter.ColorNumber->text, std::to_string(red->id));
 
-  // One arrow per cluster, each stored on its cluster and live under the arrows' holder.
+  // One arrow per cluster, each stored on its cluster, pointing at it and shown.
   ASSERT_EQ(red->ColorGroupsList.size(), 2u);
   const std::vector<ColorDirection*> arrows = ArrowsOf(red);
   ASSERT_EQ(arrows.size(), 2u);
   EXPECT_EQ(ui().ColorDirections.size(), 2u);
   for (size_t i = 0; i < arrows.size(); ++i) {
-    EXPECT_EQ(red->ColorGroupsList[i]->ColorDirection.get(), arrows[i]);
+    EXPECT_EQ(red->ColorGroupsList[i]->ColorDirection, arrows[i]);
+    EXPECT_EQ(arrows[i]->group(), red->ColorGroupsList[i].get());
     EXPECT_FALSE(arrows[i]->isTrashCan);
-    EXPECT_TRUE(arrows[i]->gameObject().activeInHierarchy());
-    EXPECT_EQ(arrows[i]->transform().parent(), &ui().ColorDirectionParent->transform());
+    EXPECT_TRUE(arrows[i]->activeSelf());
+    EXPECT_EQ(arrows[i]->tint(), red->Color);
   }
 }
 
@@ -114,7 +115,6 @@ TEST_F(BackpackTest, ClosingAGroupRemovesOnlyItsColourAndRestoresEveryCell) {
   platform::Ref<BackpackColorUI> redCounter;
   for (const auto& counter : ui().BackpackColorUis)
     if (counter->ConnectedClass == red) redCounter = counter;
-  std::vector<platform::Ref<ColorDirection>> doomed(redArrows.begin(), redArrows.end());
 
   backpack().RemoveBackpackColor(reds);
   ASSERT_EQ(backpack().BackpackColors.size(), 1u);
@@ -127,16 +127,27 @@ TEST_F(BackpackTest, ClosingAGroupRemovesOnlyItsColourAndRestoresEveryCell) {
   for (Tile* tile : red->Tiles) EXPECT_EQ(tile->background, tile->Light);
   for (Tile* tile : blue->Tiles) EXPECT_EQ(tile->background, tile->Dark);
 
-  // The copies are destroyed at the end of the frame.
+  // The counter is destroyed at the end of the frame; the arrows leave their clusters and
+  // wait for reuse.
   game.driver.Step(1);
   EXPECT_FALSE(redCounter);
-  for (const auto& arrow : doomed) EXPECT_FALSE(arrow);
-  EXPECT_FALSE(red->ColorGroupsList[0]->ColorDirection);
+  for (const auto& cluster : red->ColorGroupsList) EXPECT_EQ(cluster->ColorDirection, nullptr);
+  for (ColorDirection* arrow : redArrows) {
+    EXPECT_FALSE(arrow->activeSelf());
+    EXPECT_EQ(arrow->group(), nullptr);
+  }
 
-  // The colour opens afresh later.
+  // The colour opens afresh later, on the same arrows.
   backpack().AddBackpackColor(red);
   EXPECT_EQ(CountersOf(red), 1);
-  EXPECT_EQ(ArrowsOf(red).size(), 2u);
+  std::vector<ColorDirection*> again = ArrowsOf(red);
+  ASSERT_EQ(again.size(), 2u);
+  std::sort(again.begin(), again.end());
+  std::vector<ColorDirection*> before = redArrows;
+  std::sort(before.begin(), before.end());
+  EXPECT_EQ(again, before);
+  for (size_t i = 0; i < again.size(); ++i)
+    EXPECT_EQ(red->ColorGroupsList[i]->ColorDirection->group(), red->ColorGroupsList[i].get());
 }
 
 TEST_F(BackpackTest, HudCopiesWithoutTheirComponentAreNotLeftOnScreen) {

@@ -1,6 +1,7 @@
 // Level heads-up indicators: the arrows (their 2-unit point, the pointer's turn, the body shown
 // only off-screen, hiding when nothing is left to point at, the two looks), the colour counters
 // and the backpack gauge (19/20, 20/20, over capacity, unlimited).
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "level/paper_tile.h"
 #include "level/pixel_art.h"
 #include "level/tile.h"
+#include "map/ui_manager.h"
 #include "platform/core/templates.h"
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
@@ -26,7 +28,6 @@ namespace {
 
 using platform::GameObject;
 
-constexpr platform::Color kTemplateTint{0.2f, 0.3f, 0.9f, 1.0f};
 constexpr platform::Color kHudRed{1.0f, 0.0f, 0.0f, 1.0f};
 constexpr platform::Color kGaugeColor{0.1f, 0.8f, 0.2f, 1.0f};
 
@@ -60,26 +61,23 @@ class HudTest : public ::testing::Test {
     return *group;
   }
 
-  // An arrow built like its template: inactive, tinted background, pointer, body and two looks.
+  UIManager& ui() { return *UIManager::instance; }
+  DirectionArrows& arrows() { return DirectionArrows::Of(ui()); }
+
+  // A hidden arrow on the display's lists, as the backpack and the recyclers make them.
   ColorDirection& MakeArrow(bool trashCan) {
-    GameObject& root = world().CreateObject("ColorDirection", nullptr, false);
-    auto& arrow = root.AddComponent<ColorDirection>();
-    arrow.isTrashCan = trashCan;
-    arrow.Holder = world().CreateObject("Holder", &root.transform());
-    arrow.Direction = world().CreateObject("Direction", &arrow.Holder->transform());
-    GameObject& background = world().CreateObject("Background", &arrow.Holder->transform());
-    arrow.BackgroundColor = background.AddComponent<platform::UIImage>();
-    arrow.BackgroundColor->color = kTemplateTint;
-    arrow.Color = world().CreateObject("Color", &arrow.Holder->transform());
-    arrow.Trash = world().CreateObject("Trash", &arrow.Holder->transform(), false);
-    return arrow;
+    ColorDirection* arrow = arrows().Create();
+    EXPECT_NE(arrow, nullptr);
+    arrow->isTrashCan = trashCan;
+    (trashCan ? ui().RecylceDirection : ui().ColorDirections).push_back(arrow);
+    return *arrow;
   }
 
   ColorDirection& ColourArrow(PixelArt::ColorGroups& group) {
     ColorDirection& arrow = MakeArrow(false);
     arrow.connectedColorClass = &colorClass;
     arrow.AssignGroup(&group);
-    arrow.gameObject().SetActive(true);
+    arrow.SetActive(true);
     return arrow;
   }
 
@@ -87,20 +85,25 @@ class HudTest : public ::testing::Test {
     ColorDirection& arrow = MakeArrow(true);
     arrow.Pos = world().CreateObject("Recycler");
     arrow.Pos->transform().SetPosition(recycler);
-    arrow.gameObject().SetActive(true);
+    arrow.SetActive(true);
     return arrow;
+  }
+
+  void RemoveArrow(ColorDirection& arrow) {
+    for (auto* list : {&ui().ColorDirections, &ui().RecylceDirection})
+      list->erase(std::remove(list->begin(), list->end(), &arrow), list->end());
+    arrows().Release(&arrow);
+  }
+
+  // The stamps the display draws this frame.
+  const std::vector<platform::UIStamps::Stamp>& Stamps() {
+    return arrows().gameObject().GetComponent<platform::UIStamps>()->stamps;
   }
 
   void CarryAColour() {
     auto group = std::make_unique<Backpack::BackpackColor>();
     group->ColorClass = &colorClass;
     backpack().BackpackColors.push_back(std::move(group));
-  }
-
-  // Where the arrow's pointer points on the screen (its rest direction is screen-up).
-  static glm::vec2 PointerDirection(const ColorDirection& arrow) {
-    const glm::vec3 up = arrow.Direction->transform().rotation() * glm::vec3(0, 1, 0);
-    return glm::normalize(glm::vec2(up.x, up.y));
   }
 
   LevelFixture fixture;
@@ -142,19 +145,33 @@ TEST_F(HudTest, ArrowSitsTwoUnitsTowardAFarTargetAndOnANearOne) {
       }
       Step();
 
-      ASSERT_TRUE(arrow->gameObject().activeSelf());
+      ASSERT_TRUE(arrow->activeSelf());
       const glm::vec3 onScreen = camera->WorldToScreenPoint(playerPosition() + c.expected);
-      const glm::vec3 placed = arrow->transform().position();
+      const glm::vec2 placed = arrow->position();
       EXPECT_NEAR(placed.x, onScreen.x, 0.01f);
       EXPECT_NEAR(placed.y, onScreen.y, 0.01f);
 
-      // The pointer turns away from the character's screen point.
+      // The pointer turns away from the character's screen point: its turn from screen-up
+      // and the stamp drawn for it agree.
       const glm::vec3 character = camera->WorldToScreenPoint(playerPosition());
-      const glm::vec2 away = glm::normalize(glm::vec2(placed) - glm::vec2(character));
-      const glm::vec2 pointer = PointerDirection(*arrow);
+      const glm::vec2 away = glm::normalize(placed - glm::vec2(character));
+      const glm::vec2 pointer = arrow->pointer();
       EXPECT_NEAR(pointer.x, away.x, 1e-3f);
       EXPECT_NEAR(pointer.y, away.y, 1e-3f);
-      world().Destroy(arrow->gameObject());
+      const float turn = glm::radians(arrow->pointerTurn());
+      EXPECT_NEAR(-std::sin(turn), away.x, 1e-3f);
+      EXPECT_NEAR(std::cos(turn), away.y, 1e-3f);
+      // A trash-can arrow's body always shows (a colour arrow's may not: its cell is in view).
+      if (trashCan) {
+        const auto& stamps = Stamps();
+        const auto drawn = std::find_if(stamps.begin(), stamps.end(), [&](const auto& stamp) {
+          return glm::length(stamp.position - placed) < 1e-3f;
+        });
+        ASSERT_NE(drawn, stamps.end());
+        EXPECT_NEAR(drawn->turn.x, std::cos(turn), 1e-3f);
+        EXPECT_NEAR(drawn->turn.y, std::sin(turn), 1e-3f);
+      }
+      RemoveArrow(*arrow);
     }
   }
 }
@@ -164,7 +181,7 @@ TEST_F(HudTest, ArrowFollowsTheCharacter) {
   AddCell(group, group.centercalculated);
   ColorDirection& arrow = ColourArrow(group);
   Step();
-  const glm::vec3 before = arrow.transform().position();
+  const glm::vec2 before = arrow.position();
 
   player->transform().SetPosition(playerPosition() + glm::vec3(3.0f, 0.0f, 0.0f));
   // The follow camera trails the character (and the arrow reads the camera of the frame
@@ -173,9 +190,9 @@ TEST_F(HudTest, ArrowFollowsTheCharacter) {
   const glm::vec3 from = playerPosition();
   const glm::vec3 expected =
       camera->WorldToScreenPoint(from + glm::normalize(group.centercalculated - from) * 2.0f);
-  EXPECT_NEAR(arrow.transform().position().x, expected.x, 0.01f);
-  EXPECT_NEAR(arrow.transform().position().y, expected.y, 0.01f);
-  EXPECT_GT(glm::length(arrow.transform().position() - before), 1.0f);
+  EXPECT_NEAR(arrow.position().x, expected.x, 0.01f);
+  EXPECT_NEAR(arrow.position().y, expected.y, 0.01f);
+  EXPECT_GT(glm::length(arrow.position() - before), 1.0f);
 }
 
 TEST_F(HudTest, BodyShowsOnlyWhileTheWholeClusterIsOffScreen) {
@@ -185,22 +202,24 @@ TEST_F(HudTest, BodyShowsOnlyWhileTheWholeClusterIsOffScreen) {
   AddCell(group, {201.0f, 0.0f, 200.0f});
   ColorDirection& arrow = ColourArrow(group);
   Step();
-  EXPECT_TRUE(arrow.Holder->activeSelf());
+  EXPECT_TRUE(arrow.holderShown());
+  const size_t drawnOffScreen = Stamps().size();
 
   // One cell of the cluster comes into view (even one already painted: its floor shows).
   Tile& near = AddCell(group, playerPosition() + glm::vec3(0.0f, 0.0f, -3.0f), /*wrapped=*/true);
   ASSERT_TRUE(camera->IsVisible(platform::Bounds(near.position(), {1.0f, 0.0f, 1.0f})));
-  const glm::vec2 pointerBefore = PointerDirection(arrow);
+  const glm::vec2 pointerBefore = arrow.pointer();
   group.centercalculated = playerPosition() + glm::vec3(-10.0f, 0.0f, 0.0f);
   Step();
-  EXPECT_FALSE(arrow.Holder->activeSelf());
-  EXPECT_TRUE(arrow.gameObject().activeSelf());
+  EXPECT_FALSE(arrow.holderShown());
+  EXPECT_TRUE(arrow.activeSelf());
+  EXPECT_EQ(Stamps().size(), drawnOffScreen - 1);  // a hidden body is not drawn
   // The pointer keeps following while the body is hidden.
-  EXPECT_GT(glm::length(PointerDirection(arrow) - pointerBefore), 0.1f);
+  EXPECT_GT(glm::length(arrow.pointer() - pointerBefore), 0.1f);
 
   group.Tiles.pop_back();  // the visible cell leaves the cluster
   Step();
-  EXPECT_TRUE(arrow.Holder->activeSelf());
+  EXPECT_TRUE(arrow.holderShown());
 }
 
 TEST_F(HudTest, ColourArrowHidesItselfOnceItsClusterIsAllWrapped) {
@@ -209,41 +228,66 @@ TEST_F(HudTest, ColourArrowHidesItselfOnceItsClusterIsAllWrapped) {
   AddCell(group, {6.0f, 0.0f, -5.0f}, /*wrapped=*/true);
   ColorDirection& arrow = ColourArrow(group);
   Step();
-  EXPECT_TRUE(arrow.gameObject().activeSelf());
+  EXPECT_TRUE(arrow.activeSelf());
 
   a.Wrapped = true;
   Step();
-  EXPECT_FALSE(arrow.gameObject().activeSelf());
+  EXPECT_FALSE(arrow.activeSelf());
   // The arrow was still placed in the frame it hid itself.
   const glm::vec3 from = playerPosition();
   const glm::vec3 expected =
       camera->WorldToScreenPoint(from + glm::normalize(group.centercalculated - from) * 2.0f);
-  EXPECT_NEAR(arrow.transform().position().x, expected.x, 0.01f);
+  EXPECT_NEAR(arrow.position().x, expected.x, 0.01f);
 }
 
 TEST_F(HudTest, TrashCanArrowHidesItselfWhenNoColourIsCarried) {
   ColorDirection& arrow = TrashArrow({-7.0f, 0.0f, 3.0f});
   Step();
-  EXPECT_FALSE(arrow.gameObject().activeSelf());
+  EXPECT_FALSE(arrow.activeSelf());
 
   CarryAColour();
-  arrow.gameObject().SetActive(true);  // shown again when a colour completes with paper carried
+  arrow.SetActive(true);  // shown again when a colour completes with paper carried
   Step(3);
-  EXPECT_TRUE(arrow.gameObject().activeSelf());
+  EXPECT_TRUE(arrow.activeSelf());
 }
 
+// A colour arrow is drawn in its colour with the colour look; a trash-can arrow keeps the
+// template's tint and takes the bin look (the stamp's mark).
 TEST_F(HudTest, ArrowsTakeTheirLookWhenEnabled) {
-  PixelArt::ColorGroups& group = AddGroup({5.0f, 0.0f, -5.0f});
+  CarryAColour();
+  PixelArt::ColorGroups& group = AddGroup({50.0f, 0.0f, -50.0f});
   AddCell(group, group.centercalculated);
   ColorDirection& colour = ColourArrow(group);
-  EXPECT_EQ(colour.BackgroundColor->color, colorClass.Color);
-  EXPECT_TRUE(colour.Color->activeSelf());
-  EXPECT_FALSE(colour.Trash->activeSelf());
+  ColorDirection& trash = TrashArrow({-70.0f, 0.0f, 30.0f});
+  const ColorDirectionLook* look = nullptr;
+  for (platform::Transform* child : arrows().transform().children())
+    if (!look) look = child->gameObject().GetComponent<ColorDirectionLook>();
+  ASSERT_NE(look, nullptr);
+  EXPECT_EQ(colour.tint(), colorClass.Color);
+  EXPECT_EQ(trash.tint(), look->BackgroundColor->color);
 
-  ColorDirection& trash = TrashArrow({-7.0f, 0.0f, 3.0f});
-  EXPECT_EQ(trash.BackgroundColor->color, kTemplateTint);
-  EXPECT_FALSE(trash.Color->activeSelf());
-  EXPECT_TRUE(trash.Trash->activeSelf());
+  Step();
+  const platform::UIStamps& stamps = *arrows().gameObject().GetComponent<platform::UIStamps>();
+  EXPECT_EQ(stamps.look.get(), &look->gameObject());
+  EXPECT_FALSE(look->gameObject().activeSelf());  // drawn only as stamps
+  EXPECT_EQ(stamps.markedOnly.get(), look->Trash.get());
+  EXPECT_EQ(stamps.unmarkedOnly.get(), look->Color.get());
+  EXPECT_EQ(stamps.tinted.get(), look->BackgroundColor.get());
+  EXPECT_EQ(stamps.turning.get(), look->Direction.get());
+  auto stampAt = [&](glm::vec2 at) {
+    return std::find_if(stamps.stamps.begin(), stamps.stamps.end(), [&](const auto& stamp) {
+      return glm::length(stamp.position - at) < 1e-3f;
+    });
+  };
+  const auto colourStamp = stampAt(colour.position());
+  const auto trashStamp = stampAt(trash.position());
+  ASSERT_NE(colourStamp, stamps.stamps.end());
+  ASSERT_NE(trashStamp, stamps.stamps.end());
+  EXPECT_EQ(colourStamp->tint, colorClass.Color);
+  EXPECT_FALSE(colourStamp->marked);
+  EXPECT_EQ(trashStamp->tint, look->BackgroundColor->color);
+  EXPECT_TRUE(trashStamp->marked);
+  EXPECT_LT(colourStamp, trashStamp);  // trash cans over the colours
 }
 
 // ---- Colour counter -----------------------------------------------------------------------

@@ -166,8 +166,8 @@ TEST_F(InterfaceTest, TopControlsDoNotOverlap) {
     }
 }
 
-// Arrows the recyclers add to the canvas later still draw under the banner, the end screen and
-// the settings panel (a canvas draws its children in order).
+// Elements added to the canvas later (a template's copy) still draw under the banner, the end
+// screen and the settings panel (a canvas draws its children in order).
 TEST_F(InterfaceTest, ScreensStayOnTopOfElementsAddedLater) {
   world().templates().Instantiate(ui->ColorDirection, &ui->transform());
   Step();

@@ -84,10 +84,7 @@ class PaintingWorld : public ::testing::Test {
     ui->Return = &world->CreateObject("Return", &uiObject.transform(), false);
     ui->PaintComplete = &world->CreateObject("PaintComplete", &uiObject.transform(), false)
                              .AddComponent<PaintComplete>();
-    for (int i = 0; i < 2; ++i)
-      ui->RecylceDirection.push_back(
-          &world->CreateObject("RecycleArrow", &uiObject.transform(), false)
-               .AddComponent<ColorDirection>());
+    for (int i = 0; i < 2; ++i) ui->RecylceDirection.push_back(Arrow());
 
     platform::GameObject& playerObject = world->CreateObject("Player");
     player = &playerObject.AddComponent<PlayerController>();
@@ -144,7 +141,13 @@ class PaintingWorld : public ::testing::Test {
   }
   void Seconds(float seconds) { Frames(static_cast<int>(seconds * 60.0f + 0.5f)); }
 
+  // An arrow held here, hidden, as the display's arrows start.
+  ColorDirection* Arrow() {
+    return ownArrows.emplace_back(std::make_unique<ColorDirection>()).get();
+  }
+
   std::unique_ptr<platform::World> world;
+  std::vector<std::unique_ptr<ColorDirection>> ownArrows;
   GameManager* gm = nullptr;
   MapManager* map = nullptr;
   UIManager* ui = nullptr;
@@ -171,9 +174,10 @@ TEST_F(PaintingWorld, PaintTileRecordsCountsAndLeavesTheGroup) {
   std::vector<ColorDirection*> arrows;
   for (PixelArt::ColorGroups* area : {red.ColorGroupsList[0].get(), red.ColorGroupsList[1].get(),
                                       blue.ColorGroupsList[0].get()}) {
-    ColorDirection& arrow = world->CreateObject("Arrow").AddComponent<ColorDirection>();
+    ColorDirection& arrow = *Arrow();
     arrow.connectedColorClass = area == blue.ColorGroupsList[0].get() ? &blue : &red;
     arrow.AssignGroup(area);
+    arrow.SetActive(true);
     area->ColorDirection = &arrow;
     ui->ColorDirections.push_back(&arrow);
     arrows.push_back(&arrow);
@@ -191,23 +195,23 @@ TEST_F(PaintingWorld, PaintTileRecordsCountsAndLeavesTheGroup) {
   ASSERT_EQ(red.ColorGroupsList[0]->Tiles.size(), 1u);
   EXPECT_EQ(red.ColorGroupsList[0]->Tiles[0]->TileId, 1);
   EXPECT_EQ(art.saveTimer, 0.0f);
-  EXPECT_TRUE(arrows[0]->gameObject().activeSelf());
+  EXPECT_TRUE(arrows[0]->activeSelf());
 
   // Emptying the second red area hides that area's own arrow; the arrow to the unfinished
   // first area keeps pointing (a hidden arrow would never show itself again).
   Paint(art, 3);
   EXPECT_TRUE(second->Tiles.empty());
-  EXPECT_TRUE(arrows[0]->gameObject().activeSelf());
-  EXPECT_FALSE(arrows[1]->gameObject().activeSelf());
-  EXPECT_TRUE(arrows[2]->gameObject().activeSelf());
+  EXPECT_TRUE(arrows[0]->activeSelf());
+  EXPECT_FALSE(arrows[1]->activeSelf());
+  EXPECT_TRUE(arrows[2]->activeSelf());
   EXPECT_EQ(art.WrappedTiles, (std::vector<int>{0, 3}));
   Frames(2);
-  EXPECT_TRUE(arrows[0]->gameObject().activeSelf());
+  EXPECT_TRUE(arrows[0]->activeSelf());
 
   // Emptying the first area, painted the other way round, hides only its own arrow too.
   Paint(art, 1);
-  EXPECT_FALSE(arrows[0]->gameObject().activeSelf());
-  EXPECT_TRUE(arrows[2]->gameObject().activeSelf());
+  EXPECT_FALSE(arrows[0]->activeSelf());
+  EXPECT_TRUE(arrows[2]->activeSelf());
 }
 
 TEST_F(PaintingWorld, CompletedColourBannerAndRunFlags) {
@@ -249,8 +253,7 @@ TEST_F(PaintingWorld, CompletedColourBannerAndRunFlags) {
     EXPECT_EQ(panel.activeSelf(), c.banner);
     EXPECT_EQ(art.StartedPainting, c.startedAfter);
     EXPECT_EQ(art.ReturningHome, c.returningAfter);
-    for (const auto& arrow : ui->RecylceDirection)
-      EXPECT_EQ(arrow->gameObject().activeSelf(), c.banner);
+    for (const auto& arrow : ui->RecylceDirection) EXPECT_EQ(arrow->activeSelf(), c.banner);
     if (!c.banner) continue;
 
     EXPECT_EQ(ui->ColorComplete->ColorText->text, "Color 3 Completed");
@@ -476,7 +479,7 @@ TEST_F(PaintingWorld, TheLastCellEndsTheLevel) {
       platform::FromJson<GameManager::Save>(platform::Store().GetString(GameManager::kSaveKey));
   ASSERT_FALSE(save.Levels.empty());
   EXPECT_EQ(save.Levels.back(), "art");
-  for (const auto& arrow : ui->RecylceDirection) EXPECT_FALSE(arrow->gameObject().activeSelf());
+  for (const auto& arrow : ui->RecylceDirection) EXPECT_FALSE(arrow->activeSelf());
 
   // A second later the camera pulls back and the end-of-level screen opens.
   Seconds(0.9f);
@@ -519,8 +522,7 @@ TEST(PaintingInTheLevelScene, CompletingACarriedColourShowsItsBannerAndEndsTheRu
   EXPECT_EQ(banner.ColorText->text, "Color " + std::to_string(colour.id) + " Completed");
   EXPECT_FALSE(art.StartedPainting);
   EXPECT_TRUE(art.ReturningHome);
-  for (const auto& arrow : UIManager::instance->RecylceDirection)
-    EXPECT_TRUE(arrow->gameObject().activeSelf());
+  for (const auto& arrow : UIManager::instance->RecylceDirection) EXPECT_TRUE(arrow->activeSelf());
   for (const auto& cluster : colour.ColorGroupsList) EXPECT_TRUE(cluster->Tiles.empty());
   game.driver.RunFor(2.2f);
   EXPECT_FALSE(banner.Panel->activeSelf());

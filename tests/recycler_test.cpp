@@ -242,14 +242,13 @@ TEST(Recycler, BinnedPapersFlyIntoTheCanAndSwitchOff) {
 TEST(Recycler, OwnsAHiddenTrashCanArrowAndItsInterfaceGrowsDuringAVisit) {
   RecyclerLevel level;
   UIManager& ui = *UIManager::instance;
-  ColorDirection* arrow = level.recycler->TrashArrow.get();
+  ColorDirection* arrow = level.recycler->TrashArrow;
   ASSERT_NE(arrow, nullptr);
   EXPECT_NE(std::find(ui.RecylceDirection.begin(), ui.RecylceDirection.end(), arrow),
             ui.RecylceDirection.end());
   EXPECT_TRUE(arrow->isTrashCan);
   EXPECT_EQ(arrow->Pos.get(), &level.recycler->gameObject());
-  EXPECT_FALSE(arrow->gameObject().activeSelf());
-  EXPECT_EQ(arrow->transform().parent(), &ui.transform());
+  EXPECT_FALSE(arrow->activeSelf());
 
   level.art->ReturningHome = true;
   const float scale = level.recycler->UI->transform().localScale().x;

@@ -368,17 +368,7 @@ void DrawList::AddParticles(const ParticleSystem& system, const glm::mat4& toWor
   }
 }
 
-void DrawList::AddCanvasObject(GameObject& object, float alpha, bool screenSpace,
-                               std::vector<QuadVertex>& out, std::vector<QuadRun>* runs) {
-  if (!object.activeSelf()) return;
-  const CanvasGroup* group = nullptr;
-  const UIImage* image = nullptr;
-  const UIRawImage* raw = nullptr;
-  const UIText* text = nullptr;
-  const UIShadow* shadow = nullptr;
-  const UIButton* button = nullptr;
-  const RectTransform* rect = nullptr;
-  const ParticleSystem* particles = nullptr;
+DrawList::CanvasNode::CanvasNode(const GameObject& object) {
   for (const auto& c : object.components()) {
     if (!c->enabled()) continue;
     const Component* p = c.get();
@@ -398,17 +388,26 @@ void DrawList::AddCanvasObject(GameObject& object, float alpha, bool screenSpace
       rect = r;
     else if (auto* ps = dynamic_cast<const ParticleSystem*>(p))
       particles = ps;
+    else if (auto* st = dynamic_cast<const UIStamps*>(p))
+      stamps = st;
   }
-  if (group) alpha *= group->alpha;
-  if (rect && alpha > 0.0f) {
-    const Rect area = rect->rect();
+}
+
+void DrawList::EmitCanvasNode(const CanvasNode& node, const glm::mat4& toWorld, float alpha,
+                              const Color* imageTint, std::vector<QuadVertex>& out,
+                              std::vector<QuadRun>* runs) const {
+  if (node.rect && alpha > 0.0f) {
+    const Rect area = node.rect->rect();
     const glm::vec2 lo = area.min(), hi = area.max();
-    AtlasEmitter e{out, object.transform().localToWorldMatrix()};
+    AtlasEmitter e{out, toWorld};
     Color tint = kWhite;
-    if (button)
+    if (const UIButton* button = node.button)
       tint = !button->interactable ? button->disabledColor
              : button->pressed     ? button->pressedColor
                                    : button->normalColor;
+    const UIImage* image = node.image;
+    const UIText* text = node.text;
+    const UIShadow* shadow = node.shadow;
     auto emitImage = [&](const Color& color, glm::vec2 offset) {
       const SpriteFrame& frame = atlas_->sprites->Find(image->sprite);
       if (image->fillMethod == UIImage::FillMethod::Radial360)
@@ -431,14 +430,14 @@ void DrawList::AddCanvasObject(GameObject& object, float alpha, bool screenSpace
       return c;
     };
     if (image) {
-      const Color color = faded(image->color * tint);
+      const Color color = faded((imageTint ? *imageTint : image->color) * tint);
       if (shadow) emitImage(faded(shadow->color * glm::vec4(1, 1, 1, color.a)), shadow->distance);
       emitImage(color, {0, 0});
     }
-    if (raw && raw->texture && !raw->texture->Empty() && runs) {
+    if (node.raw && node.raw->texture && !node.raw->texture->Empty() && runs) {
       // A picture of its own: a run of its own texture, then the atlas again.
-      runs->push_back({raw->texture, out.size(), 0});
-      Color color = faded(raw->color * tint);
+      runs->push_back({node.raw->texture, out.size(), 0});
+      Color color = faded(node.raw->color * tint);
       e.Quad(lo, hi, {0, 0}, {1, 1}, color, QuadVertex::kPicture);
       runs->back().count = out.size() - runs->back().first;
       runs->push_back({nullptr, out.size(), 0});
@@ -452,9 +451,88 @@ void DrawList::AddCanvasObject(GameObject& object, float alpha, bool screenSpace
   }
   // Canvas-space particles over the object's own drawing, under its children's; they are
   // atlas triangles, so they join the atlas run they fall in.
-  if (particles && particles->space == ParticleSystem::Space::Screen && alpha > 0.0f)
-    AddParticles(*particles, object.transform().localToWorldMatrix(), {1, 0, 0}, {0, 1, 0}, alpha,
-                 out);
+  if (node.particles && node.particles->space == ParticleSystem::Space::Screen && alpha > 0.0f)
+    AddParticles(*node.particles, toWorld, {1, 0, 0}, {0, 1, 0}, alpha, out);
+}
+
+void DrawList::AddStamps(const UIStamps& stamps, float alpha, std::vector<QuadVertex>& out,
+                         std::vector<QuadRun>* runs) {
+  if (!stamps.look || stamps.stamps.empty() || alpha <= 0.0f) return;
+  // The look flattened once, parents before children, each with its pose in its parent.
+  std::vector<StampPart>& parts = stampParts_;
+  parts.clear();
+  auto localPose = [](const Transform& t) {
+    return glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+           glm::scale(glm::mat4(1.0f), t.localScale());
+  };
+  auto flatten = [&](auto& self, GameObject& object, int parent) -> void {
+    const bool marked = stamps.markedOnly.get() == &object;
+    const bool unmarked = stamps.unmarkedOnly.get() == &object;
+    // The look's root is inactive by design; below it, inactive parts stay undrawn unless a
+    // stamp's mark picks them.
+    if (parent >= 0 && !object.activeSelf() && !marked && !unmarked) return;
+    parts.push_back({&object, parent, parent >= 0 ? localPose(object.transform()) : glm::mat4(1.0f),
+                     stamps.turning.get() == &object,
+                     marked     ? 1
+                     : unmarked ? 0
+                                : -1});
+    const int index = int(parts.size()) - 1;
+    for (Transform* child : object.transform().children()) self(self, child->gameObject(), index);
+  };
+  flatten(flatten, *stamps.look, -1);
+  std::vector<CanvasNode>& nodes = stampNodes_;
+  nodes.clear();
+  for (const StampPart& part : parts) nodes.emplace_back(*part.object);
+
+  const glm::mat4 rootPose = stamps.look->transform().localToWorldMatrix();
+  const glm::vec3 rootAt(rootPose[3]);
+  const UIImage* tinted = stamps.tinted.get();
+  std::vector<glm::mat4>& poses = stampPoses_;
+  std::vector<float>& alphas = stampAlphas_;
+  poses.resize(parts.size());
+  alphas.resize(parts.size());
+  for (const UIStamps::Stamp& stamp : stamps.stamps) {
+    for (size_t i = 0; i < parts.size(); ++i) {
+      const StampPart& part = parts[i];
+      if (part.parent >= 0 && alphas[part.parent] <= 0.0f) {
+        alphas[i] = 0.0f;
+        continue;
+      }
+      if (part.onlyMarked >= 0 && (part.onlyMarked == 1) != stamp.marked) {
+        alphas[i] = 0.0f;
+        continue;
+      }
+      glm::mat4 local = part.local;
+      if (part.turning) {
+        glm::mat4 turn(1.0f);
+        turn[0] = glm::vec4(stamp.turn.x, stamp.turn.y, 0.0f, 0.0f);
+        turn[1] = glm::vec4(-stamp.turn.y, stamp.turn.x, 0.0f, 0.0f);
+        const Transform& t = part.object->transform();
+        local = glm::translate(glm::mat4(1.0f), t.localPosition()) * turn *
+                glm::scale(glm::mat4(1.0f), t.localScale());
+      }
+      if (part.parent < 0) {
+        poses[i] = glm::translate(glm::mat4(1.0f), glm::vec3(stamp.position, rootAt.z) - rootAt) *
+                   rootPose;
+        alphas[i] = alpha;
+      } else {
+        poses[i] = poses[part.parent] * local;
+        alphas[i] = alphas[part.parent];
+      }
+      if (nodes[i].group) alphas[i] *= nodes[i].group->alpha;
+      const bool tint = tinted && nodes[i].image == tinted;
+      EmitCanvasNode(nodes[i], poses[i], alphas[i], tint ? &stamp.tint : nullptr, out, runs);
+    }
+  }
+}
+
+void DrawList::AddCanvasObject(GameObject& object, float alpha, bool screenSpace,
+                               std::vector<QuadVertex>& out, std::vector<QuadRun>* runs) {
+  if (!object.activeSelf()) return;
+  const CanvasNode node(object);
+  if (node.group) alpha *= node.group->alpha;
+  EmitCanvasNode(node, object.transform().localToWorldMatrix(), alpha, nullptr, out, runs);
+  if (node.stamps) AddStamps(*node.stamps, alpha, out, runs);
   (void)screenSpace;
   for (Transform* child : object.transform().children())
     AddCanvasObject(child->gameObject(), alpha, screenSpace, out, runs);

@@ -30,6 +30,13 @@ class Camera;
 class GameObject;
 class ParticleSystem;
 class RectTransform;
+class CanvasGroup;
+class UIImage;
+class UIRawImage;
+class UIText;
+class UIShadow;
+class UIButton;
+class UIStamps;
 
 /// A corner of an atlas triangle. `position` is world units, or render-target pixels from the
 /// bottom-left for screen-space canvases.
@@ -170,6 +177,35 @@ class DrawList {
   static void FinishRuns(std::vector<QuadRun>& runs, size_t end);
   void AddCanvasObject(GameObject& object, float alpha, bool screenSpace,
                        std::vector<QuadVertex>& out, std::vector<QuadRun>* runs);
+  // The parts of one interface object that its drawing reads.
+  struct CanvasNode {
+    explicit CanvasNode(const GameObject& object);
+    const CanvasGroup* group = nullptr;
+    const UIImage* image = nullptr;
+    const UIRawImage* raw = nullptr;
+    const UIText* text = nullptr;
+    const UIShadow* shadow = nullptr;
+    const UIButton* button = nullptr;
+    const RectTransform* rect = nullptr;
+    const ParticleSystem* particles = nullptr;
+    const UIStamps* stamps = nullptr;
+  };
+  // One object of a stamped look: its parent's index (-1 for the root), its pose there, whether
+  // it is the turning one, and -1 when every stamp draws it, else the mark it needs (0 or 1).
+  struct StampPart {
+    GameObject* object;
+    int parent;
+    glm::mat4 local;
+    bool turning;
+    int onlyMarked;
+  };
+  // What an interface object draws of itself, through `toWorld`; `imageTint` replaces its
+  // image's colour.
+  void EmitCanvasNode(const CanvasNode& node, const glm::mat4& toWorld, float alpha,
+                      const Color* imageTint, std::vector<QuadVertex>& out,
+                      std::vector<QuadRun>* runs) const;
+  void AddStamps(const UIStamps& stamps, float alpha, std::vector<QuadVertex>& out,
+                 std::vector<QuadRun>* runs);
 
   const AtlasLayout* atlas_ = nullptr;
   std::unordered_map<const std::type_info*, Kind> kinds_;
@@ -186,6 +222,11 @@ class DrawList {
   std::vector<QuadVertex> particles_;
   std::vector<OutlineDraw> outlines_;
   std::vector<LineVertex> lines_;
+  // Scratch of AddStamps, kept between frames.
+  std::vector<StampPart> stampParts_;
+  std::vector<CanvasNode> stampNodes_;
+  std::vector<glm::mat4> stampPoses_;
+  std::vector<float> stampAlphas_;
 };
 
 }  // namespace platform

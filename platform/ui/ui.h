@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -106,6 +107,27 @@ class UIShadow : public Component {
  public:
   Color color{0.0f, 0.0f, 0.0f, 0.5f};
   glm::vec2 distance{2.0f, -2.0f};
+};
+
+/// Many copies of one look for the price of one object tree: draws `look` (an object of the
+/// same canvas, kept inactive so it is not drawn itself) once per stamp, in order, after this
+/// object's own drawing. Each copy has the look's root moved to the stamp's point, `turning`
+/// given the stamp's turn in place of its own rotation, the image `tinted` in the stamp's tint,
+/// and `markedOnly` or `unmarkedOnly` drawn only for stamps that are, or are not, marked.
+class UIStamps : public Component {
+ public:
+  struct Stamp {
+    glm::vec2 position{0.0f};    ///< where the look's root goes (world units: pixels on screen)
+    glm::vec2 turn{1.0f, 0.0f};  ///< cosine and sine of the turn of `turning` in the canvas plane
+    Color tint = kWhite;
+    bool marked = false;
+  };
+  Ref<GameObject> look;
+  Ref<GameObject> turning;
+  Ref<UIImage> tinted;
+  Ref<GameObject> markedOnly;
+  Ref<GameObject> unmarkedOnly;
+  std::vector<Stamp> stamps;
 };
 
 }  // namespace platform

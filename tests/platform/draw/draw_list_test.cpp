@@ -342,6 +342,58 @@ TEST_F(DrawListTest, ShadowsDrawFirstOffsetAndRawImagesGetARunOfTheirOwn) {
   EXPECT_EQ(runs[2].first + runs[2].count, list.screen().size());
 }
 
+// One look drawn once per stamp: moved to the stamp's point, its turning part turned, its
+// tinted image in the stamp's tint, and the marked-only or unmarked-only part for each stamp.
+TEST_F(DrawListTest, StampsDrawOneLookOncePerStampWithItsPlaceTurnTintAndMark) {
+  GameObject& canvas = ScreenCanvas();
+  GameObject& layer = Element(canvas, {0, 0}, {0, 0}, "layer");
+  GameObject& look = Element(layer, {0, 0}, {0, 0}, "look");
+  look.SetActive(false);  // drawn only through the stamps
+  GameObject& turning = Element(look, {0, 0}, {0, 0}, "turning");
+  Element(turning, {0, 30}, {10, 10}, "pointer").AddComponent<UIImage>().color =
+      Color(0.1f, 0, 0, 1);
+  UIImage& badge = Element(look, {0, 0}, {20, 20}, "badge").AddComponent<UIImage>();
+  badge.color = Color(0.2f, 0, 0, 1);
+  GameObject& plain = Element(look, {0, 0}, {8, 8}, "plain");
+  plain.AddComponent<UIImage>().color = Color(0.3f, 0, 0, 1);
+  GameObject& mark = Element(look, {0, 0}, {6, 6}, "mark");
+  mark.AddComponent<UIImage>().color = Color(0.4f, 0, 0, 1);
+  mark.SetActive(false);
+  UIStamps& stamps = layer.AddComponent<UIStamps>();
+  stamps.look = look;
+  stamps.turning = turning;
+  stamps.tinted = badge;
+  stamps.markedOnly = mark;
+  stamps.unmarkedOnly = plain;
+
+  Build();
+  EXPECT_TRUE(list.screen().empty());  // no stamps: nothing, and never the look itself
+
+  const Color red(0.9f, 0, 0, 1), blue(0, 0, 0.9f, 1);
+  stamps.stamps = {{{100, 100}, {0, 1}, red, false}, {{300, 300}, {1, 0}, blue, true}};
+  Build();
+  ASSERT_EQ(list.screen().size(), 6u * 6u);
+  struct Drawn {
+    glm::vec2 centre;
+    Color color;
+  };
+  const Drawn expected[] = {
+      {{70, 100}, Color(0.1f, 0, 0, 1)},  // a quarter turn left carries the pointer from up to left
+      {{100, 100}, red},
+      {{100, 100}, Color(0.3f, 0, 0, 1)},
+      {{300, 330}, Color(0.1f, 0, 0, 1)},
+      {{300, 300}, blue},
+      {{300, 300}, Color(0.4f, 0, 0, 1)},
+  };
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    const Bounds2 b = Extent(list.screen(), i * 6, 6);
+    EXPECT_NEAR((b.min.x + b.max.x) * 0.5f, expected[i].centre.x, 1e-3f);
+    EXPECT_NEAR((b.min.y + b.max.y) * 0.5f, expected[i].centre.y, 1e-3f);
+    EXPECT_EQ(list.screen()[i * 6].color, expected[i].color);
+  }
+}
+
 // A raw image spans its texture whole, row 0 at the bottom; previews of one texture side by side
 // share a draw; the list holds a texture only while something still shows it.
 TEST_F(DrawListTest, RawImagesMapTheirTextureUprightAndLetGoOfItWhenNoLongerShown) {
