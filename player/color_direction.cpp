@@ -1,6 +1,7 @@
-// The arrows: each frame the target, the point 2 units from the character toward it, the
-// pointer's turn and the body shown only while the cluster is off-screen, for every arrow in
-// one pass; then one stamp of the template's look per arrow whose body shows.
+// The arrows: each frame their hiding rules; when drawn, the target, the point 2 units from the
+// character toward it, the pointer's turn and the body shown only while the cluster is
+// off-screen, for every shown arrow in one pass, then one stamp of the template's look per arrow
+// whose body shows.
 #include "player/color_direction.h"
 
 #include <algorithm>
@@ -56,18 +57,22 @@ float ColorDirection::pointerTurn() const {
   return std::atan2(pointer_.y, pointer_.x) * kDegreesPerRadian - 90.0f;
 }
 
-void ColorDirection::Update(const Frame& frame) {
-  // The target; an arrow with nothing left to point at hides itself (this frame still places
-  // it).
+void ColorDirection::Update(bool carrying) {
+  if (isTrashCan) {
+    if (Pos && !carrying) active_ = false;
+  } else if (conntectedColorGroup && !AnyUnwrapped(*conntectedColorGroup)) {
+    active_ = false;
+  }
+}
+
+void ColorDirection::Place(const Frame& frame) {
   glm::vec3 target;
   if (isTrashCan) {
     if (!Pos) return;
     target = Pos->transform().position();
-    if (!frame.carrying) active_ = false;
   } else {
     if (!conntectedColorGroup) return;
     target = conntectedColorGroup->centercalculated;
-    if (!AnyUnwrapped(*conntectedColorGroup)) active_ = false;
   }
 
   const glm::vec3 offset = target - frame.from;
@@ -134,6 +139,7 @@ bool DirectionArrows::EnsureLook() {
   stamps_->tinted = look->BackgroundColor;
   stamps_->markedOnly = look->Trash;
   stamps_->unmarkedOnly = look->Color;
+  stamps_->source = [this](std::vector<platform::UIStamps::Stamp>& out) { Gather(out); };
   return true;
 }
 
@@ -161,14 +167,21 @@ void DirectionArrows::Release(ColorDirection* arrow) {
 }
 
 void DirectionArrows::Update() {
-  if (stamps_) stamps_->stamps.clear();
   UIManager* ui = UIManager::instance.get();
   PlayerController* player = PlayerController::instance.get();
   if (!ui || !player) return;
+  const bool carrying = player->Backpack && !player->Backpack->BackpackColors.empty();
+  for (const auto* list : {&ui->ColorDirections, &ui->RecylceDirection})
+    for (ColorDirection* arrow : *list)
+      if (arrow && arrow->activeSelf()) arrow->Update(carrying);
+}
 
+void DirectionArrows::Place() {
+  UIManager* ui = UIManager::instance.get();
+  PlayerController* player = PlayerController::instance.get();
+  if (!ui || !player) return;
   ColorDirection::Frame frame;
   frame.from = player->transform().position();
-  frame.carrying = player->Backpack && !player->Backpack->BackpackColors.empty();
   platform::Camera::View view;
   if (const platform::Camera* camera = platform::Camera::Main(world())) {
     view = camera->CurrentView();
@@ -177,16 +190,19 @@ void DirectionArrows::Update() {
   }
   for (const auto* list : {&ui->ColorDirections, &ui->RecylceDirection})
     for (ColorDirection* arrow : *list)
-      if (arrow && arrow->activeSelf()) arrow->Update(frame);
+      if (arrow && arrow->activeSelf()) arrow->Place(frame);
+}
 
-  if (!stamps_) return;
-  // Colour arrows first, then the trash cans over them, each in its list's order.
+void DirectionArrows::Gather(std::vector<platform::UIStamps::Stamp>& out) {
+  UIManager* ui = UIManager::instance.get();
+  if (!ui) return;
+  Place();
   for (const auto* list : {&ui->ColorDirections, &ui->RecylceDirection})
     for (const ColorDirection* arrow : *list) {
       if (!arrow || !arrow->activeSelf() || !arrow->holderShown()) continue;
       const glm::vec2 p = arrow->pointer();
       // The pointer's turn from screen-up: its cosine and sine are the pointer's y and -x.
-      stamps_->stamps.push_back({arrow->position(), {p.y, -p.x}, arrow->tint(), arrow->isTrashCan});
+      out.push_back({arrow->position(), {p.y, -p.x}, arrow->tint(), arrow->isTrashCan});
     }
 }
 

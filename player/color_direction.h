@@ -2,9 +2,11 @@
 // colour's cluster (a colour arrow) or a recycler (a trash-can arrow).
 //
 // A picture can have hundreds of clusters of one colour, so an arrow is a plain record, not a
-// tree of interface objects: one pass a frame (DirectionArrows) places every arrow with the
-// camera's matrices worked out once, and the arrows' look (ColorDirectionLook, the template
-// "ColorDirection") is one object tree stamped once per arrow whose body shows.
+// tree of interface objects. DirectionArrows runs them: each frame it applies their hiding
+// rules, and when the display is drawn it places every shown arrow with the camera's matrices
+// worked out once and stamps the arrows' look (ColorDirectionLook, the template
+// "ColorDirection") once per arrow whose body shows. Nothing but the drawing reads where an
+// arrow sits, so a frame that is not drawn does not place them.
 #pragma once
 
 #include <memory>
@@ -43,10 +45,10 @@ class ColorDirection {
   void SetActive(bool value);
   bool activeSelf() const { return active_; }
 
-  /// Where the last frame placed it: its screen point (screen pixels from the bottom-left),
-  /// the way its pointer points on the screen (a unit vector; screen-up at rest), the pointer's
-  /// turn in degrees, and whether its body shows (a colour arrow's only while its cluster is
-  /// off-screen).
+  /// Where it was last placed (DirectionArrows::Place): its screen point (screen pixels from
+  /// the bottom-left), the way its pointer points on the screen (a unit vector; screen-up at
+  /// rest), the pointer's turn in degrees, and whether its body shows (a colour arrow's only
+  /// while its cluster is off-screen).
   glm::vec2 position() const { return position_; }
   glm::vec2 pointer() const { return pointer_; }
   float pointerTurn() const;
@@ -62,8 +64,11 @@ class ColorDirection {
     bool carrying = false;
     const platform::Camera::View* view = nullptr;
   };
-  /// Follows the target; hides itself when there is nothing left to point at.
-  void Update(const Frame& frame);
+  /// The frame's rule: hides itself when there is nothing left to point at (a trash-can arrow
+  /// when no colour is carried, a colour arrow when every cell of its cluster is painted).
+  void Update(bool carrying);
+  /// Places it toward its target for the frame's character and view.
+  void Place(const Frame& frame);
 
  private:
   friend class DirectionArrows;
@@ -97,7 +102,13 @@ class DirectionArrows : public platform::Behaviour {
   /// off the manager's lists.
   void Release(ColorDirection* arrow);
 
+  /// The arrows' hiding rules, once a frame.
   void Update() override;
+  /// Places every shown arrow for the main camera's view of now; the drawing calls it.
+  void Place();
+  /// Places the arrows and adds one stamp per shown body: colour arrows, then trash cans over
+  /// them, each in its list's order.
+  void Gather(std::vector<platform::UIStamps::Stamp>& out);
   void OnDestroy() override;
 
  private:

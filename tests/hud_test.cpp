@@ -42,7 +42,11 @@ class HudTest : public ::testing::Test {
   }
 
   platform::World& world() { return fixture.world; }
-  void Step(int frames = 1) { fixture.driver.Step(frames); }
+  // Runs frames, then places the arrows as drawing the last one would.
+  void Step(int frames = 1) {
+    fixture.driver.Step(frames);
+    arrows().Place();
+  }
   Backpack& backpack() { return *player->Backpack; }
   glm::vec3 playerPosition() { return player->transform().position(); }
 
@@ -95,9 +99,11 @@ class HudTest : public ::testing::Test {
     arrows().Release(&arrow);
   }
 
-  // The stamps the display draws this frame.
-  const std::vector<platform::UIStamps::Stamp>& Stamps() {
-    return arrows().gameObject().GetComponent<platform::UIStamps>()->stamps;
+  // The stamps the display would draw now.
+  std::vector<platform::UIStamps::Stamp> Stamps() {
+    std::vector<platform::UIStamps::Stamp> out;
+    arrows().Gather(out);
+    return out;
   }
 
   void CarryAColour() {
@@ -163,7 +169,7 @@ TEST_F(HudTest, ArrowSitsTwoUnitsTowardAFarTargetAndOnANearOne) {
       EXPECT_NEAR(std::cos(turn), away.y, 1e-3f);
       // A trash-can arrow's body always shows (a colour arrow's may not: its cell is in view).
       if (trashCan) {
-        const auto& stamps = Stamps();
+        const auto stamps = Stamps();
         const auto drawn = std::find_if(stamps.begin(), stamps.end(), [&](const auto& stamp) {
           return glm::length(stamp.position - placed) < 1e-3f;
         });
@@ -233,11 +239,6 @@ TEST_F(HudTest, ColourArrowHidesItselfOnceItsClusterIsAllWrapped) {
   a.Wrapped = true;
   Step();
   EXPECT_FALSE(arrow.activeSelf());
-  // The arrow was still placed in the frame it hid itself.
-  const glm::vec3 from = playerPosition();
-  const glm::vec3 expected =
-      camera->WorldToScreenPoint(from + glm::normalize(group.centercalculated - from) * 2.0f);
-  EXPECT_NEAR(arrow.position().x, expected.x, 0.01f);
 }
 
 TEST_F(HudTest, TrashCanArrowHidesItselfWhenNoColourIsCarried) {
@@ -266,7 +267,6 @@ TEST_F(HudTest, ArrowsTakeTheirLookWhenEnabled) {
   EXPECT_EQ(colour.tint(), colorClass.Color);
   EXPECT_EQ(trash.tint(), look->BackgroundColor->color);
 
-  Step();
   const platform::UIStamps& stamps = *arrows().gameObject().GetComponent<platform::UIStamps>();
   EXPECT_EQ(stamps.look.get(), &look->gameObject());
   EXPECT_FALSE(look->gameObject().activeSelf());  // drawn only as stamps
@@ -274,20 +274,25 @@ TEST_F(HudTest, ArrowsTakeTheirLookWhenEnabled) {
   EXPECT_EQ(stamps.unmarkedOnly.get(), look->Color.get());
   EXPECT_EQ(stamps.tinted.get(), look->BackgroundColor.get());
   EXPECT_EQ(stamps.turning.get(), look->Direction.get());
+  const std::vector<platform::UIStamps::Stamp> drawn = Stamps();
   auto stampAt = [&](glm::vec2 at) {
-    return std::find_if(stamps.stamps.begin(), stamps.stamps.end(), [&](const auto& stamp) {
+    return std::find_if(drawn.begin(), drawn.end(), [&](const auto& stamp) {
       return glm::length(stamp.position - at) < 1e-3f;
     });
   };
   const auto colourStamp = stampAt(colour.position());
   const auto trashStamp = stampAt(trash.position());
-  ASSERT_NE(colourStamp, stamps.stamps.end());
-  ASSERT_NE(trashStamp, stamps.stamps.end());
+  ASSERT_NE(colourStamp, drawn.end());
+  ASSERT_NE(trashStamp, drawn.end());
   EXPECT_EQ(colourStamp->tint, colorClass.Color);
   EXPECT_FALSE(colourStamp->marked);
   EXPECT_EQ(trashStamp->tint, look->BackgroundColor->color);
   EXPECT_TRUE(trashStamp->marked);
   EXPECT_LT(colourStamp, trashStamp);  // trash cans over the colours
+
+  // A hidden arrow is not drawn.
+  colour.SetActive(false);
+  EXPECT_EQ(Stamps().size(), drawn.size() - 1);
 }
 
 // ---- Colour counter -----------------------------------------------------------------------

@@ -457,7 +457,14 @@ void DrawList::EmitCanvasNode(const CanvasNode& node, const glm::mat4& toWorld, 
 
 void DrawList::AddStamps(const UIStamps& stamps, float alpha, std::vector<QuadVertex>& out,
                          std::vector<QuadRun>* runs) {
-  if (!stamps.look || stamps.stamps.empty() || alpha <= 0.0f) return;
+  if (!stamps.look || alpha <= 0.0f) return;
+  const std::vector<UIStamps::Stamp>* list = &stamps.stamps;
+  if (stamps.source) {
+    stampList_.clear();
+    stamps.source(stampList_);
+    list = &stampList_;
+  }
+  if (list->empty()) return;
   // The look flattened once, parents before children, each with its pose in its parent.
   std::vector<StampPart>& parts = stampParts_;
   parts.clear();
@@ -491,7 +498,7 @@ void DrawList::AddStamps(const UIStamps& stamps, float alpha, std::vector<QuadVe
   std::vector<float>& alphas = stampAlphas_;
   poses.resize(parts.size());
   alphas.resize(parts.size());
-  for (const UIStamps::Stamp& stamp : stamps.stamps) {
+  for (const UIStamps::Stamp& stamp : *list) {
     for (size_t i = 0; i < parts.size(); ++i) {
       const StampPart& part = parts[i];
       if (part.parent >= 0 && alphas[part.parent] <= 0.0f) {

@@ -22,6 +22,7 @@
 #include "platform/image/image.h"
 #include "platform/render/render.h"
 #include "platform/render/texture.h"
+#include "platform/ui/ui.h"
 
 namespace platform {
 
@@ -30,13 +31,6 @@ class Camera;
 class GameObject;
 class ParticleSystem;
 class RectTransform;
-class CanvasGroup;
-class UIImage;
-class UIRawImage;
-class UIText;
-class UIShadow;
-class UIButton;
-class UIStamps;
 
 /// A corner of an atlas triangle. `position` is world units, or render-target pixels from the
 /// bottom-left for screen-space canvases.
@@ -227,6 +221,7 @@ class DrawList {
   std::vector<CanvasNode> stampNodes_;
   std::vector<glm::mat4> stampPoses_;
   std::vector<float> stampAlphas_;
+  std::vector<UIStamps::Stamp> stampList_;
 };
 
 }  // namespace platform

@@ -114,6 +114,8 @@ class UIShadow : public Component {
 /// object's own drawing. Each copy has the look's root moved to the stamp's point, `turning`
 /// given the stamp's turn in place of its own rotation, the image `tinted` in the stamp's tint,
 /// and `markedOnly` or `unmarkedOnly` drawn only for stamps that are, or are not, marked.
+/// The stamps are `stamps`, or what `source` gives when the canvas is drawn (for copies whose
+/// places only the drawing needs).
 class UIStamps : public Component {
  public:
   struct Stamp {
@@ -128,6 +130,7 @@ class UIStamps : public Component {
   Ref<GameObject> markedOnly;
   Ref<GameObject> unmarkedOnly;
   std::vector<Stamp> stamps;
+  std::function<void(std::vector<Stamp>& out)> source;  ///< fills a cleared list
 };
 
 }  // namespace platform
