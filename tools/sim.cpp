@@ -3,7 +3,6 @@
 // prints a one-line JSON summary as its last line. The browser toolchain builds it for node,
 // headless only: the same game, the same summary, without --render.
 #include <signal.h>
-#include "/tmp/tstamp.h"
 
 #include <algorithm>
 #include <atomic>
@@ -253,9 +252,7 @@ class SimDrawing {
     window_.PumpEvents(world);
     window_.PrepareFrame(world);
     world.RunFrame(kStep);
-    TStamp("runframe done");
     window_.Present(world);
-    TStamp("presented");
     const auto end = std::chrono::steady_clock::now();
     if (startupMs_ < 0.0)
       startupMs_ = std::chrono::duration<double, std::milli>(end - simMainStart).count();
@@ -353,7 +350,6 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
 
   // Rendering runs every frame through a hidden window; it opens before the world so the
   // world's objects are gone before the renderer and its context.
-  TStamp("before window open");
   SimDrawing drawing;
   if (options.render)
     if (const int status = drawing.Open(options)) return status;
@@ -371,9 +367,8 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
   const std::string leftInside = platform::Store().HasKey(MapManager::kCurrentlyPlayedKey)
                                      ? platform::Store().GetString(MapManager::kCurrentlyPlayedKey)
                                      : std::string();
-  TStamp("pre boot");
   app::GameSession::Boot(world);
-  TStamp("booted");
+
 
   const auto wallStart = std::chrono::steady_clock::now();
   const long long levelFrameLimit = static_cast<long long>(options.maxSeconds / kStep + 0.5);
@@ -592,7 +587,6 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
 
 int main(int argc, char** argv) {
   simMainStart = std::chrono::steady_clock::now();
-  TStamp("main");
   app::SimOptions options;
   options.canRender = kSimDraws;
   std::string parseError;

@@ -1,7 +1,6 @@
 // The OpenGL frame: gather the world into a DrawList, draw it pass by pass into a multisampled
 // target at the render size, resolve, and scale onto the window with the aspect kept.
 #include "platform/gl/renderer.h"
-#include "/tmp/tstamp.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -143,23 +142,19 @@ Renderer::Impl::~Impl() {
 }
 
 bool Renderer::Impl::Init(std::string& error) {
-  TStamp("init start");
   if (!meshShader.Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error) ||
       !floorShader.Build("floor", shaders::kFloorVertex, shaders::kFloorFragment, error) ||
       !quadShader.Build("quad", shaders::kQuadVertex, shaders::kQuadFragment, error) ||
       !lineShader.Build("line", shaders::kLineVertex, shaders::kLineFragment, error))
     return false;
-  TStamp("shaders built");
   std::string fontError;
   const std::string font = GlyphAtlas::DefaultFontPath();
   if (font.empty() || !glyphs.Load(font, fontError))
     LogError("Renderer: no interface font, text is not drawn: " +
              (font.empty() ? std::string("no font package installed") : fontError));
-  TStamp("glyphs");
   layout = AtlasLayout::Stack(sprites, glyphs);
   const Image combined = layout.Combine();
   atlasTexture = MakeGlTexture(combined.Width(), combined.Height(), combined.Bytes(), GL_LINEAR);
-  TStamp("atlas combined+uploaded");
 
   glGenBuffers(1, &instanceVbo);
   glGenVertexArrays(1, &streamVao);
@@ -535,7 +530,6 @@ void Renderer::Impl::ReleaseUnused() {
 void Renderer::Impl::Render(World& world, glm::ivec2 renderSize, glm::ivec2 windowSize) {
   stats = FrameStats{};
   if (!ready) return;
-  TStamp("render start");
   EnsureTarget(renderSize);
   const glm::ivec2 size = target.size;
   Camera* camera = Camera::Main(world);
@@ -573,8 +567,6 @@ void Renderer::Impl::Render(World& world, glm::ivec2 renderSize, glm::ivec2 wind
   glClearColor(kRendererSkyColor.r, kRendererSkyColor.g, kRendererSkyColor.b, kRendererSkyColor.a);
   glClearStencil(0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  glFinish();
-  TStamp("uploads+clear");
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -627,8 +619,6 @@ void Renderer::Impl::Render(World& world, glm::ivec2 renderSize, glm::ivec2 wind
     DrawOutlines(viewProjection, size);
   }
 
-  glFinish();
-  TStamp(camera ? "world (camera)" : "no camera");
   // Screen-space canvases: render-target pixels from the bottom-left.
   glDisable(GL_DEPTH_TEST);
   quadShader.Use();
@@ -637,8 +627,6 @@ void Renderer::Impl::Render(World& world, glm::ivec2 renderSize, glm::ivec2 wind
   for (const QuadRun& run : drawList.screenRuns())
     if (GLuint texture = RunTexture(run)) DrawQuads(screenAt + run.first, run.count, texture);
   glBindVertexArray(0);
-  glFinish();
-  TStamp("screen quads");
 
   if (target.samples) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target.msFbo);
@@ -646,8 +634,6 @@ void Renderer::Impl::Render(World& world, glm::ivec2 renderSize, glm::ivec2 wind
     glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     ++stats.drawCalls;
   }
-  glFinish();
-  TStamp("resolve");
   // Onto the window, scaled with the aspect kept; bars in the rest.
   glBindFramebuffer(GL_READ_FRAMEBUFFER, target.fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -663,8 +649,6 @@ void Renderer::Impl::Render(World& world, glm::ivec2 renderSize, glm::ivec2 wind
                       GL_COLOR_BUFFER_BIT, GL_LINEAR);
     ++stats.drawCalls;
   }
-  glFinish();
-  TStamp("render end (finish)");
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   ReleaseUnused();
 }

@@ -1,6 +1,5 @@
 // The SDL window host: window and GL context, events to Input, render size, frame pacing.
 #include "platform/sdl/window.h"
-#include "/tmp/tstamp.h"
 
 #include <SDL.h>
 
@@ -133,9 +132,7 @@ bool Window::Open(const WindowOptions& options, std::string& error) {
   pace_ = !vsync_;
   fastSwaps_ = 0;
 
-  TStamp("context made");
   renderer_ = std::make_unique<gl::Renderer>();
-  TStamp("sprite atlas (ctor)");
   if (!renderer_->Init(error)) {
     error = "the renderer could not start: " + error;
     Close();
