@@ -189,8 +189,7 @@ void PixelArt::BuildCells(size_t opaque) {
       lastClass = colorClass;
     }
 
-    tiles_.push_back(tilePrefab);
-    Tile& tile = tiles_.back();
+    Tile& tile = tiles_.emplace_back();
     tile.localPosition = glm::vec3(-static_cast<float>(column), 0.0f, -static_cast<float>(row));
     colorClass->Tiles.push_back(&tile);
     grid_[i] = &tile;
@@ -563,7 +562,7 @@ platform::Routine PixelArt::DisableTileAnimator(platform::Ref<PaperTile> paperTi
 void PixelArt::PopPaper(const Tile& tile) {
   platform::ParticleSystem* pop = PaperPop.get();
   if (!pop || !pop->isActiveAndEnabled()) return;
-  const PaperTile* sheet = tile.paper.get();
+  const PaperTile* sheet = tile.paper();
   const platform::Color colour =
       sheet ? sheet->PaperColor : (tile.ColorClass ? tile.ColorClass->Color : platform::kWhite);
   // Mostly the sheet's colour, a couple lighter, so the pop reads on a cell of its own colour.
@@ -581,7 +580,7 @@ void PixelArt::ShowOnFloor(const Tile& tile) {
   const int row = tile.TileId / width_;
   const int column = tile.TileId - row * width_;
   platform::CellFloor::Cell cell = layer->cell(column, row);
-  cell.tint = tile.background;
+  cell.tint = tile.background();
   cell.number = tile.colorId;
   cell.present = true;
   layer->SetCell(column, row, cell);
@@ -590,7 +589,7 @@ void PixelArt::ShowOnFloor(const Tile& tile) {
 bool PixelArt::SettlePaper(Tile& tile) {
   platform::CellFloor* layer = floor_.get();
   if (!layer || width_ <= 0) return false;
-  PaperTile* sheet = tile.paper.get();
+  PaperTile* sheet = tile.paper();
   const platform::Color colour =
       sheet ? sheet->PaperColor : (tile.ColorClass ? tile.ColorClass->Color : platform::kWhite);
   const int row = tile.TileId / width_;
@@ -600,7 +599,7 @@ bool PixelArt::SettlePaper(Tile& tile) {
   // frames nothing and holds no objects (the floor keeps its colour).
   if (sheet) {
     world().Destroy(sheet->gameObject());
-    tile.paper.Reset();
+    tile.SetPaper(nullptr);
   }
   return true;
 }
@@ -613,7 +612,30 @@ Tile* PixelArt::TileUnder(const PaperTile& sheet) const {
   const int column = static_cast<int>(std::lround(-local.x));
   const int row = static_cast<int>(std::lround(-local.z));
   Tile* tile = TileAt(column, row);
-  return tile && tile->paper.get() == &sheet ? tile : nullptr;
+  return tile && tile->paper() == &sheet ? tile : nullptr;
+}
+
+PaperTile* PixelArt::SheetOn(int tileId) const {
+  auto found = sheets_.find(tileId);
+  return found != sheets_.end() ? found->second.get() : nullptr;
+}
+
+bool PixelArt::HoldSheet(int tileId, PaperTile* sheet) {
+  if (!sheet) {
+    sheets_.erase(tileId);
+    return false;
+  }
+  sheets_[tileId] = sheet;
+  return true;
+}
+
+const platform::Color& PixelArt::OtherTint(int tileId) const {
+  auto found = otherTints_.find(tileId);
+  return found != otherTints_.end() ? found->second : tilePrefab.Light;
+}
+
+void PixelArt::KeepOtherTint(int tileId, const platform::Color& tint) {
+  otherTints_[tileId] = tint;
 }
 
 // ---- progress -------------------------------------------------------------------------------

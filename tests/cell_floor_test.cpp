@@ -67,7 +67,7 @@ TEST_F(CellFloorTest, TheLayerHasThePicturesSizeWithItsNumbersAndItsHolesAbsent)
       if (!tile) continue;
       ++present;
       EXPECT_EQ(cell.number, tile->colorId);
-      EXPECT_EQ(cell.tint, tile->Light);
+      EXPECT_EQ(cell.tint, tile->Light());
       // The layer's cell sits where the level's cell is, in the picture's own frame.
       EXPECT_EQ(glm::vec3(-static_cast<float>(column) * floor.cellSize, 0.0f,
                           -static_cast<float>(row) * floor.cellSize),
@@ -104,7 +104,7 @@ TEST_F(CellFloorTest, TintsFollowTheCarriedColourAndComeBackWhenItIsDropped) {
     EXPECT_GT(FloorOf(art).version(), before) << step.what;
     for (const Tile& tile : art.tiles()) {
       const bool dark = tile.ColorClass == red ? step.redDark : step.blueDark;
-      EXPECT_EQ(FloorCell(art, tile).tint, dark ? tile.Dark : tile.Light)
+      EXPECT_EQ(FloorCell(art, tile).tint, dark ? tile.Dark() : tile.Light())
           << step.what << ", cell " << tile.TileId;
       EXPECT_EQ(FloorCell(art, tile).number, tile.colorId) << step.what;
     }
@@ -149,7 +149,7 @@ TEST_F(CellFloorTest, APictureReopenedWithSavedProgressShowsItsPaperFromTheStart
     EXPECT_TRUE(cell.present);
     if (!restored) continue;
     EXPECT_EQ(cell.paper, tile.ColorClass->Color);
-    EXPECT_EQ(tile.paper.get(), nullptr) << "the floor draws it: no sheet object is made";
+    EXPECT_EQ(tile.paper(), nullptr) << "the floor draws it: no sheet object is made";
   }
   EXPECT_TRUE(art.gameObject().GetComponentsInChildren<PaperTile>(true).empty());
   game.driver.RunFor(1.5f);
