@@ -156,8 +156,6 @@ void PixelArt::BuildCells(size_t opaque) {
   columnSum_ = 0;
   rowSum_ = 0;
   spreadState_.assign(static_cast<size_t>(width_ + 2) * static_cast<size_t>(height_ + 2), -1);
-  cellSlot_.clear();
-  cellSlot_.reserve(opaque);
   for (size_t i = 0; i < pixels.size(); ++i) {
     const platform::Rgba8 pixel = pixels[i];
     if (pixel.a == 0) continue;
@@ -200,7 +198,6 @@ void PixelArt::BuildCells(size_t opaque) {
     tile.Init();
     const int slot = (row + 1) * (width_ + 2) + column + 1;
     if (!tile.Wrapped) spreadState_[static_cast<size_t>(slot)] = colorClass->id;
-    cellSlot_.push_back(slot);
     columnSum_ += column;
     rowSum_ += row;
   }
@@ -315,13 +312,20 @@ void PixelArt::BuildBoundsAndGroups() {
   }
 
   // Spreading marks each member pixel with its group's ordinal; the cells learn their group in
-  // one pass in pixel order at the end, so the walk never touches the cell records.
+  // one pass in pixel order at the end, so the walk never touches the cell records. Groups start
+  // in one pass over the pixels: a colour's groups come in the order of their first cells, as
+  // when each colour's cells are taken in turn (colours never meet in a group), and the state
+  // array is read once, in order, instead of once per colour.
   std::vector<ColorGroups*> ordinals;
-  const Tile* base = tiles_.data();
-  for (const auto& colorClass : ColorClasses) {
-    for (Tile* tile : colorClass->Tiles) {
-      int& state = spreadState_[static_cast<size_t>(cellSlot_[static_cast<size_t>(tile - base)])];
-      if (state < 0) continue;  // painted, or already in a group
+  const size_t paddedWidth = static_cast<size_t>(width_) + 2;
+  for (int row = 0; row < height_; ++row) {
+    int* states = spreadState_.data() + static_cast<size_t>(row + 1) * paddedWidth + 1;
+    Tile* const* cells = grid_.data() + static_cast<size_t>(row) * static_cast<size_t>(width_);
+    for (int column = 0; column < width_; ++column) {
+      int& state = states[column];
+      if (state < 0) continue;  // a hole, painted, or already in a group
+      Tile* tile = cells[column];
+      ColorClass& colorClass = *ColorClasses[static_cast<size_t>(state)];
       const glm::vec3 p(toWorld * glm::vec4(tile->localPosition, 1.0f));
       auto group = std::make_unique<ColorGroups>();
       ColorGroups& g = *group;
@@ -330,7 +334,7 @@ void PixelArt::BuildBoundsAndGroups() {
       state = spreadMark_;
       tile->ColorGroup = &g;
       g.Tiles.push_back(tile);
-      colorClass->ColorGroupsList.push_back(std::move(group));
+      colorClass.ColorGroupsList.push_back(std::move(group));
       g.center.x += p.x;
       g.center.z += p.z;
       g.centercalculated = g.center / static_cast<float>(g.Tiles.size());
@@ -344,7 +348,7 @@ void PixelArt::BuildBoundsAndGroups() {
     }
   }
   for (int row = 0; row < height_; ++row) {
-    const int* states = spreadState_.data() + static_cast<size_t>(row + 1) * (width_ + 2) + 1;
+    const int* states = spreadState_.data() + static_cast<size_t>(row + 1) * paddedWidth + 1;
     Tile* const* cells = grid_.data() + static_cast<size_t>(row) * static_cast<size_t>(width_);
     for (int column = 0; column < width_; ++column)
       if (states[column] <= -2)
@@ -352,8 +356,6 @@ void PixelArt::BuildBoundsAndGroups() {
   }
   spreadState_.clear();
   spreadState_.shrink_to_fit();
-  cellSlot_.clear();
-  cellSlot_.shrink_to_fit();
 }
 
 namespace {

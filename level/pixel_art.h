@@ -185,9 +185,8 @@ class PixelArt : public platform::Behaviour {
   /// -1 (painted cells, transparent pixels, the border). Grouping tests neighbours here, in one
   /// small array, instead of in the cell records.
   std::vector<int> spreadState_;
-  std::vector<int> cellSlot_;  ///< during construction only: each cell's index in spreadState_
-  int spreadMark_ = -1;        ///< the spreading group's mark in spreadState_: -2 - ordinal
-  long long columnSum_ = 0;    ///< sums of the cells' columns and rows, for the mean position
+  int spreadMark_ = -1;      ///< the spreading group's mark in spreadState_: -2 - ordinal
+  long long columnSum_ = 0;  ///< sums of the cells' columns and rows, for the mean position
   long long rowSum_ = 0;
   int width_ = 0;
   int height_ = 0;
