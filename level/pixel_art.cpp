@@ -3,7 +3,9 @@
 #include "level/pixel_art.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -148,10 +150,13 @@ void PixelArt::BuildCells(size_t opaque) {
   tiles_.clear();
   tiles_.reserve(opaque);
 
-  // A pixel value always matches the class it matched before (classes are only appended), so
-  // runs of one colour skip the search.
-  platform::Rgba8 lastPixel{};
-  ColorClass* lastClass = nullptr;
+  // A pixel value always matches the class it matched before (classes are only appended), so a
+  // value seen lately skips the search: a small table of them, by value.
+  struct Seen {
+    std::uint32_t value = 0;
+    ColorClass* colorClass = nullptr;
+  };
+  std::array<Seen, 256> seen{};
   restoring_ = true;
   columnSum_ = 0;
   rowSum_ = 0;
@@ -163,9 +168,13 @@ void PixelArt::BuildCells(size_t opaque) {
     const int row = id / width_;
     const int column = id - row * width_;
 
+    const std::uint32_t value =
+        static_cast<std::uint32_t>(pixel.r) | static_cast<std::uint32_t>(pixel.g) << 8 |
+        static_cast<std::uint32_t>(pixel.b) << 16 | static_cast<std::uint32_t>(pixel.a) << 24;
+    Seen& recent = seen[(value * 2654435761u) >> 24];
     ColorClass* colorClass = nullptr;
-    if (lastClass && pixel == lastPixel) {
-      colorClass = lastClass;
+    if (recent.colorClass && recent.value == value) {
+      colorClass = recent.colorClass;
     } else {
       const platform::Color colour = platform::ToFloat(pixel);
       for (auto& entry : ColorClasses) {
@@ -183,8 +192,7 @@ void PixelArt::BuildCells(size_t opaque) {
         colorClass = created.get();
         ColorClasses.push_back(std::move(created));
       }
-      lastPixel = pixel;
-      lastClass = colorClass;
+      recent = Seen{value, colorClass};
     }
 
     Tile& tile = tiles_.emplace_back();
