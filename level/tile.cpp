@@ -9,6 +9,9 @@
 #include "platform/core/world.h"
 #include "platform/render/animator.h"
 
+// A picture holds up to hundreds of thousands of cells: a cell stays a small record.
+static_assert(sizeof(Tile) <= 48, "a cell keeps only what is its own");
+
 namespace {
 
 // The direction (0..3 in spreading order: local +x, -x, +z, -z) from `from` to `to` when they
