@@ -626,16 +626,25 @@ Tile* PixelArt::TileUnder(const PaperTile& sheet) const {
 }
 
 PaperTile* PixelArt::SheetOn(int tileId) const {
-  auto found = sheets_.find(tileId);
-  return found != sheets_.end() ? found->second.get() : nullptr;
+  for (const auto& [id, sheet] : sheets_)
+    if (id == tileId) return sheet.get();
+  return nullptr;
 }
 
 bool PixelArt::HoldSheet(int tileId, PaperTile* sheet) {
+  auto held = std::find_if(sheets_.begin(), sheets_.end(),
+                           [tileId](const auto& entry) { return entry.first == tileId; });
   if (!sheet) {
-    sheets_.erase(tileId);
+    if (held != sheets_.end()) {
+      if (held != sheets_.end() - 1) *held = std::move(sheets_.back());
+      sheets_.pop_back();
+    }
     return false;
   }
-  sheets_[tileId] = sheet;
+  if (held != sheets_.end())
+    held->second = sheet;
+  else
+    sheets_.emplace_back(tileId, sheet);
   return true;
 }
 

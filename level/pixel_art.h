@@ -174,8 +174,9 @@ class PixelArt : public platform::Behaviour {
 
   std::vector<Tile> tiles_;
   /// The sheets lying on cells, by cell id: few at a time with a floor layer (each goes when
-  /// it settles), so they are kept here rather than in every cell.
-  std::unordered_map<int, platform::Ref<PaperTile>> sheets_;
+  /// it settles), so they are kept here rather than in every cell, in a list that keeps its
+  /// room (laying a sheet allocates nothing once the list has grown).
+  std::vector<std::pair<int, platform::Ref<PaperTile>>> sheets_;
   std::unordered_map<int, platform::Color> otherTints_;  ///< by cell id
   platform::Ref<platform::CellFloor> floor_;
   std::vector<Tile*> grid_;            ///< width * height, null where the pixel is transparent
