@@ -51,7 +51,6 @@ class Tile {
   void Swap(bool previouspos, glm::vec3 previousPos);
 
  private:
-  friend class PixelArt;
   /// Which tint the cell shows: the template's two, or one the level keeps for it.
   enum class Shade : std::uint8_t { kLight, kDark, kOther };
 
