@@ -1,7 +1,8 @@
 // Frames of a played level on pictures of 32² to 512² cells: the autopilot painting, the stick
 // held while carrying the colour of the most clusters, and standing on a half-painted picture;
 // each with the heap allocations of its frames (counted through a replaced global operator new)
-// and the 99th percentile of its frame times. And the heap a fully painted level holds per cell.
+// and the 99th percentile of its frame times. And the heap a level holds per cell, fully painted
+// and with nothing painted.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -313,41 +314,47 @@ BENCHMARK(BM_PaintedFrame)
     ->Iterations(kFrames)
     ->Unit(benchmark::kMicrosecond);
 
-// The heap a level holds per cell once every cell is painted (its progress restored whole), over
-// what the game held before the level was built.
+// The heap a level of one picture holds per cell, over what the game held before the level was
+// built: the level started with `painted` stored as its progress. Negative when it could not be
+// started.
+double LevelBytesPerCell(int side, const std::string& id, const std::vector<int>& painted) {
+  auto game = std::make_unique<PilotedGame>();
+  BootBenchScenes(game->world);  // the scenes without the level: the baseline
+  platform::Image picture = BlockPicture(side);
+  malloc_trim(0);
+  // Blocks from the heap's arenas and the large ones mapped on their own.
+  auto held = [] {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+  };
+  const size_t before = held();
+  if (!BuildBenchLevel(game->world, game->level, id, std::move(picture), painted)) return -1.0;
+  game->driver.Step(2);
+  const size_t after = held();
+  return static_cast<double>(after > before ? after - before : 0) /
+         (static_cast<double>(side) * static_cast<double>(side));
+}
+
+// The heap a level holds per cell once every cell is painted (its progress restored whole), and
+// with none painted (every cell in a cluster).
 void BM_LevelMemory(benchmark::State& state) {
   UseScratchDataFolder();
   const int side = static_cast<int>(state.range(0));
   std::vector<int> every(static_cast<size_t>(side) * static_cast<size_t>(side));
   for (size_t i = 0; i < every.size(); ++i) every[i] = static_cast<int>(i);
-  double bytesPerCell = 0.0;
+  const std::string name = std::to_string(side);
+  double painted = 0.0;
+  double unpainted = 0.0;
   for (auto _ : state) {
-    state.PauseTiming();
-    auto game = std::make_unique<PilotedGame>();
-    BootBenchScenes(game->world);  // the scenes without the level: the baseline
-    platform::Image picture = BlockPicture(side);
-    state.ResumeTiming();
-    malloc_trim(0);
-    // Blocks from the heap's arena and the large ones mapped on their own.
-    auto held = [] {
-      const struct mallinfo2 info = mallinfo2();
-      return info.uordblks + info.hblkhd;
-    };
-    const size_t before = held();
-    if (!BuildBenchLevel(game->world, game->level, "bench-memory-" + std::to_string(side),
-                         std::move(picture), every)) {
+    painted = LevelBytesPerCell(side, "bench-memory-" + name, every);
+    unpainted = LevelBytesPerCell(side, "bench-memory-unpainted-" + name, {});
+    if (painted < 0.0 || unpainted < 0.0) {
       state.SkipWithError("the level could not be started");
       return;
     }
-    game->driver.Step(2);
-    const size_t after = held();
-    bytesPerCell = static_cast<double>(after > before ? after - before : 0) /
-                   static_cast<double>(every.size());
-    state.PauseTiming();
-    game.reset();
-    state.ResumeTiming();
   }
-  state.counters["bytes_per_cell"] = bytesPerCell;
+  state.counters["bytes_per_cell"] = painted;
+  state.counters["bytes_per_cell_unpainted"] = unpainted;
 }
 BENCHMARK(BM_LevelMemory)
     ->Arg(32)

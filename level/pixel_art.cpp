@@ -3,7 +3,9 @@
 #include "level/pixel_art.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -148,16 +150,17 @@ void PixelArt::BuildCells(size_t opaque) {
   tiles_.clear();
   tiles_.reserve(opaque);
 
-  // A pixel value always matches the class it matched before (classes are only appended), so
-  // runs of one colour skip the search.
-  platform::Rgba8 lastPixel{};
-  ColorClass* lastClass = nullptr;
+  // A pixel value always matches the class it matched before (classes are only appended), so a
+  // value seen lately skips the search: a small table of them, by value.
+  struct Seen {
+    std::uint32_t value = 0;
+    ColorClass* colorClass = nullptr;
+  };
+  std::array<Seen, 256> seen{};
   restoring_ = true;
   columnSum_ = 0;
   rowSum_ = 0;
   spreadState_.assign(static_cast<size_t>(width_ + 2) * static_cast<size_t>(height_ + 2), -1);
-  cellSlot_.clear();
-  cellSlot_.reserve(opaque);
   for (size_t i = 0; i < pixels.size(); ++i) {
     const platform::Rgba8 pixel = pixels[i];
     if (pixel.a == 0) continue;
@@ -165,9 +168,13 @@ void PixelArt::BuildCells(size_t opaque) {
     const int row = id / width_;
     const int column = id - row * width_;
 
+    const std::uint32_t value =
+        static_cast<std::uint32_t>(pixel.r) | static_cast<std::uint32_t>(pixel.g) << 8 |
+        static_cast<std::uint32_t>(pixel.b) << 16 | static_cast<std::uint32_t>(pixel.a) << 24;
+    Seen& recent = seen[(value * 2654435761u) >> 24];
     ColorClass* colorClass = nullptr;
-    if (lastClass && pixel == lastPixel) {
-      colorClass = lastClass;
+    if (recent.colorClass && recent.value == value) {
+      colorClass = recent.colorClass;
     } else {
       const platform::Color colour = platform::ToFloat(pixel);
       for (auto& entry : ColorClasses) {
@@ -185,12 +192,10 @@ void PixelArt::BuildCells(size_t opaque) {
         colorClass = created.get();
         ColorClasses.push_back(std::move(created));
       }
-      lastPixel = pixel;
-      lastClass = colorClass;
+      recent = Seen{value, colorClass};
     }
 
-    tiles_.push_back(tilePrefab);
-    Tile& tile = tiles_.back();
+    Tile& tile = tiles_.emplace_back();
     tile.localPosition = glm::vec3(-static_cast<float>(column), 0.0f, -static_cast<float>(row));
     colorClass->Tiles.push_back(&tile);
     grid_[i] = &tile;
@@ -201,7 +206,6 @@ void PixelArt::BuildCells(size_t opaque) {
     tile.Init();
     const int slot = (row + 1) * (width_ + 2) + column + 1;
     if (!tile.Wrapped) spreadState_[static_cast<size_t>(slot)] = colorClass->id;
-    cellSlot_.push_back(slot);
     columnSum_ += column;
     rowSum_ += row;
   }
@@ -316,13 +320,20 @@ void PixelArt::BuildBoundsAndGroups() {
   }
 
   // Spreading marks each member pixel with its group's ordinal; the cells learn their group in
-  // one pass in pixel order at the end, so the walk never touches the cell records.
+  // one pass in pixel order at the end, so the walk never touches the cell records. Groups start
+  // in one pass over the pixels: a colour's groups come in the order of their first cells, as
+  // when each colour's cells are taken in turn (colours never meet in a group), and the state
+  // array is read once, in order, instead of once per colour.
   std::vector<ColorGroups*> ordinals;
-  const Tile* base = tiles_.data();
-  for (const auto& colorClass : ColorClasses) {
-    for (Tile* tile : colorClass->Tiles) {
-      int& state = spreadState_[static_cast<size_t>(cellSlot_[static_cast<size_t>(tile - base)])];
-      if (state < 0) continue;  // painted, or already in a group
+  const size_t paddedWidth = static_cast<size_t>(width_) + 2;
+  for (int row = 0; row < height_; ++row) {
+    int* states = spreadState_.data() + static_cast<size_t>(row + 1) * paddedWidth + 1;
+    Tile* const* cells = grid_.data() + static_cast<size_t>(row) * static_cast<size_t>(width_);
+    for (int column = 0; column < width_; ++column) {
+      int& state = states[column];
+      if (state < 0) continue;  // a hole, painted, or already in a group
+      Tile* tile = cells[column];
+      ColorClass& colorClass = *ColorClasses[static_cast<size_t>(state)];
       const glm::vec3 p(toWorld * glm::vec4(tile->localPosition, 1.0f));
       auto group = std::make_unique<ColorGroups>();
       ColorGroups& g = *group;
@@ -331,7 +342,7 @@ void PixelArt::BuildBoundsAndGroups() {
       state = spreadMark_;
       tile->ColorGroup = &g;
       g.Tiles.push_back(tile);
-      colorClass->ColorGroupsList.push_back(std::move(group));
+      colorClass.ColorGroupsList.push_back(std::move(group));
       g.center.x += p.x;
       g.center.z += p.z;
       g.centercalculated = g.center / static_cast<float>(g.Tiles.size());
@@ -345,7 +356,7 @@ void PixelArt::BuildBoundsAndGroups() {
     }
   }
   for (int row = 0; row < height_; ++row) {
-    const int* states = spreadState_.data() + static_cast<size_t>(row + 1) * (width_ + 2) + 1;
+    const int* states = spreadState_.data() + static_cast<size_t>(row + 1) * paddedWidth + 1;
     Tile* const* cells = grid_.data() + static_cast<size_t>(row) * static_cast<size_t>(width_);
     for (int column = 0; column < width_; ++column)
       if (states[column] <= -2)
@@ -353,8 +364,6 @@ void PixelArt::BuildBoundsAndGroups() {
   }
   spreadState_.clear();
   spreadState_.shrink_to_fit();
-  cellSlot_.clear();
-  cellSlot_.shrink_to_fit();
 }
 
 namespace {
@@ -562,7 +571,7 @@ platform::Routine PixelArt::DisableTileAnimator(platform::Ref<PaperTile> paperTi
 void PixelArt::PopPaper(const Tile& tile) {
   platform::ParticleSystem* pop = PaperPop.get();
   if (!pop || !pop->isActiveAndEnabled()) return;
-  const PaperTile* sheet = tile.paper.get();
+  const PaperTile* sheet = tile.paper();
   const platform::Color colour =
       sheet ? sheet->PaperColor : (tile.ColorClass ? tile.ColorClass->Color : platform::kWhite);
   // Mostly the sheet's colour, a couple lighter, so the pop reads on a cell of its own colour.
@@ -580,7 +589,7 @@ void PixelArt::ShowOnFloor(const Tile& tile) {
   const int row = tile.TileId / width_;
   const int column = tile.TileId - row * width_;
   platform::CellFloor::Cell cell = layer->cell(column, row);
-  cell.tint = tile.background;
+  cell.tint = tile.background();
   cell.number = tile.colorId;
   cell.present = true;
   layer->SetCell(column, row, cell);
@@ -589,7 +598,7 @@ void PixelArt::ShowOnFloor(const Tile& tile) {
 bool PixelArt::SettlePaper(Tile& tile) {
   platform::CellFloor* layer = floor_.get();
   if (!layer || width_ <= 0) return false;
-  PaperTile* sheet = tile.paper.get();
+  PaperTile* sheet = tile.paper();
   const platform::Color colour =
       sheet ? sheet->PaperColor : (tile.ColorClass ? tile.ColorClass->Color : platform::kWhite);
   const int row = tile.TileId / width_;
@@ -599,7 +608,7 @@ bool PixelArt::SettlePaper(Tile& tile) {
   // frames nothing and holds no objects (the floor keeps its colour).
   if (sheet) {
     world().Destroy(sheet->gameObject());
-    tile.paper.Reset();
+    tile.SetPaper(nullptr);
   }
   return true;
 }
@@ -612,7 +621,39 @@ Tile* PixelArt::TileUnder(const PaperTile& sheet) const {
   const int column = static_cast<int>(std::lround(-local.x));
   const int row = static_cast<int>(std::lround(-local.z));
   Tile* tile = TileAt(column, row);
-  return tile && tile->paper.get() == &sheet ? tile : nullptr;
+  return tile && tile->paper() == &sheet ? tile : nullptr;
+}
+
+PaperTile* PixelArt::SheetOn(int tileId) const {
+  for (const auto& [id, sheet] : sheets_)
+    if (id == tileId) return sheet.get();
+  return nullptr;
+}
+
+bool PixelArt::HoldSheet(int tileId, PaperTile* sheet) {
+  auto held = std::find_if(sheets_.begin(), sheets_.end(),
+                           [tileId](const auto& entry) { return entry.first == tileId; });
+  if (!sheet) {
+    if (held != sheets_.end()) {
+      if (held != sheets_.end() - 1) *held = std::move(sheets_.back());
+      sheets_.pop_back();
+    }
+    return false;
+  }
+  if (held != sheets_.end())
+    held->second = sheet;
+  else
+    sheets_.emplace_back(tileId, sheet);
+  return true;
+}
+
+const platform::Color& PixelArt::OtherTint(int tileId) const {
+  auto found = otherTints_.find(tileId);
+  return found != otherTints_.end() ? found->second : tilePrefab.Light;
+}
+
+void PixelArt::KeepOtherTint(int tileId, const platform::Color& tint) {
+  otherTints_[tileId] = tint;
 }
 
 // ---- progress -------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -80,8 +81,8 @@ class PixelArt : public platform::Behaviour {
   static std::string SaveKey(const std::string& artId) { return "Art_" + artId; }
 
   PixelArtImage* PixelImage = nullptr;
-  /// The prototype every cell is copied from (its Light and Dark tints).
-  Tile tilePrefab;
+  /// The cell template: the tints every cell shows (Tile::Light, Tile::Dark).
+  TileTemplate tilePrefab;
   std::vector<int> WrappedTiles;
   /// Colours in order of first appearance; held by pointer so addresses are stable.
   std::vector<std::unique_ptr<ColorClass>> ColorClasses;
@@ -141,6 +142,8 @@ class PixelArt : public platform::Behaviour {
   bool SettlePaper(Tile& tile);
   /// The painted cell a sheet lies on (the sheet being the cell's `paper`), or null.
   Tile* TileUnder(const PaperTile& sheet) const;
+  /// The sheet a cell holds (Tile::paper), or null once it is gone.
+  PaperTile* SheetOn(int tileId) const;
   /// Construction ran to its end.
   bool IsBuilt() const { return built_; }
   /// Every colour's cells are painted: the level is over.
@@ -160,11 +163,21 @@ class PixelArt : public platform::Behaviour {
   /// Validated ids of a stored progress text; false when the text is unusable as a whole.
   bool ReadStoredIds(const std::string& text);
   void MarkWrapped(int tileId);
+  /// Keeps (or, for null, drops) the sheet on a cell; whether one is kept.
+  bool HoldSheet(int tileId, PaperTile* sheet);
+  /// A tint other than the template's that a cell shows (Tile::SetBackground).
+  const platform::Color& OtherTint(int tileId) const;
+  void KeepOtherTint(int tileId, const platform::Color& tint);
   /// Depth-first spreading of `start`'s group (Tile::Swap), not looking back along `skip`
   /// (a neighbour index 0..3, or -1).
   void Spread(Tile& start, int skip);
 
   std::vector<Tile> tiles_;
+  /// The sheets lying on cells, by cell id: few at a time with a floor layer (each goes when
+  /// it settles), so they are kept here rather than in every cell, in a list that keeps its
+  /// room (laying a sheet allocates nothing once the list has grown).
+  std::vector<std::pair<int, platform::Ref<PaperTile>>> sheets_;
+  std::unordered_map<int, platform::Color> otherTints_;  ///< by cell id
   platform::Ref<platform::CellFloor> floor_;
   std::vector<Tile*> grid_;            ///< width * height, null where the pixel is transparent
   std::vector<unsigned char> listed_;  ///< width * height: the id is in WrappedTiles
@@ -173,9 +186,8 @@ class PixelArt : public platform::Behaviour {
   /// -1 (painted cells, transparent pixels, the border). Grouping tests neighbours here, in one
   /// small array, instead of in the cell records.
   std::vector<int> spreadState_;
-  std::vector<int> cellSlot_;  ///< during construction only: each cell's index in spreadState_
-  int spreadMark_ = -1;        ///< the spreading group's mark in spreadState_: -2 - ordinal
-  long long columnSum_ = 0;    ///< sums of the cells' columns and rows, for the mean position
+  int spreadMark_ = -1;      ///< the spreading group's mark in spreadState_: -2 - ordinal
+  long long columnSum_ = 0;  ///< sums of the cells' columns and rows, for the mean position
   long long rowSum_ = 0;
   int width_ = 0;
   int height_ = 0;

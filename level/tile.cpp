@@ -4,9 +4,13 @@
 #include "game/game_manager.h"
 #include "level/paper_tile.h"
 #include "level/pixel_art.h"
+#include "platform/core/log.h"
 #include "platform/core/templates.h"
 #include "platform/core/world.h"
 #include "platform/render/animator.h"
+
+// A picture holds up to hundreds of thousands of cells: a cell stays a small record.
+static_assert(sizeof(Tile) <= 48, "a cell keeps only what is its own");
 
 namespace {
 
@@ -24,13 +28,42 @@ int DirectionBetween(const glm::vec3& from, const glm::vec3& to) {
 
 }  // namespace
 
+const TileTemplate& Tile::tints() const {
+  static const TileTemplate kDefaults;
+  return connectedPixelArt ? connectedPixelArt->tilePrefab : kDefaults;
+}
+
+const platform::Color& Tile::background() const {
+  switch (shade_) {
+    case Shade::kLight:
+      return Light();
+    case Shade::kDark:
+      return Dark();
+    case Shade::kOther:
+      break;
+  }
+  return connectedPixelArt ? connectedPixelArt->OtherTint(TileId) : Light();
+}
+
+PaperTile* Tile::paper() const {
+  return hasPaper_ && connectedPixelArt ? connectedPixelArt->SheetOn(TileId) : nullptr;
+}
+
+void Tile::SetPaper(PaperTile* sheet) {
+  if (!connectedPixelArt) {
+    if (sheet) platform::LogError("Tile: a cell of no picture holds no sheet");
+    return;
+  }
+  hasPaper_ = connectedPixelArt->HoldSheet(TileId, sheet);
+}
+
 glm::vec3 Tile::position() const {
   if (!connectedPixelArt) return localPosition;
   return connectedPixelArt->transform().TransformPoint(localPosition);
 }
 
 void Tile::Init() {
-  background = Light;
+  shade_ = Shade::kLight;
   if (connectedPixelArt && connectedPixelArt->InWrappedTiles(TileId)) {
     Wrapped = true;
     PixelArt& level = *connectedPixelArt;
@@ -47,8 +80,8 @@ void Tile::Init() {
         if (sheet->Animator) sheet->Animator->SetTrigger("Roll");
         if (ColorClass) sheet->PaperColor = ColorClass->Color;
         object->SetActive(true);
-        paper = sheet;
-        level.StartRoutine(level.DisableTileAnimator(paper));
+        SetPaper(sheet);
+        level.StartRoutine(level.DisableTileAnimator(platform::Ref<PaperTile>(sheet)));
       }
     }
     level.PaintTile(*this, false);
@@ -58,7 +91,17 @@ void Tile::Init() {
 }
 
 void Tile::SetBackground(const platform::Color& tint) {
-  background = tint;
+  // The template's tints are the ones the game shows; any other is kept by the level.
+  if (tint == Light()) {
+    shade_ = Shade::kLight;
+  } else if (tint == Dark()) {
+    shade_ = Shade::kDark;
+  } else if (connectedPixelArt) {
+    connectedPixelArt->KeepOtherTint(TileId, tint);
+    shade_ = Shade::kOther;
+  } else {
+    platform::LogError("Tile: a cell of no picture shows only the template's tints");
+  }
   if (connectedPixelArt) connectedPixelArt->ShowOnFloor(*this);
 }
 

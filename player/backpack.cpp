@@ -32,7 +32,7 @@ void DiscardUntracked(platform::World& world, platform::GameObject& copy, const 
 }
 
 void Tint(const PixelArt::ColorClass& colorClass, bool dark) {
-  for (Tile* tile : colorClass.Tiles) tile->SetBackground(dark ? tile->Dark : tile->Light);
+  for (Tile* tile : colorClass.Tiles) tile->SetBackground(dark ? tile->Dark() : tile->Light());
 }
 
 }  // namespace

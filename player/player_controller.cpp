@@ -141,7 +141,7 @@ bool PlayerController::PaintCell(PixelArt& art, Tile& tile) {
   if (paper->Animator) paper->Animator->SetEnabled(true);
   // The cell is a record, not an object: the sheet goes under the picture, at the cell's place.
   sheet.SetParent(&art.transform(), true);
-  tile.paper = paper;
+  tile.SetPaper(paper);
 
   // The flight in the cell's frame (the picture's frame moved to the cell): from where the
   // sheet is, over the halfway point at the apex, down onto the centre.

@@ -370,7 +370,7 @@ platform::Routine PaintBomb::Run(platform::Ref<platform::GameObject> spawnPoint)
       object->SetActive(true);
       if (paper->Animator) paper->Animator->SetEnabled(true);
       sheet.SetParent(&art.transform(), true);
-      cell->paper = paper;
+      cell->SetPaper(paper);
       const glm::vec3 target = cell->localPosition;
       const glm::vec3 p0 = sheet.localPosition();
       const glm::vec3 p1((p0.x + target.x) * 0.5f,

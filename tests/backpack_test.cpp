@@ -68,8 +68,8 @@ TEST_F(BackpackTest, OpeningAGroupDarkensTheColourAndShowsItsCounterAndArrows) {
   EXPECT_EQ(backpack().LastColorClass, red);
   EXPECT_EQ(backpack().FindColor(red), group);
   EXPECT_EQ(backpack().FindColor(blue), nullptr);
-  for (Tile* tile : red->Tiles) EXPECT_EQ(tile->background, tile->Dark);
-  for (Tile* tile : blue->Tiles) EXPECT_EQ(tile->background, tile->Light);
+  for (Tile* tile : red->Tiles) EXPECT_EQ(tile->background(), tile->Dark());
+  for (Tile* tile : blue->Tiles) EXPECT_EQ(tile->background(), tile->Light());
 
   // One counter, live, under the counters' holder, showing the colour.
   ASSERT_EQ(ui().BackpackColorUis.size(), 1u);
@@ -124,8 +124,8 @@ TEST_F(BackpackTest, ClosingAGroupRemovesOnlyItsColourAndRestoresEveryCell) {
   EXPECT_TRUE(ArrowsOf(red).empty());
   EXPECT_EQ(ArrowsOf(blue).size(), 1u);
   // Painted cells included.
-  for (Tile* tile : red->Tiles) EXPECT_EQ(tile->background, tile->Light);
-  for (Tile* tile : blue->Tiles) EXPECT_EQ(tile->background, tile->Dark);
+  for (Tile* tile : red->Tiles) EXPECT_EQ(tile->background(), tile->Light());
+  for (Tile* tile : blue->Tiles) EXPECT_EQ(tile->background(), tile->Dark());
 
   // The counter is destroyed at the end of the frame; the arrows leave their clusters and
   // wait for reuse.

@@ -1,6 +1,7 @@
 // The floor layer of a level: one CellFloor on the picture, sized to it, whose cells follow the
 // level's cells (holes absent, numbers, tints darkened while their colour is carried) and show
-// a sheet once it has settled on its cell, also for a picture reopened with saved progress.
+// a sheet once it has settled on its cell, also for a picture reopened with saved progress); and
+// what a cell shows that the level keeps for it: a tint of its own, the sheet lying on it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -67,7 +68,7 @@ TEST_F(CellFloorTest, TheLayerHasThePicturesSizeWithItsNumbersAndItsHolesAbsent)
       if (!tile) continue;
       ++present;
       EXPECT_EQ(cell.number, tile->colorId);
-      EXPECT_EQ(cell.tint, tile->Light);
+      EXPECT_EQ(cell.tint, tile->Light());
       // The layer's cell sits where the level's cell is, in the picture's own frame.
       EXPECT_EQ(glm::vec3(-static_cast<float>(column) * floor.cellSize, 0.0f,
                           -static_cast<float>(row) * floor.cellSize),
@@ -104,11 +105,57 @@ TEST_F(CellFloorTest, TintsFollowTheCarriedColourAndComeBackWhenItIsDropped) {
     EXPECT_GT(FloorOf(art).version(), before) << step.what;
     for (const Tile& tile : art.tiles()) {
       const bool dark = tile.ColorClass == red ? step.redDark : step.blueDark;
-      EXPECT_EQ(FloorCell(art, tile).tint, dark ? tile.Dark : tile.Light)
+      EXPECT_EQ(FloorCell(art, tile).tint, dark ? tile.Dark() : tile.Light())
           << step.what << ", cell " << tile.TileId;
       EXPECT_EQ(FloorCell(art, tile).number, tile.colorId) << step.what;
     }
   }
+}
+
+TEST_F(CellFloorTest, ACellShowsWhicheverTintItIsGivenAndOnlyThatCellChanges) {
+  PixelArt& art = Open({"AA"});
+  Tile& cell = *art.TileAt(0, 0);
+  const Tile& other = *art.TileAt(1, 0);
+  const platform::Color green{0.2f, 0.8f, 0.3f, 1.0f};
+  const struct {
+    const char* name;
+    platform::Color tint;
+  } steps[] = {{"dark", cell.Dark()}, {"a tint of its own", green}, {"light", cell.Light()}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    cell.SetBackground(step.tint);
+    EXPECT_EQ(cell.background(), step.tint);
+    EXPECT_EQ(FloorCell(art, cell).tint, step.tint);
+    EXPECT_EQ(other.background(), other.Light());
+    EXPECT_EQ(FloorCell(art, other).tint, other.Light());
+  }
+}
+
+TEST_F(CellFloorTest, ASheetOnACellIsNoneOnceItsObjectIsGone) {
+  PixelArt& art = Open({"AA"});
+  Tile& cell = *art.TileAt(0, 0);
+  // Laid as the player lays one: under the picture, at the cell.
+  platform::GameObject& object = game.world.CreateObject("Sheet", &art.transform());
+  object.transform().SetLocalPosition(cell.localPosition);
+  PaperTile& sheet = object.AddComponent<PaperTile>();
+  cell.SetPaper(&sheet);
+  EXPECT_EQ(cell.paper(), &sheet);
+  EXPECT_EQ(art.TileUnder(sheet), &cell);
+  EXPECT_EQ(art.TileAt(1, 0)->paper(), nullptr);
+  game.world.Destroy(object);
+  game.driver.Step();
+  EXPECT_EQ(cell.paper(), nullptr);
+  cell.SetPaper(nullptr);
+  EXPECT_EQ(cell.paper(), nullptr);
+
+  // A cell of no picture has the template's tints and holds no sheet.
+  Tile loose;
+  PaperTile& another = game.world.CreateObject("Sheet").AddComponent<PaperTile>();
+  loose.SetPaper(&another);
+  EXPECT_EQ(loose.paper(), nullptr);
+  EXPECT_EQ(loose.Light(), TileTemplate{}.Light);
+  EXPECT_EQ(loose.background(), TileTemplate{}.Light);
+  EXPECT_EQ(loose.Dark(), TileTemplate{}.Dark);
 }
 
 TEST_F(CellFloorTest, APaintedCellShowsItsPaperOnceTheSheetHasLandedAndCarriedSheetsStayMeshes) {
@@ -149,7 +196,7 @@ TEST_F(CellFloorTest, APictureReopenedWithSavedProgressShowsItsPaperFromTheStart
     EXPECT_TRUE(cell.present);
     if (!restored) continue;
     EXPECT_EQ(cell.paper, tile.ColorClass->Color);
-    EXPECT_EQ(tile.paper.get(), nullptr) << "the floor draws it: no sheet object is made";
+    EXPECT_EQ(tile.paper(), nullptr) << "the floor draws it: no sheet object is made";
   }
   EXPECT_TRUE(art.gameObject().GetComponentsInChildren<PaperTile>(true).empty());
   game.driver.RunFor(1.5f);

@@ -223,7 +223,7 @@ TEST_F(LevelWorld, CellsTakeTheirPixelIndexPositionAndColourNumber) {
     EXPECT_EQ(tile.localPosition, glm::vec3(-(id % 3), 0.0f, -(id / 3)));
     EXPECT_EQ(art.TileAt(id % 3, id / 3), &tile);
     EXPECT_EQ(tile.connectedPixelArt, &art);
-    EXPECT_EQ(tile.background, tile.Light);
+    EXPECT_EQ(tile.background(), tile.Light());
     EXPECT_FALSE(tile.Wrapped);
   }
   EXPECT_EQ(art.TileAt(1, 0), nullptr);  // transparent
@@ -513,7 +513,7 @@ TEST_F(LevelWorld, RestoredCellsArePaintedWithTheirSheetLyingFlat) {
     const Tile& cell = *art.TileAt(id, 0);
     EXPECT_TRUE(cell.Wrapped);
     EXPECT_EQ(cell.ColorGroup, nullptr);
-    PaperTile* sheet = cell.paper.get();
+    PaperTile* sheet = cell.paper();
     ASSERT_NE(sheet, nullptr) << id;
     EXPECT_EQ(sheet->transform().parent(), &art.transform());
     EXPECT_EQ(sheet->transform().localPosition(), cell.localPosition);
@@ -523,9 +523,9 @@ TEST_F(LevelWorld, RestoredCellsArePaintedWithTheirSheetLyingFlat) {
     EXPECT_TRUE(sheet->gameObject().activeSelf());
   }
   EXPECT_FALSE(art.TileAt(1, 0)->Wrapped);
-  EXPECT_EQ(art.TileAt(1, 0)->paper.get(), nullptr);
+  EXPECT_EQ(art.TileAt(1, 0)->paper(), nullptr);
 
-  PaperTile& sheet = *art.TileAt(0, 0)->paper;
+  PaperTile& sheet = *art.TileAt(0, 0)->paper();
   Frames(2);  // started: the colour is on both renderers
   EXPECT_EQ(sheet.PaperRenderer->materials[0].color, red.Color);
   EXPECT_EQ(sheet.TileStaticMesh->materials[0].color, red.Color);

@@ -201,7 +201,7 @@ TEST_F(PlayerTest, TwoPapersOverThreeCellsPaintTheFirstTwoEntered) {
   PixelArt::ColorClass* a = art.ColorClasses[0].get();
   const std::vector<PaperTile*> papers = Carry(a, 2);
   ASSERT_EQ(UIManager::instance->BackpackColorUis.size(), 1u);
-  for (Tile* tile : a->Tiles) ASSERT_EQ(tile->background, tile->Dark);
+  for (Tile* tile : a->Tiles) ASSERT_EQ(tile->background(), tile->Dark());
 
   // Run along the row: column 0 first, toward -x.
   player().transform().SetPosition(art.TileAt(0, 0)->position());
@@ -221,20 +221,20 @@ TEST_F(PlayerTest, TwoPapersOverThreeCellsPaintTheFirstTwoEntered) {
   EXPECT_EQ(art.WrappedTiles, (std::vector<int>{0, 1}));
   EXPECT_EQ(a->paintedCount, 2);
   // The top of the stack goes first.
-  EXPECT_EQ(first.paper.get(), papers[1]);
-  EXPECT_EQ(second.paper.get(), papers[0]);
-  EXPECT_EQ(third.paper.get(), nullptr);
+  EXPECT_EQ(first.paper(), papers[1]);
+  EXPECT_EQ(second.paper(), papers[0]);
+  EXPECT_EQ(third.paper(), nullptr);
 
   // The emptied group is closed with its counter and arrows; the floor is light again.
   EXPECT_TRUE(backpack().PaperTiles.empty());
   EXPECT_TRUE(backpack().BackpackColors.empty());
   EXPECT_TRUE(UIManager::instance->BackpackColorUis.empty());
   EXPECT_TRUE(UIManager::instance->ColorDirections.empty());
-  for (Tile* tile : a->Tiles) EXPECT_EQ(tile->background, tile->Light);
+  for (Tile* tile : a->Tiles) EXPECT_EQ(tile->background(), tile->Light());
 
   // Each sheet lies flat on its cell, under the picture.
   for (Tile* tile : {&first, &second}) {
-    platform::Transform& sheet = tile->paper->transform();
+    platform::Transform& sheet = tile->paper()->transform();
     EXPECT_EQ(sheet.parent(), &art.transform());
     EXPECT_EQ(sheet.localPosition(), tile->localPosition);
     EXPECT_NEAR(std::fabs(glm::dot(sheet.localRotation(), platform::EulerToQuat({90.0f, 0, 0}))),
@@ -284,7 +284,7 @@ TEST_F(PlayerTest, EnteringACellFliesTheSheetOverTheHalfwayPointWithItsLook) {
   const platform::Ref<PaperTile> sheet(paper);
   game.driver.RunFor(1.0f);
   EXPECT_FALSE(sheet) << "the floor draws it now";
-  EXPECT_EQ(cell.paper.get(), nullptr);
+  EXPECT_EQ(cell.paper(), nullptr);
   EXPECT_TRUE(floor.cell(1, 0).hasPaper);
   EXPECT_EQ(floor.cell(1, 0).paper, a->Color);
   EXPECT_FALSE(floor.cell(0, 0).hasPaper);
@@ -298,7 +298,7 @@ TEST_F(PlayerTest, NewestPaperOfTheCellsColourIsTakenAndTheStackClosesUp) {
   const std::vector<PaperTile*> blues = Carry(b, 2);  // on top of the reds
 
   Enter(art, 0, 0);
-  EXPECT_EQ(art.TileAt(0, 0)->paper.get(), reds[1]);
+  EXPECT_EQ(art.TileAt(0, 0)->paper(), reds[1]);
   EXPECT_EQ(backpack().PaperTiles, (std::vector<PaperTile*>{reds[0], blues[0], blues[1]}));
   ASSERT_EQ(backpack().BackpackColors.size(), 2u);
   EXPECT_EQ(backpack().FindColor(a)->PaperTiles, std::vector<PaperTile*>{reds[0]});

@@ -431,7 +431,7 @@ TEST(PrinterVisit, APrintThatCannotMakeItsSheetLeavesTheBackpackAndTheHudAlone) 
   EXPECT_EQ(ui.BackpackColorUis.size(), counters);
   EXPECT_EQ(printer.PitchCounter, 0.0f);
   const Tile& cell = *level.art->TileAt(0, 0);
-  EXPECT_EQ(cell.background, cell.Light) << "the colour's cells stay light";
+  EXPECT_EQ(cell.background(), cell.Light()) << "the colour's cells stay light";
 }
 
 // ---- progress labels ------------------------------------------------------------------------

@@ -214,8 +214,8 @@ TEST(Recycler, RemovingAColoursLastPaperClosesItsGroup) {
   ASSERT_EQ(ui.BackpackColorUis.size(), 1u);
   EXPECT_EQ(ui.BackpackColorUis[0]->ConnectedClass, red);
   for (const auto& arrow : ui.ColorDirections) EXPECT_NE(arrow->connectedColorClass, blue);
-  for (Tile* tile : blue->Tiles) EXPECT_EQ(tile->background, tile->Light);
-  for (Tile* tile : red->Tiles) EXPECT_EQ(tile->background, tile->Dark);
+  for (Tile* tile : blue->Tiles) EXPECT_EQ(tile->background(), tile->Light());
+  for (Tile* tile : red->Tiles) EXPECT_EQ(tile->background(), tile->Dark());
 }
 
 TEST(Recycler, BinnedPapersFlyIntoTheCanAndSwitchOff) {
