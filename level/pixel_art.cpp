@@ -583,6 +583,13 @@ void PixelArt::PopPaper(const Tile& tile) {
 
 // ---- the floor layer ------------------------------------------------------------------------
 
+void PixelArt::ShowTintOnFloor(const Tile& tile) {
+  platform::CellFloor* layer = floor_.get();
+  if (!layer || width_ <= 0) return;
+  const int row = tile.TileId / width_;
+  layer->SetTint(tile.TileId - row * width_, row, tile.background());
+}
+
 void PixelArt::ShowOnFloor(const Tile& tile) {
   platform::CellFloor* layer = floor_.get();
   if (!layer || width_ <= 0) return;

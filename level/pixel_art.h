@@ -137,6 +137,8 @@ class PixelArt : public platform::Behaviour {
   platform::CellFloor* floor() const { return floor_.get(); }
   /// Writes a cell's tint and number into the floor layer (its paper stays as it is).
   void ShowOnFloor(const Tile& tile);
+  /// Changes only the tint the floor shows for `tile` (its number and presence stay).
+  void ShowTintOnFloor(const Tile& tile);
   /// A sheet has come to rest on its cell: the floor layer draws it from now on in the sheet's
   /// colour, and the sheet's meshes are hidden (the object stays). False without a floor layer.
   bool SettlePaper(Tile& tile);

@@ -102,7 +102,7 @@ void Tile::SetBackground(const platform::Color& tint) {
   } else {
     platform::LogError("Tile: a cell of no picture shows only the template's tints");
   }
-  if (connectedPixelArt) connectedPixelArt->ShowOnFloor(*this);
+  if (connectedPixelArt) connectedPixelArt->ShowTintOnFloor(*this);
 }
 
 void Tile::Swap(bool previouspos, glm::vec3 previousPos) {
