@@ -28,8 +28,10 @@
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
+#include "platform/draw/draw_list.h"
 #include "platform/image/image.h"
 #include "platform/input/joystick.h"
+#include "platform/render/camera.h"
 #include "platform/storage/storage.h"
 #include "player/autopilot.h"
 #include "player/backpack.h"
@@ -236,23 +238,21 @@ PixelArt::ColorClass* MostClusters(PixelArt& art) {
 
 // The stick held (down the floor, away from the picture, into the field's edge) while the
 // backpack carries a full load of the colour with the most clusters, printed at its printer:
-// every one of its clusters has its arrow on screen.
-void BM_CarryFrame(benchmark::State& state) {
-  UseScratchDataFolder();
+// every one of its clusters has its arrow. Null (with the benchmark's error) when it cannot be.
+PixelArt::ColorClass* StartCarrying(PilotedGame& game, benchmark::State& state,
+                                    const std::string& name) {
   const int side = static_cast<int>(state.range(0));
-  auto game = std::make_unique<PilotedGame>();
-  if (!StartBenchLevel(game->world, game->level, "bench-carry-" + std::to_string(side),
-                       BlockPicture(side))) {
+  if (!StartBenchLevel(game.world, game.level, name + std::to_string(side), BlockPicture(side))) {
     state.SkipWithError("the level could not be started");
-    return;
+    return nullptr;
   }
   GameManager::instance->CanMove = true;
-  PixelArt& art = *game->level.CurrentPixelart;
+  PixelArt& art = *game.level.CurrentPixelart;
   PixelArt::ColorClass* colour = MostClusters(art);
   PlayerController* player = PlayerController::Current();
   if (!colour || !colour->Printer || !player || !player->Backpack) {
     state.SkipWithError("no printer or player");
-    return;
+    return nullptr;
   }
   // Every printer open, as late in a picture.
   for (const auto& c : art.ColorClasses)
@@ -261,18 +261,24 @@ void BM_CarryFrame(benchmark::State& state) {
   Backpack& pack = *player->Backpack;
   for (int i = 0; i < 60 * 20 && static_cast<int>(pack.PaperTiles.size()) < pack.BackpackCapacity;
        ++i)
-    game->world.RunFrame(platform::Time::kFixedStep);
+    game.world.RunFrame(platform::Time::kFixedStep);
   if (pack.PaperTiles.empty()) {
     state.SkipWithError("the printer printed nothing");
-    return;
+    return nullptr;
   }
-  platform::Joystick* stick = game->world.FindObjectOfType<platform::Joystick>();
-  stick->Steer({0.0f, -1.0f});
-  game->driver.RunFor(2.0f);  // out of the printer and against the field's edge
-  MeasureFrames(state, game->world);
-  stick->Release();
+  game.world.FindObjectOfType<platform::Joystick>()->Steer({0.0f, -1.0f});
+  game.driver.RunFor(2.0f);  // out of the printer and against the field's edge
   state.counters["clusters"] = static_cast<double>(colour->ColorGroupsList.size());
   state.counters["carried"] = static_cast<double>(pack.PaperTiles.size());
+  return colour;
+}
+
+void BM_CarryFrame(benchmark::State& state) {
+  UseScratchDataFolder();
+  auto game = std::make_unique<PilotedGame>();
+  if (!StartCarrying(*game, state, "bench-carry-")) return;
+  MeasureFrames(state, game->world);
+  game->world.FindObjectOfType<platform::Joystick>()->Release();
 }
 BENCHMARK(BM_CarryFrame)
     ->Arg(32)
@@ -280,6 +286,39 @@ BENCHMARK(BM_CarryFrame)
     ->Arg(256)
     ->Arg(512)
     ->Iterations(kFrames)
+    ->Unit(benchmark::kMicrosecond);
+
+// What drawing those frames adds on the CPU: gathering each into a draw list, the arrows placed
+// and stamped among it (a frame that is not drawn does not place them).
+void BM_CarryDrawList(benchmark::State& state) {
+  UseScratchDataFolder();
+  auto game = std::make_unique<PilotedGame>();
+  if (!StartCarrying(*game, state, "bench-carry-draw-")) return;
+  static const platform::SpriteAtlas sprites;
+  static const platform::GlyphAtlas glyphs = [] {
+    platform::GlyphAtlas g;
+    std::string error;
+    g.Load(platform::GlyphAtlas::DefaultFontPath(), error);
+    return g;
+  }();
+  static const platform::AtlasLayout layout = platform::AtlasLayout::Stack(sprites, glyphs);
+  platform::DrawList list;
+  for (auto _ : state) {
+    state.PauseTiming();
+    game->world.RunFrame(platform::Time::kFixedStep);
+    state.ResumeTiming();
+    list.Build(game->world, platform::Camera::Main(game->world), layout);
+    benchmark::DoNotOptimize(list.screen().data());
+  }
+  game->world.FindObjectOfType<platform::Joystick>()->Release();
+  state.counters["screen_vertices"] = static_cast<double>(list.screen().size());
+}
+BENCHMARK(BM_CarryDrawList)
+    ->Arg(32)
+    ->Arg(128)
+    ->Arg(256)
+    ->Arg(512)
+    ->Iterations(600)
     ->Unit(benchmark::kMicrosecond);
 
 // Every other cell: half a picture painted, spread over all of it.

@@ -397,7 +397,7 @@ void DrawList::EmitCanvasNode(const CanvasNode& node, const glm::mat4& toWorld, 
                               const Color* imageTint, std::vector<QuadVertex>& out,
                               std::vector<QuadRun>* runs) const {
   if (node.rect && alpha > 0.0f) {
-    const Rect area = node.rect->rect();
+    const Rect area = node.resolved ? node.area : node.rect->rect();
     const glm::vec2 lo = area.min(), hi = area.max();
     AtlasEmitter e{out, toWorld};
     Color tint = kWhite;
@@ -409,7 +409,7 @@ void DrawList::EmitCanvasNode(const CanvasNode& node, const glm::mat4& toWorld, 
     const UIText* text = node.text;
     const UIShadow* shadow = node.shadow;
     auto emitImage = [&](const Color& color, glm::vec2 offset) {
-      const SpriteFrame& frame = atlas_->sprites->Find(image->sprite);
+      const SpriteFrame& frame = node.frame ? *node.frame : atlas_->sprites->Find(image->sprite);
       if (image->fillMethod == UIImage::FillMethod::Radial360)
         EmitRadial(e, *atlas_, frame, lo + offset, hi + offset, image->fillAmount,
                    image->fillClockwise, color);
@@ -487,9 +487,15 @@ void DrawList::AddStamps(const UIStamps& stamps, float alpha, std::vector<QuadVe
     for (Transform* child : object.transform().children()) self(self, child->gameObject(), index);
   };
   flatten(flatten, *stamps.look, -1);
+  // Every stamp draws the same rectangles and sprites: they are looked up once.
   std::vector<CanvasNode>& nodes = stampNodes_;
   nodes.clear();
-  for (const StampPart& part : parts) nodes.emplace_back(*part.object);
+  for (const StampPart& part : parts) {
+    CanvasNode& node = nodes.emplace_back(*part.object);
+    if (node.rect) node.area = node.rect->rect();
+    if (node.image) node.frame = &atlas_->sprites->Find(node.image->sprite);
+    node.resolved = true;
+  }
 
   const glm::mat4 rootPose = stamps.look->transform().localToWorldMatrix();
   const glm::vec3 rootAt(rootPose[3]);

@@ -183,6 +183,10 @@ class DrawList {
     const RectTransform* rect = nullptr;
     const ParticleSystem* particles = nullptr;
     const UIStamps* stamps = nullptr;
+    // Looked up ahead for a node drawn many times: its rectangle and its image's sprite.
+    bool resolved = false;
+    Rect area;
+    const SpriteFrame* frame = nullptr;
   };
   // One object of a stamped look: its parent's index (-1 for the root), its pose there, whether
   // it is the turning one, and -1 when every stamp draws it, else the mark it needs (0 or 1).
