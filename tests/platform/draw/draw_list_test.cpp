@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/debug_lines.h"
 #include "platform/core/world.h"
@@ -391,6 +392,69 @@ TEST_F(DrawListTest, StampsDrawOneLookOncePerStampWithItsPlaceTurnTintAndMark) {
     EXPECT_NEAR((b.min.x + b.max.x) * 0.5f, expected[i].centre.x, 1e-3f);
     EXPECT_NEAR((b.min.y + b.max.y) * 0.5f, expected[i].centre.y, 1e-3f);
     EXPECT_EQ(list.screen()[i * 6].color, expected[i].color);
+  }
+}
+
+// A stamp draws exactly what a copy of the look would draw placed there: the copy's root
+// moved to the stamp's point, its turning part turned, its tinted image recoloured, every
+// vertex, texture coordinate and colour alike (shadows and nested offsets included).
+TEST_F(DrawListTest, AStampDrawsWhatAPlacedCopyOfTheLookWould) {
+  struct Look {
+    GameObject* root;
+    GameObject* turning;
+    UIImage* tinted;
+  };
+  auto build = [&](GameObject& parent) {
+    GameObject& root = Element(parent, {0, 0}, {0, 0}, "look");
+    GameObject& body = Element(root, {3, -2}, {40, 40}, "body");
+    GameObject& turning = Element(body, {0, 0}, {0, 0}, "turning");
+    GameObject& pointer = Element(turning, {0, 28}, {16, 16}, "pointer");
+    pointer.AddComponent<UIImage>().sprite = "Arrow";
+    pointer.AddComponent<UIShadow>().distance = {1, -3};
+    GameObject& badge = Element(body, {0, 0}, {40, 40}, "badge");
+    UIImage& tinted = badge.AddComponent<UIImage>();
+    tinted.sprite = "Circle";
+    tinted.color = Color(0.2f, 0.3f, 0.4f, 1.0f);
+    badge.AddComponent<UIShadow>();
+    Element(body, {0, 0}, {30, 30}, "ring").AddComponent<UIImage>().sprite = "Ring";
+    return Look{&root, &turning, &tinted};
+  };
+  const glm::vec2 at{123.0f, 456.0f};
+  const float degrees = 37.0f;
+  const Color tint(0.9f, 0.5f, 0.1f, 1.0f);
+
+  GameObject& copyCanvas = ScreenCanvas();
+  const Look copy = build(copyCanvas);
+  copy.root->transform().SetPosition({at, 0.0f});
+  copy.turning->transform().SetEulerAngles({0.0f, 0.0f, degrees});
+  copy.tinted->color = tint;
+  Build();
+  const std::vector<QuadVertex> copied = list.screen();
+  copyCanvas.SetActive(false);
+
+  GameObject& canvas = ScreenCanvas();
+  GameObject& layer = Element(canvas, {0, 0}, {0, 0}, "layer");
+  const Look look = build(layer);
+  look.root->SetActive(false);
+  UIStamps& stamps = layer.AddComponent<UIStamps>();
+  stamps.look = *look.root;
+  stamps.turning = *look.turning;
+  stamps.tinted = *look.tinted;
+  const float radians = glm::radians(degrees);
+  stamps.source = [&](std::vector<UIStamps::Stamp>& out) {
+    out.push_back({at, {std::cos(radians), std::sin(radians)}, tint, false});
+  };
+  Build();
+
+  ASSERT_FALSE(copied.empty());
+  ASSERT_EQ(list.screen().size(), copied.size());
+  for (size_t i = 0; i < copied.size(); ++i) {
+    SCOPED_TRACE(i);
+    const QuadVertex &a = list.screen()[i], &b = copied[i];
+    EXPECT_NEAR(a.position.x, b.position.x, 1e-3f);
+    EXPECT_NEAR(a.position.y, b.position.y, 1e-3f);
+    EXPECT_NEAR(glm::length(a.uv - b.uv), 0.0f, 1e-6f);
+    EXPECT_NEAR(glm::length(a.color - b.color), 0.0f, 1e-6f);
   }
 }
 
