@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "map/ui_manager.h"
 #include "platform/core/log.h"
@@ -147,8 +148,10 @@ ColorDirection* DirectionArrows::Create() {
   if (!EnsureLook()) return nullptr;
   ColorDirection* arrow;
   if (spare_.empty()) {
-    arrows_.push_back(std::make_unique<ColorDirection>());
-    arrow = arrows_.back().get();
+    if (made_ == blocks_.size() * kBlock)
+      blocks_.push_back(std::make_unique<ColorDirection[]>(kBlock));
+    arrow = &blocks_[made_ / kBlock][made_ % kBlock];
+    ++made_;
   } else {
     arrow = spare_.back();
     spare_.pop_back();
@@ -211,8 +214,10 @@ void DirectionArrows::OnDestroy() {
   // is leaving too, so they are not touched.)
   if (UIManager* ui = UIManager::instance.get()) {
     auto mine = [&](const ColorDirection* arrow) {
-      return std::any_of(arrows_.begin(), arrows_.end(),
-                         [&](const auto& own) { return own.get() == arrow; });
+      const std::less<const ColorDirection*> before;
+      return std::any_of(blocks_.begin(), blocks_.end(), [&](const auto& block) {
+        return !before(arrow, block.get()) && before(arrow, block.get() + kBlock);
+      });
     };
     for (auto* list : {&ui->ColorDirections, &ui->RecylceDirection})
       list->erase(std::remove_if(list->begin(), list->end(), mine), list->end());

@@ -114,7 +114,11 @@ class DirectionArrows : public platform::Behaviour {
  private:
   bool EnsureLook();
 
-  std::vector<std::unique_ptr<ColorDirection>> arrows_;  // every arrow made, for reuse
+  // Every arrow made, in blocks so that a colour of hundreds of clusters costs a few
+  // allocations, and kept for reuse.
+  static constexpr size_t kBlock = 64;
+  std::vector<std::unique_ptr<ColorDirection[]>> blocks_;
+  size_t made_ = 0;
   std::vector<ColorDirection*> spare_;
   platform::Ref<ColorDirectionLook> look_;
   platform::Ref<platform::UIStamps> stamps_;
