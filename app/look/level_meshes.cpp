@@ -89,7 +89,8 @@ std::shared_ptr<platform::Mesh> BuildPrinter() {
 
 // A round bin in recycling green: body, a darker rim and foot, and a light band with three
 // darker chevron blocks standing for the recycling arrows. Faces inside another part (the
-// body's and the foot's undersides, the band's inner wall) are left out.
+// body's and the foot's undersides) are left out, and the band is a drum closed inside the
+// body rather than a ring with an inner wall.
 std::shared_ptr<platform::Mesh> BuildRecycler() {
   MeshBuilder b("Recycler", 650);
   b.SetColor(kBinGreen);
@@ -99,7 +100,7 @@ std::shared_ptr<platform::Mesh> BuildRecycler() {
   b.AddCylinder({0.0f, 1.1f, 0.0f}, 0.72f, 0.04f, kRound, true, false);
   b.AddCylinder({0.0f, 0.05f, 0.0f}, 0.84f, 0.1f, kRound, true, false);
   b.SetColor({0.93f, 0.98f, 0.94f, 1.0f});
-  b.AddTube({0.0f, 0.62f, 0.0f}, 0.78f, 0.815f, 0.34f, kRound);
+  b.AddCylinder({0.0f, 0.62f, 0.0f}, 0.815f, 0.34f, kRound);
   b.SetColor(kBinDeep);
   for (int i = 0; i < 3; ++i) {
     const float angle = glm::radians(-90.0f + 120.0f * static_cast<float>(i));
