@@ -647,15 +647,12 @@ void Renderer::Impl::Render(World& world, glm::ivec2 renderSize, glm::ivec2 wind
   glBindFramebuffer(GL_READ_FRAMEBUFFER, target.fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glViewport(0, 0, std::max(windowSize.x, 1), std::max(windowSize.y, 1));
-  const float scale =
-      std::min(float(windowSize.x) / float(size.x), float(windowSize.y) / float(size.y));
-  const glm::ivec2 shown = glm::ivec2(glm::vec2(size) * scale + 0.5f);
-  if (shown != windowSize) {  // bars around the frame; a frame that fills the window needs none
-    glClearColor(kRendererBarColor.r, kRendererBarColor.g, kRendererBarColor.b,
-                 kRendererBarColor.a);
-    glClear(GL_COLOR_BUFFER_BIT);
-  }
+  glClearColor(kRendererBarColor.r, kRendererBarColor.g, kRendererBarColor.b, kRendererBarColor.a);
+  glClear(GL_COLOR_BUFFER_BIT);
   if (windowSize.x > 0 && windowSize.y > 0) {
+    const float scale =
+        std::min(float(windowSize.x) / float(size.x), float(windowSize.y) / float(size.y));
+    const glm::ivec2 shown = glm::ivec2(glm::vec2(size) * scale + 0.5f);
     const glm::ivec2 at = (windowSize - shown) / 2;
     glBlitFramebuffer(0, 0, size.x, size.y, at.x, at.y, at.x + shown.x, at.y + shown.y,
                       GL_COLOR_BUFFER_BIT, GL_LINEAR);
