@@ -10,11 +10,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/level_scene.h"
 #include "bench_level.h"
@@ -193,18 +195,25 @@ void main() { fragColor = texture(uTexture, vUv); }
   /// Draw calls of one Draw: the quad, and the resolve when multisampled.
   int drawCalls() const { return samples_ > 1 ? 2 : 1; }
 
-  /// Mean seconds of one Draw over a few dozen, measured once per process and sample count.
+  /// Seconds of one Draw: the median of a few batches' means (a busy moment of a shared
+  /// machine moves one batch, not the yardstick), measured once per process and sample count.
   static double MeanSeconds(int samples) {
     static std::map<int, double> measured;
     auto [it, added] = measured.try_emplace(samples, 0.0);
     if (added) {
       FullscreenQuad quad(samples);
       quad.Draw();
-      constexpr int kDraws = 40;
-      const auto start = std::chrono::steady_clock::now();
-      for (int i = 0; i < kDraws; ++i) quad.Draw();
-      it->second =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kDraws;
+      constexpr int kBatches = 7, kDraws = 8;
+      std::vector<double> means;
+      for (int batch = 0; batch < kBatches; ++batch) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kDraws; ++i) quad.Draw();
+        means.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+            kDraws);
+      }
+      std::nth_element(means.begin(), means.begin() + kBatches / 2, means.end());
+      it->second = means[kBatches / 2];
     }
     return it->second;
   }
