@@ -1,18 +1,8 @@
 // The render target's sample count: chosen from the renderer text, the platform, what the
-// context can make and the TESSERA_MSAA setting; and the renderer drawing into a target of that
-// many samples.
+// context can make and the TESSERA_MSAA setting (the renderer's use of it: renderer_test).
 #include "platform/gl/multisampling.h"
 
 #include <gtest/gtest.h>
-
-#include <stdlib.h>
-
-#include <string>
-
-#include "platform/core/world.h"
-#include "platform/gl/gl.h"
-#include "platform/gl/renderer.h"
-#include "support/hidden_window.h"
 
 namespace {
 
@@ -55,32 +45,6 @@ TEST(Multisampling, SoftwareRasterizersAreKnownInAnyCase) {
   EXPECT_TRUE(platform::gl::IsSoftwareRenderer("Google SwiftShader"));
   EXPECT_FALSE(platform::gl::IsSoftwareRenderer("AMD Radeon RX 6600 (radeonsi, navi23)"));
   EXPECT_FALSE(platform::gl::IsSoftwareRenderer(""));
-}
-
-// The setting reaches the renderer's target, and a multisampled one costs its resolve.
-TEST(Multisampling, TheRendererDrawsWithTheChosenSamples) {
-  platform::sdl::Window window;
-  std::string error;
-  if (!OpenHiddenWindow(window, error)) GTEST_SKIP() << "no window: " << error;
-  GLint maxSamples = 0;
-  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  if (maxSamples < 4) GTEST_SKIP() << "this context makes " << maxSamples << " samples at most";
-  platform::World world;
-  int drawCalls[2] = {0, 0};
-  for (int forced : {0, 4}) {
-    setenv("TESSERA_MSAA", std::to_string(forced).c_str(), 1);
-    platform::gl::Renderer renderer;
-    ASSERT_TRUE(renderer.Init(error)) << error;
-    renderer.Render(world, {64, 64}, {64, 64});
-    EXPECT_EQ(renderer.lastFrame().samples, forced);
-    drawCalls[forced ? 1 : 0] = renderer.lastFrame().drawCalls;
-  }
-  unsetenv("TESSERA_MSAA");
-  EXPECT_EQ(drawCalls[1], drawCalls[0] + 1) << "the resolve";
-  platform::gl::Renderer chosen;
-  ASSERT_TRUE(chosen.Init(error)) << error;
-  chosen.Render(world, {64, 64}, {64, 64});
-  EXPECT_EQ(chosen.lastFrame().samples, platform::gl::ChooseSamplesForContext());
 }
 
 }  // namespace
