@@ -685,6 +685,9 @@ Image Renderer::Screenshot() const {
   const RenderTarget& t = impl_->target;
   if (!t.fbo) return Image();
   Image image(t.size.x, t.size.y);
+  // The frame's draws land first: llvmpipe can read back a target drawn into directly (no
+  // multisampling, so no resolve wrote it last) before the last of them have reached it.
+  glFinish();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, t.fbo);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, t.size.x, t.size.y, GL_RGBA, GL_UNSIGNED_BYTE, image.Pixels().data());
