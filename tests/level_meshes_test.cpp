@@ -59,8 +59,8 @@ struct MeshCase {
   const char* name;
   int subMeshes;
   glm::vec3 largest;  ///< the mesh fits in this box (full sizes)
-  /// What a phone can afford for it, times how many a frame shows: eight printers, a stack of
-  /// sheets, a shower of coins.
+  /// Triangles at most: what a phone affords for one, given how many a frame may show (eight
+  /// printers, a stack of sheets, a shower of coins).
   int triangleBudget;
 };
 
@@ -154,7 +154,7 @@ TEST(LevelMeshes, TheyAreHeldTheWayTheirObjectsTurnThem) {
   }
   // The shop's kiosk stands on the floor around its origin, its pad reaching across the cells
   // around it; the near half (+z, toward the camera) is only the low pad, so the character
-  // standing in it stays in view. Cheap enough for phones.
+  // standing in it stays in view.
   const platform::Mesh& shop = Registered("UpgradeStation");
   const Extent kiosk = ExtentOf(shop);
   EXPECT_NEAR(kiosk.min.y, 0.0f, 1e-4f);
@@ -168,7 +168,7 @@ TEST(LevelMeshes, TheyAreHeldTheWayTheirObjectsTurnThem) {
     }
   }
   // The coin is centred on its spin axis (y).
-  // The bomb rests on its origin, round about its upright axis, and is cheap to draw.
+  // The bomb rests on its origin, round about its upright axis.
   const platform::Mesh& bombMesh = Registered("PaintBomb");
   const Extent bomb = ExtentOf(bombMesh);
   EXPECT_NEAR(bomb.min.y, 0.0f, 1e-3f);
