@@ -1,15 +1,22 @@
 // Rendered frames of a level of 32², 128² and 256² cells through the OpenGL renderer, beside
 // one full-screen textured quad into the same kind of target, measured in the same run. Needs
 // a display (Xvfb will do; LIBGL_ALWAYS_SOFTWARE=1 for the software rasterizer); without one
-// the benchmarks skip. TESSERA_RENDER_SHOTS=<folder> writes each level's frame there as a PNG.
+// the benchmarks skip. The quad is the yardstick, drawn into a 4× multisampled target and
+// resolved whatever the renderer chooses, so `x_quad_floor` reads the same on every GPU;
+// `x_quad_same_samples` is the frame against the quad drawn with the renderer's own sample count
+// (`samples`, chosen for the context; TESSERA_MSAA forces one). TESSERA_RENDER_SHOTS=<folder>
+// writes each level's frame there as a PNG.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/level_scene.h"
 #include "bench_level.h"
@@ -34,6 +41,7 @@ namespace {
 
 constexpr int kRenderWidth = 720;
 constexpr int kRenderHeight = 1280;
+constexpr int kYardstickSamples = 4;
 
 // One hidden window with a GL 3.3 core context for the whole run; null without a display.
 SDL_Window* GlWindow() {
@@ -78,11 +86,11 @@ struct RenderedLevel {
   }
 };
 
-// The floor of the comparison: one textured quad over the whole target, multisampled and
-// resolved as the renderer's target is.
+// The floor of the comparison: one textured quad over the whole target, multisampled with
+// `samples` and resolved (0: drawn straight into the texture, as the renderer's target then is).
 class FullscreenQuad {
  public:
-  FullscreenQuad() {
+  explicit FullscreenQuad(int samples) : samples_(samples) {
     const char* vertex = R"(
 layout(location = 0) in vec2 aCorner;
 out vec2 vUv;
@@ -117,23 +125,31 @@ void main() { fragColor = texture(uTexture, vUv); }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 
-    glGenRenderbuffers(2, buffers_);
-    glBindRenderbuffer(GL_RENDERBUFFER, buffers_[0]);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, 4, GL_RGBA8, kRenderWidth, kRenderHeight);
-    glBindRenderbuffer(GL_RENDERBUFFER, buffers_[1]);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, 4, GL_DEPTH24_STENCIL8, kRenderWidth,
-                                     kRenderHeight);
+    // The resolved (or only) target: a texture with depth, as the renderer's.
+    glGenRenderbuffers(3, buffers_);
     glGenFramebuffers(2, fbos_);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbos_[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers_[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                              buffers_[1]);
     glGenTextures(1, &resolved_);
     glBindTexture(GL_TEXTURE_2D, resolved_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kRenderWidth, kRenderHeight, 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, nullptr);
+    glBindRenderbuffer(GL_RENDERBUFFER, buffers_[2]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kRenderWidth, kRenderHeight);
     glBindFramebuffer(GL_FRAMEBUFFER, fbos_[1]);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolved_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              buffers_[2]);
+    if (samples_ > 1) {
+      glBindRenderbuffer(GL_RENDERBUFFER, buffers_[0]);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, kRenderWidth,
+                                       kRenderHeight);
+      glBindRenderbuffer(GL_RENDERBUFFER, buffers_[1]);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH24_STENCIL8, kRenderWidth,
+                                       kRenderHeight);
+      glBindFramebuffer(GL_FRAMEBUFFER, fbos_[0]);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers_[0]);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                buffers_[1]);
+    }
 
     const float corners[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
     glGenVertexArrays(1, &vao_);
@@ -148,7 +164,7 @@ void main() { fragColor = texture(uTexture, vUv); }
   }
   ~FullscreenQuad() {
     glDeleteFramebuffers(2, fbos_);
-    glDeleteRenderbuffers(2, buffers_);
+    glDeleteRenderbuffers(3, buffers_);
     glDeleteTextures(1, &texture_);
     glDeleteTextures(1, &resolved_);
     glDeleteBuffers(1, &vbo_);
@@ -157,7 +173,7 @@ void main() { fragColor = texture(uTexture, vUv); }
   }
 
   void Draw() {
-    glBindFramebuffer(GL_FRAMEBUFFER, fbos_[0]);
+    glBindFramebuffer(GL_FRAMEBUFFER, samples_ > 1 ? fbos_[0] : fbos_[1]);
     glViewport(0, 0, kRenderWidth, kRenderHeight);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glUseProgram(program_);
@@ -165,32 +181,47 @@ void main() { fragColor = texture(uTexture, vUv); }
     glBindTexture(GL_TEXTURE_2D, texture_);
     glBindVertexArray(vao_);
     glDrawArrays(GL_TRIANGLES, 0, 6);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbos_[0]);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbos_[1]);
-    glBlitFramebuffer(0, 0, kRenderWidth, kRenderHeight, 0, 0, kRenderWidth, kRenderHeight,
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (samples_ > 1) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, fbos_[0]);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbos_[1]);
+      glBlitFramebuffer(0, 0, kRenderWidth, kRenderHeight, 0, 0, kRenderWidth, kRenderHeight,
+                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     glBindVertexArray(0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glFinish();
   }
 
-  /// Mean seconds of one Draw over a few dozen, measured once per process.
-  static double MeanSeconds() {
-    static const double seconds = [] {
-      FullscreenQuad quad;
+  /// Draw calls of one Draw: the quad, and the resolve when multisampled.
+  int drawCalls() const { return samples_ > 1 ? 2 : 1; }
+
+  /// Seconds of one Draw: the median of a few batches' means (a busy moment of a shared
+  /// machine moves one batch, not the yardstick), measured once per process and sample count.
+  static double MeanSeconds(int samples) {
+    static std::map<int, double> measured;
+    auto [it, added] = measured.try_emplace(samples, 0.0);
+    if (added) {
+      FullscreenQuad quad(samples);
       quad.Draw();
-      constexpr int kDraws = 40;
-      const auto start = std::chrono::steady_clock::now();
-      for (int i = 0; i < kDraws; ++i) quad.Draw();
-      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-             kDraws;
-    }();
-    return seconds;
+      constexpr int kBatches = 7, kDraws = 8;
+      std::vector<double> means;
+      for (int batch = 0; batch < kBatches; ++batch) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kDraws; ++i) quad.Draw();
+        means.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+            kDraws);
+      }
+      std::nth_element(means.begin(), means.begin() + kBatches / 2, means.end());
+      it->second = means[kBatches / 2];
+    }
+    return it->second;
   }
 
  private:
+  int samples_ = 0;
   GLuint program_ = 0, texture_ = 0, resolved_ = 0, vao_ = 0, vbo_ = 0;
-  GLuint buffers_[2] = {0, 0}, fbos_[2] = {0, 0};
+  GLuint buffers_[3] = {0, 0, 0}, fbos_[2] = {0, 0};
 };
 
 void BM_FullscreenQuadBaseline(benchmark::State& state) {
@@ -198,9 +229,9 @@ void BM_FullscreenQuadBaseline(benchmark::State& state) {
     state.SkipWithError("no display for an OpenGL context");
     return;
   }
-  FullscreenQuad quad;
+  FullscreenQuad quad(kYardstickSamples);
   for (auto _ : state) quad.Draw();
-  state.counters["draw_calls"] = 2;  // the quad and the resolve
+  state.counters["draw_calls"] = quad.drawCalls();
 }
 BENCHMARK(BM_FullscreenQuadBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -226,7 +257,9 @@ void BM_RenderFrame(benchmark::State& state) {
   const glm::ivec2 size{kRenderWidth, kRenderHeight};
   renderer.Render(game->world, size, size);
   glFinish();
-  const double floorSeconds = FullscreenQuad::MeanSeconds();
+  const int samples = renderer.lastFrame().samples;
+  const double floorSeconds = FullscreenQuad::MeanSeconds(kYardstickSamples);
+  const double sameSamplesSeconds = FullscreenQuad::MeanSeconds(samples);
   double renderSeconds = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -238,10 +271,14 @@ void BM_RenderFrame(benchmark::State& state) {
     renderSeconds +=
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  if (state.iterations() > 0 && floorSeconds > 0.0)
-    state.counters["x_quad_floor"] = renderSeconds / double(state.iterations()) / floorSeconds;
+  if (state.iterations() > 0 && floorSeconds > 0.0 && sameSamplesSeconds > 0.0) {
+    const double frameSeconds = renderSeconds / double(state.iterations());
+    state.counters["x_quad_floor"] = frameSeconds / floorSeconds;
+    state.counters["x_quad_same_samples"] = frameSeconds / sameSamplesSeconds;
+  }
   state.counters["draw_calls"] = renderer.lastFrame().drawCalls;
   state.counters["triangles"] = renderer.lastFrame().triangles;
+  state.counters["samples"] = samples;
   if (const char* folder = std::getenv("TESSERA_RENDER_SHOTS"))
     platform::SavePngFile(std::string(folder) + "/level-" + std::to_string(side) + ".png",
                           renderer.Screenshot());

@@ -13,7 +13,10 @@
 namespace app {
 namespace {
 
-constexpr int kRound = 24;  // segments around a round part
+// Segments around a round part: a large one (the bin, the body, the head) and a small one (a
+// button, a coin); the tiny parts give their own.
+constexpr int kRound = 24;
+constexpr int kRoundSmall = 16;
 
 constexpr platform::Color kPaperWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr platform::Color kTrayGrey{0.78f, 0.80f, 0.84f, 1.0f};
@@ -39,60 +42,65 @@ constexpr platform::Color kSpark{1.0f, 0.86f, 0.30f, 1.0f};
 // The carried and flying sheet: a thin slab lying in the x–z plane, a hair above its origin so
 // a sheet on a cell does not cut into the floor.
 std::shared_ptr<platform::Mesh> BuildPaper() {
-  MeshBuilder b("Paper");
+  MeshBuilder b("Paper", 12);
   b.SetColor(kPaperWhite);
-  b.AddRoundedBox({0.0f, 0.025f, 0.0f}, {0.9f, 0.035f, 0.9f}, 0.012f);
+  // Sharp: a rounding of a hundredth of a unit is under a pixel, and stacks hold dozens.
+  b.AddBox({0.0f, 0.025f, 0.0f}, {0.9f, 0.035f, 0.9f});
   return b.Build();
 }
 
 // The still sheet of a painted cell. Its object lies at Euler (90, 0, 0) on the cell, so the
 // sheet is built turned back by that rotation: it then lies flat, facing up.
 std::shared_ptr<platform::Mesh> BuildPaperFlat() {
-  MeshBuilder b("PaperFlat");
+  MeshBuilder b("PaperFlat", 12);
   const glm::quat laid = platform::EulerToQuat({90.0f, 0.0f, 0.0f});
   b.SetTransform(glm::mat4_cast(glm::inverse(laid)));
   b.SetColor(kPaperWhite);
-  b.AddRoundedBox({0.0f, 0.02f, 0.0f}, {0.96f, 0.03f, 0.96f}, 0.01f);
+  b.AddBox({0.0f, 0.02f, 0.0f}, {0.96f, 0.03f, 0.96f});
   return b.Build();
 }
 
 // A chunky printer: a light body with a dark paper slot and a tray on its −z side (toward the
 // picture, where sheets come out), and coloured parts on sub-mesh 1 (top cap, side bands, a
-// button) that take the colour of material 1.
+// button) that take the colour of material 1. The big rounded edges (body, cap, base) keep
+// their steps; the small parts' edges are a step or sharp.
 std::shared_ptr<platform::Mesh> BuildPrinter() {
-  MeshBuilder b("Printer");
+  MeshBuilder b("Printer", 800);
   b.BeginSubMesh();
   b.SetColor(platform::kWhite);
-  b.AddRoundedBox({0.0f, 0.62f, 0.0f}, {1.7f, 1.05f, 1.45f}, 0.22f);
+  b.AddRoundedBox({0.0f, 0.62f, 0.0f}, {1.7f, 1.05f, 1.45f}, 0.22f, 4);
   b.SetColor(kSlotDark);
-  b.AddRoundedBox({0.0f, 0.98f, -0.70f}, {1.15f, 0.12f, 0.1f}, 0.04f);
+  b.AddRoundedBox({0.0f, 0.98f, -0.70f}, {1.15f, 0.12f, 0.1f}, 0.04f, 1);
   b.SetColor(kTrayGrey);
-  b.AddRoundedBox({0.0f, 0.62f, -0.86f}, {1.2f, 0.07f, 0.5f}, 0.03f);
-  b.AddRoundedBox({0.0f, 0.14f, 0.0f}, {1.78f, 0.16f, 1.52f}, 0.07f);
+  b.AddRoundedBox({0.0f, 0.62f, -0.86f}, {1.2f, 0.07f, 0.5f}, 0.03f, 1);
+  b.AddRoundedBox({0.0f, 0.14f, 0.0f}, {1.78f, 0.16f, 1.52f}, 0.07f, 2);
   b.SetColor(kPaperWhite);
-  b.AddRoundedBox({0.0f, 0.68f, -0.9f}, {0.9f, 0.05f, 0.38f}, 0.015f);
+  b.AddBox({0.0f, 0.68f, -0.9f}, {0.9f, 0.05f, 0.38f});
 
   b.BeginSubMesh();
   b.SetColor(platform::kWhite);
-  b.AddRoundedBox({0.0f, 1.2f, 0.08f}, {1.5f, 0.22f, 1.15f}, 0.1f);
-  b.AddRoundedBox({0.87f, 0.6f, 0.0f}, {0.06f, 0.5f, 1.1f}, 0.03f);
-  b.AddRoundedBox({-0.87f, 0.6f, 0.0f}, {0.06f, 0.5f, 1.1f}, 0.03f);
-  b.AddCylinder({0.52f, 1.34f, 0.42f}, 0.12f, 0.08f, kRound);
+  b.AddRoundedBox({0.0f, 1.2f, 0.08f}, {1.5f, 0.22f, 1.15f}, 0.1f, 3);
+  b.AddRoundedBox({0.87f, 0.6f, 0.0f}, {0.06f, 0.5f, 1.1f}, 0.03f, 1);
+  b.AddRoundedBox({-0.87f, 0.6f, 0.0f}, {0.06f, 0.5f, 1.1f}, 0.03f, 1);
+  // The button's underside sits in the cap.
+  b.AddCylinder({0.52f, 1.34f, 0.42f}, 0.12f, 0.08f, kRoundSmall, true, false);
   return b.Build();
 }
 
 // A round bin in recycling green: body, a darker rim and foot, and a light band with three
-// darker chevron blocks standing for the recycling arrows.
+// darker chevron blocks standing for the recycling arrows. Faces inside another part (the
+// body's and the foot's undersides) are left out, and the band is a drum closed inside the
+// body rather than a ring with an inner wall.
 std::shared_ptr<platform::Mesh> BuildRecycler() {
-  MeshBuilder b("Recycler");
+  MeshBuilder b("Recycler", 650);
   b.SetColor(kBinGreen);
-  b.AddCylinder({0.0f, 0.62f, 0.0f}, 0.8f, 1.1f, kRound * 2, false, true);
+  b.AddCylinder({0.0f, 0.62f, 0.0f}, 0.8f, 1.1f, kRound, false, false);
   b.SetColor(kBinDeep);
-  b.AddTube({0.0f, 1.2f, 0.0f}, 0.7f, 0.9f, 0.14f, kRound * 2);
-  b.AddCylinder({0.0f, 1.1f, 0.0f}, 0.72f, 0.04f, kRound * 2, true, false);
-  b.AddCylinder({0.0f, 0.05f, 0.0f}, 0.84f, 0.1f, kRound * 2);
+  b.AddTube({0.0f, 1.2f, 0.0f}, 0.7f, 0.9f, 0.14f, kRound);
+  b.AddCylinder({0.0f, 1.1f, 0.0f}, 0.72f, 0.04f, kRound, true, false);
+  b.AddCylinder({0.0f, 0.05f, 0.0f}, 0.84f, 0.1f, kRound, true, false);
   b.SetColor({0.93f, 0.98f, 0.94f, 1.0f});
-  b.AddTube({0.0f, 0.62f, 0.0f}, 0.78f, 0.815f, 0.34f, kRound * 2);
+  b.AddCylinder({0.0f, 0.62f, 0.0f}, 0.815f, 0.34f, kRound);
   b.SetColor(kBinDeep);
   for (int i = 0; i < 3; ++i) {
     const float angle = glm::radians(-90.0f + 120.0f * static_cast<float>(i));
@@ -108,20 +116,20 @@ std::shared_ptr<platform::Mesh> BuildRecycler() {
 // A gold coin standing on its edge, facing ±z, with a raised rim on both faces; centred on its
 // origin so it spins in place about y.
 std::shared_ptr<platform::Mesh> BuildCoin() {
-  MeshBuilder b("Coin");
+  MeshBuilder b("Coin", 300);
   b.SetTransform(glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), glm::vec3(1.0f, 0.0f, 0.0f)));
   b.SetColor(kGoldDeep);
-  b.AddCylinder({0.0f, 0.0f, 0.0f}, 0.3f, 0.07f, kRound);
+  b.AddCylinder({0.0f, 0.0f, 0.0f}, 0.3f, 0.07f, kRoundSmall);
   b.SetColor(kGold);
-  b.AddTube({0.0f, 0.0f, 0.0f}, 0.23f, 0.3f, 0.1f, kRound);
-  b.AddCylinder({0.0f, 0.0f, 0.0f}, 0.1f, 0.09f, kRound);
+  b.AddTube({0.0f, 0.0f, 0.0f}, 0.23f, 0.3f, 0.1f, kRoundSmall);
+  b.AddCylinder({0.0f, 0.0f, 0.0f}, 0.1f, 0.09f, kRoundSmall);
   return b.Build();
 }
 
 // The tutorial's arrow: a flat chunky arrow lying on the floor and pointing along +z, starting
 // clear of the character standing at its origin.
 std::shared_ptr<platform::Mesh> BuildArrow() {
-  MeshBuilder b("Arrow");
+  MeshBuilder b("Arrow", 40);
   b.SetColor(platform::kWhite);
   b.AddPrism({{-0.2f, 0.8f}, {0.2f, 0.8f}, {0.2f, 1.5f}, {-0.2f, 1.5f}}, 0.0f, 0.08f);
   b.AddPrism({{-0.5f, 1.45f}, {0.5f, 1.45f}, {0.0f, 2.15f}}, 0.0f, 0.08f);
@@ -134,7 +142,7 @@ std::shared_ptr<platform::Mesh> BuildArrow() {
 // back toward the camera. Built from cylinders and prisms only: rounded boxes cost hundreds of
 // triangles each.
 std::shared_ptr<platform::Mesh> BuildUpgradeStation() {
-  MeshBuilder b("UpgradeStation");
+  MeshBuilder b("UpgradeStation", 1000);
   const glm::vec3 xAxis(1.0f, 0.0f, 0.0f);
   b.SetColor(kShopLilac);
   b.AddCylinder({0.0f, 0.04f, 0.0f}, 1.05f, 0.08f, kRound, true, false);
@@ -171,7 +179,8 @@ std::shared_ptr<platform::Mesh> BuildUpgradeStation() {
     b.AddCylinder({side * 0.58f, 0.8f, -0.82f}, 0.065f, 1.44f, 12, false, false);
   }
 
-  // The awning: seven stripes sloping down toward the camera, each ending in a round scallop.
+  // The awning: seven stripes sloping down toward the camera, each ending in a round scallop
+  // (its back, facing up the slope, away from the camera, is left out).
   glm::mat4 awning = glm::translate(glm::mat4(1.0f), {0.0f, 1.52f, -0.86f});
   awning = glm::rotate(awning, glm::radians(22.0f), xAxis);
   constexpr int kStripes = 7;
@@ -185,7 +194,7 @@ std::shared_ptr<platform::Mesh> BuildUpgradeStation() {
     glm::mat4 scallop = glm::translate(awning, {(x0 + x1) * 0.5f, 0.03f, 0.22f});
     scallop = glm::rotate(scallop, glm::radians(90.0f), xAxis);
     b.SetTransform(scallop);
-    b.AddCylinder({0.0f, 0.0f, 0.0f}, kStripe * 0.5f, 0.06f, 12);
+    b.AddCylinder({0.0f, 0.0f, 0.0f}, kStripe * 0.5f, 0.06f, 12, true, false);
   }
 
   // The sign: an arched board standing on the awning, leaning back 35° so the camera sees it
@@ -208,7 +217,7 @@ std::shared_ptr<platform::Mesh> BuildUpgradeStation() {
   b.SetColor(kShopViolet);
   b.AddPrism(arch(0.38f, 0.06f, 0.16f, 0.16f), -0.03f, 0.01f);
   b.SetColor(kGold);
-  b.AddCylinder({0.0f, -0.05f, 0.22f}, 0.16f, 0.05f, kRound, false, true);
+  b.AddCylinder({0.0f, -0.05f, 0.22f}, 0.16f, 0.05f, kRoundSmall, false, true);
   b.SetColor(kPaperWhite);
   b.AddPrism({{-0.1f, 0.21f}, {0.1f, 0.21f}, {0.0f, 0.33f}}, -0.1f, -0.06f);
   b.AddPrism({{-0.04f, 0.11f}, {0.04f, 0.11f}, {0.04f, 0.22f}, {-0.04f, 0.22f}}, -0.1f, -0.06f);
@@ -217,58 +226,58 @@ std::shared_ptr<platform::Mesh> BuildUpgradeStation() {
 
 // The character's round body: a shirt with a belt of trousers below it.
 std::shared_ptr<platform::Mesh> BuildFigureBody() {
-  MeshBuilder b(kFigureBodyMesh);
+  MeshBuilder b(kFigureBodyMesh, 800);
   b.SetColor(kTrousers);
-  b.AddSphere({0.0f, 0.58f, 0.0f}, {0.3f, 0.2f, 0.26f}, kRound, 12);
+  b.AddSphere({0.0f, 0.58f, 0.0f}, {0.3f, 0.2f, 0.26f}, kRound, 6);
   b.SetColor(kShirt);
-  b.AddSphere({0.0f, 0.8f, 0.0f}, {0.34f, 0.34f, 0.3f}, kRound, 14);
+  b.AddSphere({0.0f, 0.8f, 0.0f}, {0.34f, 0.34f, 0.3f}, kRound, 12);
   return b.Build();
 }
 
 // The head, facing +z: skin, two eyes with a glint, rosy cheeks and a little tuft on top.
 std::shared_ptr<platform::Mesh> BuildFigureHead() {
-  MeshBuilder b(kFigureHeadMesh);
+  MeshBuilder b(kFigureHeadMesh, 1100);
   b.SetColor(kSkin);
-  b.AddSphere({0.0f, 0.0f, 0.0f}, {0.3f, 0.28f, 0.28f}, kRound, 14);
+  b.AddSphere({0.0f, 0.0f, 0.0f}, {0.3f, 0.28f, 0.28f}, kRound, 12);
   for (float side : {-1.0f, 1.0f}) {
     b.SetColor(kEye);
-    b.AddSphere({side * 0.1f, 0.03f, 0.25f}, {0.045f, 0.06f, 0.03f}, 12, 8);
+    b.AddSphere({side * 0.1f, 0.03f, 0.25f}, {0.045f, 0.06f, 0.03f}, 12, 6);
     b.SetColor(kPaperWhite);
-    b.AddSphere({side * 0.1f + 0.012f, 0.055f, 0.272f}, glm::vec3(0.013f), 8, 6);
+    b.AddSphere({side * 0.1f + 0.012f, 0.055f, 0.272f}, glm::vec3(0.013f), 8, 4);
     b.SetColor(kCheek);
-    b.AddSphere({side * 0.18f, -0.06f, 0.21f}, {0.05f, 0.03f, 0.02f}, 10, 6);
+    b.AddSphere({side * 0.18f, -0.06f, 0.21f}, {0.05f, 0.03f, 0.02f}, 8, 4);
   }
   b.SetColor(kShirt);
-  b.AddSphere({0.0f, 0.27f, -0.02f}, {0.1f, 0.06f, 0.1f}, 12, 8);
+  b.AddSphere({0.0f, 0.27f, -0.02f}, {0.1f, 0.06f, 0.1f}, 12, 6);
   return b.Build();
 }
 
 // A limb hanging from its origin (the shoulder or hip), so turning its object about x swings it.
 std::shared_ptr<platform::Mesh> BuildLimb(const char* name, float length, float radius,
                                           const platform::Color& top, const platform::Color& end) {
-  MeshBuilder b(name);
+  MeshBuilder b(name, 300);
   b.SetColor(top);
-  b.AddCapsule({0.0f, -radius, 0.0f}, {0.0f, -length + radius, 0.0f}, radius, 14);
+  b.AddCapsule({0.0f, -radius, 0.0f}, {0.0f, -length + radius, 0.0f}, radius, 12);
   b.SetColor(end);
-  b.AddSphere({0.0f, -length + radius * 0.6f, radius * 0.4f}, glm::vec3(radius * 1.15f), 12, 8);
+  b.AddSphere({0.0f, -length + radius * 0.6f, radius * 0.4f}, glm::vec3(radius * 1.15f), 12, 6);
   return b.Build();
 }
 
 // The little backpack frame on the character's back (−z): a padded board with a shelf that the
 // paper stack stands on.
 std::shared_ptr<platform::Mesh> BuildFigurePack() {
-  MeshBuilder b(kFigurePackMesh);
+  MeshBuilder b(kFigurePackMesh, 200);
   b.SetColor(kPackOrange);
-  b.AddRoundedBox({0.0f, 0.0f, 0.0f}, {0.46f, 0.5f, 0.12f}, 0.05f);
+  b.AddRoundedBox({0.0f, 0.0f, 0.0f}, {0.46f, 0.5f, 0.12f}, 0.05f, 2);
   b.SetColor({0.86f, 0.42f, 0.14f, 1.0f});
-  b.AddRoundedBox({0.0f, -0.25f, -0.2f}, {0.5f, 0.06f, 0.44f}, 0.025f);
+  b.AddRoundedBox({0.0f, -0.25f, -0.2f}, {0.5f, 0.06f, 0.44f}, 0.025f, 1);
   return b.Build();
 }
 
 // The paint bomb: a round dark shell resting on its origin with a lighter band round its
 // middle, a collar and a short fuse on top, and a bright spark at the fuse's end.
 std::shared_ptr<platform::Mesh> BuildPaintBomb() {
-  MeshBuilder b("PaintBomb");
+  MeshBuilder b("PaintBomb", 650);
   constexpr float kRadius = 0.45f;
   b.SetColor(kBombDark);
   b.AddSphere({0.0f, kRadius, 0.0f}, glm::vec3(kRadius), 20, 10);
@@ -279,7 +288,7 @@ std::shared_ptr<platform::Mesh> BuildPaintBomb() {
   b.SetColor(kFuse);
   b.AddCylinder({0.0f, 2.0f * kRadius + 0.12f, 0.0f}, 0.035f, 0.18f, 8, false, false);
   b.SetColor(kSpark);
-  b.AddSphere({0.0f, 2.0f * kRadius + 0.24f, 0.0f}, glm::vec3(0.07f), 10, 6);
+  b.AddSphere({0.0f, 2.0f * kRadius + 0.24f, 0.0f}, glm::vec3(0.07f), 8, 4);
   return b.Build();
 }
 

@@ -3,21 +3,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include <glm/gtc/matrix_inverse.hpp>
+
+#include "platform/core/log.h"
 
 namespace app {
 namespace {
 
 constexpr float kBuilderPi = 3.14159265358979f;
 
-// Offsets across a rounded edge: a rounded box face is a grid whose outer rows bend over the
-// edge; these are the grid lines from the flat part (0) to the box's edge (1).
-constexpr float kEdgeSteps[] = {0.0f, 0.35f, 0.7f, 1.0f};
-
 }  // namespace
 
-MeshBuilder::MeshBuilder(std::string name) {
+MeshBuilder::MeshBuilder(std::string name, int triangleBudget) : triangleBudget_(triangleBudget) {
   mesh_.name = std::move(name);
 }
 
@@ -56,50 +55,91 @@ void MeshBuilder::AddTriangle(int a, int b, int c) {
   mesh_.triangles.insert(mesh_.triangles.end(), {a, b, c});
 }
 
-void MeshBuilder::AddRoundedBox(const glm::vec3& center, const glm::vec3& size, float radius) {
+void MeshBuilder::AddRoundedBox(const glm::vec3& center, const glm::vec3& size, float radius,
+                                int segments) {
   const glm::vec3 half = size * 0.5f;
   const float r = std::clamp(radius, 0.0f, std::min({half.x, half.y, half.z}));
+  if (r <= 0.0f || segments < 1) {
+    AddBox(center, size);
+    return;
+  }
   const glm::vec3 inner = half - glm::vec3(r);
-  // Grid coordinates along one axis of a face: across the far rounded edge, the flat middle,
-  // and across the near one.
-  auto lines = [&](float innerHalf) {
-    std::vector<float> out;
-    for (int i = 3; i >= 1; --i) out.push_back(-innerHalf - r * kEdgeSteps[i]);
-    out.push_back(-innerHalf);
-    out.push_back(innerHalf);
-    for (int i = 1; i <= 3; ++i) out.push_back(innerHalf + r * kEdgeSteps[i]);
-    return out;
+  const int n = segments;
+  // Eight corner patches, each an eighth of a sphere split into n² triangles; the strips
+  // between neighbouring patches are the rounded edges and the quads between four patches the
+  // flat faces, so no vertex is made twice and the flat parts cost two triangles a side.
+  // Patch vertex (a, b) of a corner, c = n - a - b, points along sin(a, b, c · 90° / n) (each
+  // component's share of the quarter circle, spaced evenly along the patch's edges).
+  std::vector<int> corners[8];
+  auto cornerSign = [](int corner) {
+    return glm::vec3(corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f,
+                     corner & 4 ? 1.0f : -1.0f);
+  };
+  auto at = [n](int a, int b) { return a * (n + 1) - a * (a - 1) / 2 + b; };
+  for (int corner = 0; corner < 8; ++corner) {
+    const glm::vec3 sign = cornerSign(corner);
+    for (int a = 0; a <= n; ++a)
+      for (int b = 0; a + b <= n; ++b) {
+        const glm::vec3 share = glm::vec3(a, b, n - a - b) * (0.5f * kBuilderPi / float(n));
+        const glm::vec3 normal = glm::normalize(
+            sign * glm::vec3(std::sin(share.x), std::sin(share.y), std::sin(share.z)));
+        const glm::vec3 position = sign * inner + normal * r;
+        corners[corner].push_back(
+            AddVertex(center + position, normal,
+                      glm::vec2(position.x, position.z) / glm::vec2(size.x, size.z) + 0.5f));
+      }
+    const std::vector<int>& v = corners[corner];
+    for (int a = 0; a < n; ++a)
+      for (int b = 0; a + b < n; ++b) {
+        AddTriangle(v[at(a, b)], v[at(a + 1, b)], v[at(a, b + 1)]);
+        if (a + b + 1 < n) AddTriangle(v[at(a + 1, b)], v[at(a + 1, b + 1)], v[at(a, b + 1)]);
+      }
+  }
+  // The patch vertex with t of n toward `to` and the rest toward `from` (axes 0, 1, 2: a, b, c).
+  auto along = [&](int corner, int from, int to, int t) {
+    int share[3] = {0, 0, 0};
+    share[to] = t;
+    share[from] = n - t;
+    return corners[corner][at(share[0], share[1])];
   };
   for (int axis = 0; axis < 3; ++axis) {
     const int u = (axis + 1) % 3;
-    const int v = (axis + 2) % 3;
-    const std::vector<float> us = lines(inner[u]);
-    const std::vector<float> vs = lines(inner[v]);
+    const int w = (axis + 2) % 3;
+    // The edges along `axis`: between the two corners that differ only in that axis' sign.
+    for (int side = 0; side < 4; ++side) {
+      const int low = ((side & 1) << u) | ((side >> 1) << w);
+      const int high = low | (1 << axis);
+      for (int t = 0; t < n; ++t)
+        AddQuad(along(low, u, w, t), along(low, u, w, t + 1), along(high, u, w, t + 1),
+                along(high, u, w, t));
+    }
+    // The two flat faces across `axis`: the four corners' vertices that point along it.
+    for (int sign = 0; sign < 2; ++sign) {
+      const int base = sign << axis;
+      auto tip = [&](int corner) { return along(corner, u, axis, n); };
+      AddQuad(tip(base), tip(base | (1 << u)), tip(base | (1 << u) | (1 << w)),
+              tip(base | (1 << w)));
+    }
+  }
+}
+
+void MeshBuilder::AddBox(const glm::vec3& center, const glm::vec3& size) {
+  const glm::vec3 half = size * 0.5f;
+  for (int axis = 0; axis < 3; ++axis) {
+    const int u = (axis + 1) % 3;
+    const int w = (axis + 2) % 3;
     for (float sign : {-1.0f, 1.0f}) {
-      const int first = static_cast<int>(mesh_.vertices.size());
-      for (size_t j = 0; j < vs.size(); ++j) {
-        for (size_t i = 0; i < us.size(); ++i) {
-          // A point on the sharp box's face, pulled onto the rounded surface around the
-          // inner box.
-          glm::vec3 onFace(0.0f);
-          onFace[axis] = sign * half[axis];
-          onFace[u] = us[i];
-          onFace[v] = vs[j];
-          const glm::vec3 core = glm::clamp(onFace, -inner, inner);
-          glm::vec3 normal = onFace - core;
-          normal = glm::length(normal) > 0.0f ? glm::normalize(normal) : glm::vec3(0.0f);
-          if (r == 0.0f) normal[axis] = sign;
-          const glm::vec3 position = r > 0.0f ? core + normal * r : onFace;
-          const glm::vec2 uv((us[i] / half[u] + 1.0f) * 0.5f, (vs[j] / half[v] + 1.0f) * 0.5f);
-          AddVertex(center + position, normal, uv);
-        }
+      glm::vec3 normal(0.0f);
+      normal[axis] = sign;
+      int corner[4];
+      for (int i = 0; i < 4; ++i) {
+        glm::vec3 offset = normal * half;
+        offset[u] = (i == 1 || i == 2 ? 1.0f : -1.0f) * half[u];
+        offset[w] = (i >= 2 ? 1.0f : -1.0f) * half[w];
+        corner[i] = AddVertex(center + offset, normal,
+                              {i == 1 || i == 2 ? 1.0f : 0.0f, i >= 2 ? 1.0f : 0.0f});
       }
-      const int across = static_cast<int>(us.size());
-      for (size_t j = 0; j + 1 < vs.size(); ++j)
-        for (int i = 0; i + 1 < across; ++i) {
-          const int a = first + static_cast<int>(j) * across + i;
-          AddQuad(a, a + 1, a + 1 + across, a + across);
-        }
+      AddQuad(corner[0], corner[1], corner[2], corner[3]);
     }
   }
 }
@@ -292,6 +332,9 @@ void MeshBuilder::AddSheet(const glm::vec2& size, int divisions, float (*lift)(f
 }
 
 std::shared_ptr<platform::Mesh> MeshBuilder::Build() const {
+  if (triangleBudget_ > 0 && triangleCount() > triangleBudget_)
+    platform::LogError("Mesh " + mesh_.name + ": " + std::to_string(triangleCount()) +
+                       " triangles, over its budget of " + std::to_string(triangleBudget_));
   auto mesh = std::make_shared<platform::Mesh>(mesh_);
   if (mesh->subMeshStarts.size() == 1) mesh->subMeshStarts.clear();  // one sub-mesh
   return mesh;

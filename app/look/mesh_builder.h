@@ -15,10 +15,15 @@ namespace app {
 /// Appends shapes to one mesh. Every shape is placed by the current transform (SetTransform)
 /// and takes the current vertex colour (SetColor). Triangles face outward: for triangle a, b, c
 /// cross(b - a, c - a) points along the outside normal, the winding of the left-handed world.
-/// Lengths are world units; `segments` counts divisions around a full circle.
+/// Lengths are world units; `segments` counts divisions around a full circle, except on a
+/// rounded box, where it counts them along each rounded edge's quarter circle.
+///
+/// A mesh can be given a triangle budget: Build logs an error naming the mesh when it holds
+/// more, so a shape that grows past what a phone should draw shows at the first start.
 class MeshBuilder {
  public:
-  explicit MeshBuilder(std::string name);
+  /// `triangleBudget` 0: no budget.
+  explicit MeshBuilder(std::string name, int triangleBudget = 0);
 
   /// Triangles added from now on form the next sub-mesh (coloured by the next material).
   void BeginSubMesh();
@@ -28,8 +33,12 @@ class MeshBuilder {
   void ResetTransform() { SetTransform(glm::mat4(1.0f)); }
 
   /// An axis-aligned box of full `size` centred on `center`, its edges rounded with `radius`
-  /// (0 for sharp edges; at most half the smallest side).
-  void AddRoundedBox(const glm::vec3& center, const glm::vec3& size, float radius);
+  /// (at most half the smallest side) in `segments` steps (2 to 4 is usual; each step costs
+  /// 12 triangles along the edges and the corners' share grows with its square: 3 steps make
+  /// 156 triangles). A radius or `segments` of 0 gives a sharp box.
+  void AddRoundedBox(const glm::vec3& center, const glm::vec3& size, float radius, int segments);
+  /// A sharp axis-aligned box, flat-shaded: 12 triangles.
+  void AddBox(const glm::vec3& center, const glm::vec3& size);
   /// A cylinder along y from center.y - height / 2 to center.y + height / 2.
   void AddCylinder(const glm::vec3& center, float radius, float height, int segments,
                    bool capTop = true, bool capBottom = true);
@@ -48,7 +57,10 @@ class MeshBuilder {
   /// below as it flies).
   void AddSheet(const glm::vec2& size, int divisions, float (*lift)(float x, float z));
 
-  /// The mesh built so far.
+  /// Triangles added so far.
+  int triangleCount() const { return static_cast<int>(mesh_.triangles.size() / 3); }
+  int triangleBudget() const { return triangleBudget_; }
+  /// The mesh built so far (an error is logged when it is over its budget).
   std::shared_ptr<platform::Mesh> Build() const;
 
  private:
@@ -61,6 +73,7 @@ class MeshBuilder {
   }
 
   platform::Mesh mesh_;
+  int triangleBudget_ = 0;
   glm::mat4 transform_{1.0f};
   glm::mat3 normalTransform_{1.0f};
   platform::Color color_{platform::kWhite};

@@ -1,5 +1,6 @@
-// The OpenGL frame: gather the world into a DrawList, draw it pass by pass into a multisampled
-// target at the render size, resolve, and scale onto the window with the aspect kept.
+// The OpenGL frame: gather the world into a DrawList, draw it pass by pass into a target at the
+// render size (multisampled where the platform affords it, then resolved), and scale onto the
+// window with the aspect kept.
 #include "platform/gl/renderer.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "platform/draw/draw_list.h"
 #include "platform/draw/texture_slots.h"
 #include "platform/gl/gl.h"
+#include "platform/gl/multisampling.h"
 #include "platform/gl/shader.h"
 #include "platform/gl/shaders.h"
 #include "platform/render/camera.h"
@@ -84,6 +86,7 @@ struct Renderer::Impl {
   AtlasLayout layout;
   GLuint atlasTexture = 0;
   RenderTarget target;
+  int samplesWanted = -1;  // chosen for the context with the first target
   DrawList drawList;
   FrameStats stats;
   std::unordered_map<const Mesh*, GlMesh> meshes;
@@ -250,9 +253,14 @@ void Renderer::Impl::EnsureTarget(glm::ivec2 size) {
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                             target.depth);
 
-  GLint maxSamples = 0;
-  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  const int samples = std::min(4, int(maxSamples));
+  if (samplesWanted < 0) {
+    samplesWanted = ChooseSamplesForContext();
+    const GLubyte* name = glGetString(GL_RENDERER);
+    LogInfo("Renderer: " + std::string(name ? reinterpret_cast<const char*>(name) : "?") + ", " +
+            (samplesWanted ? std::to_string(samplesWanted) + " samples a pixel"
+                           : std::string("no multisampling")));
+  }
+  const int samples = samplesWanted;
   if (samples > 1) {
     glGenRenderbuffers(1, &target.msColor);
     glBindRenderbuffer(GL_RENDERBUFFER, target.msColor);
@@ -531,6 +539,7 @@ void Renderer::Impl::Render(World& world, glm::ivec2 renderSize, glm::ivec2 wind
   stats = FrameStats{};
   if (!ready) return;
   EnsureTarget(renderSize);
+  stats.samples = target.samples;
   const glm::ivec2 size = target.size;
   Camera* camera = Camera::Main(world);
   drawList.Build(world, camera, layout);
@@ -676,6 +685,9 @@ Image Renderer::Screenshot() const {
   const RenderTarget& t = impl_->target;
   if (!t.fbo) return Image();
   Image image(t.size.x, t.size.y);
+  // The frame's draws land first: llvmpipe can read back a target drawn into directly (no
+  // multisampling, so no resolve wrote it last) before the last of them have reached it.
+  glFinish();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, t.fbo);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, t.size.x, t.size.y, GL_RGBA, GL_UNSIGNED_BYTE, image.Pixels().data());

@@ -28,6 +28,7 @@ struct FrameStats {
   int triangles = 0;
   int textureUploads = 0;  ///< code-made textures sent to the GPU (made, replaced or updated)
   int texturesHeld = 0;    ///< code-made textures with a GPU copy after the frame
+  int samples = 0;         ///< samples a pixel of the target drawn into (0: no multisampling)
 };
 
 class Renderer {

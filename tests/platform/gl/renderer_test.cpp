@@ -1,7 +1,8 @@
 // The GL renderer drawing a code-made texture in a hidden window: upright (row 0 at the bottom),
 // point filtered, on screen-space and world-space canvases alike; sent once, again only after a
 // change, and its GPU copy freed once the texture is released; particles in one draw however many;
-// the floor's numbers drawn only where readable, light sheets with a rim.
+// the floor's numbers drawn only where readable, light sheets with a rim; the target multisampled
+// as chosen.
 #include "platform/gl/renderer.h"
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/world.h"
+#include "platform/gl/gl.h"
+#include "platform/gl/multisampling.h"
 #include "platform/render/camera.h"
 #include "platform/render/particles.h"
 #include "platform/render/texture.h"
@@ -257,4 +260,30 @@ TEST(RendererFloorTest, NumbersShowOnlyWhereReadableAndLightSheetsHaveARim) {
   const Rgba8 rim = shot.GetPixel(int(screen.x), int(screen.y) + 24);
   EXPECT_LT(rim.r + 20, middle.r) << "rim " << ColourText(rim) << " middle " << ColourText(middle);
   world.reset();
+}
+
+// The setting reaches the renderer's target, and a multisampled one costs its resolve.
+TEST(RendererTargetTest, DrawsWithTheChosenSamples) {
+  platform::sdl::Window window;
+  std::string error;
+  if (!OpenHiddenWindow(window, error)) GTEST_SKIP() << "no window: " << error;
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  if (maxSamples < 4) GTEST_SKIP() << "this context makes " << maxSamples << " samples at most";
+  platform::World world;
+  int drawCalls[2] = {0, 0};
+  for (int forced : {0, 4}) {
+    setenv("TESSERA_MSAA", std::to_string(forced).c_str(), 1);
+    platform::gl::Renderer renderer;
+    ASSERT_TRUE(renderer.Init(error)) << error;
+    renderer.Render(world, {64, 64}, {64, 64});
+    EXPECT_EQ(renderer.lastFrame().samples, forced);
+    drawCalls[forced ? 1 : 0] = renderer.lastFrame().drawCalls;
+  }
+  unsetenv("TESSERA_MSAA");
+  EXPECT_EQ(drawCalls[1], drawCalls[0] + 1) << "the resolve";
+  platform::gl::Renderer chosen;
+  ASSERT_TRUE(chosen.Init(error)) << error;
+  chosen.Render(world, {64, 64}, {64, 64});
+  EXPECT_EQ(chosen.lastFrame().samples, platform::gl::ChooseSamplesForContext());
 }
