@@ -103,7 +103,8 @@ void Usage(FILE* out) {
     std::fprintf(out,
                  "  --render         draw every frame in a hidden window and run exactly --frames\n"
                  "                   frames (default 600); the summary adds draw_calls_max,\n"
-                 "                   frame_ms_median (a whole frame, logic and drawing),\n"
+                 "                   frame_ms_median, frame_ms_p99 and frame_ms_max (a whole\n"
+                 "                   frame, logic and drawing),\n"
                  "                   startup_ms (from the start of the program to the first frame\n"
                  "                   on screen) and the screenshots written\n"
                  "  --draw-every K   draw one frame in K (and the screenshot frames); the others\n"
@@ -216,12 +217,13 @@ struct RenderStats {
     frameMs.push_back(ms);
     drawCallsMax = std::max(drawCallsMax, drawCalls);
   }
-  double MedianMs() const {
+  // The frame time below which a share `q` (0..1) of the drawn frames fall.
+  double QuantileMs(double q) const {
     if (frameMs.empty()) return 0.0;
     std::vector<double> sorted = frameMs;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2),
-                     sorted.end());
-    return sorted[sorted.size() / 2];
+    const size_t at = std::min(sorted.size() - 1, static_cast<size_t>(q * double(sorted.size())));
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(at), sorted.end());
+    return sorted[at];
   }
 };
 
@@ -264,7 +266,9 @@ class SimDrawing {
   }
   void Summarise(platform::Json& summary) const {
     summary["draw_calls_max"] = stats_.drawCallsMax;
-    summary["frame_ms_median"] = stats_.MedianMs();
+    summary["frame_ms_median"] = stats_.QuantileMs(0.5);
+    summary["frame_ms_p99"] = stats_.QuantileMs(0.99);
+    summary["frame_ms_max"] = stats_.QuantileMs(1.0);
     summary["frames_drawn"] = stats_.frameMs.size();
     summary["startup_ms"] = startupMs_;
     summary["render_size"] = {window_.renderSize().x, window_.renderSize().y};
