@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -52,7 +53,7 @@ std::string GlyphAtlas::DefaultFontPath() {
   return {};
 }
 
-bool GlyphAtlas::Load(const std::string& fontPath, std::string& error) {
+bool GlyphAtlas::Load(const std::string& fontPath, std::string& error, const AtlasCache& cache) {
   std::ifstream file(fontPath, std::ios::binary);
   if (!file) {
     error = "cannot open font " + fontPath;
@@ -60,6 +61,21 @@ bool GlyphAtlas::Load(const std::string& fontPath, std::string& error) {
   }
   const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file),
                                          std::istreambuf_iterator<char>()};
+  // The font's own bytes name it: another font, or the same file changed, makes a new atlas.
+  char fingerprint[40];
+  std::snprintf(fingerprint, sizeof(fingerprint), " font %016llx %zu",
+                static_cast<unsigned long long>(Fingerprint(bytes.data(), bytes.size())),
+                bytes.size());
+  const std::string key = AtlasCache::CodeVersion() + fingerprint;
+  if (std::optional<std::vector<std::uint8_t>> kept = cache.Read(kCacheName, key))
+    if (Decode(*kept)) return true;
+  if (!Make(bytes, fontPath, error)) return false;
+  cache.Write(kCacheName, key, Encode());
+  return true;
+}
+
+bool GlyphAtlas::Make(const std::vector<unsigned char>& bytes, const std::string& fontPath,
+                      std::string& error) {
   stbtt_fontinfo font;
   if (bytes.size() < 12 || stbtt_GetFontOffsetForIndex(bytes.data(), 0) < 0 ||
       !stbtt_InitFont(&font, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0))) {
@@ -126,6 +142,67 @@ bool GlyphAtlas::Load(const std::string& fontPath, std::string& error) {
     if (g.codepoint > kLastCodepoint) beyondAscii_[g.codepoint] = glyphs_.size();
     glyphs_.push_back(g);
   }
+  return true;
+}
+
+// Metrics, then the glyphs in order, then the image's size and its alpha (the rest is white).
+std::vector<std::uint8_t> GlyphAtlas::Encode() const {
+  AtlasWriter out;
+  for (float metric : {ascent_, descent_, lineHeight_, capHeight_}) out.F32(metric);
+  out.U32(std::uint32_t(glyphs_.size()));
+  for (const Glyph& g : glyphs_) {
+    for (int value : {g.codepoint, g.origin.x, g.origin.y, g.size.x, g.size.y}) out.I32(value);
+    for (float value : {g.offset.x, g.offset.y, g.extent.x, g.extent.y, g.advance}) out.F32(value);
+  }
+  out.U32(std::uint32_t(image_.Width()));
+  out.U32(std::uint32_t(image_.Height()));
+  for (const Rgba8& p : image_.Pixels()) out.bytes().push_back(p.a);
+  return std::move(out.bytes());
+}
+
+// Everything is checked before it replaces the atlas: ASCII first and in order (Find indexes
+// it), every bitmap inside the image, the image whole.
+bool GlyphAtlas::Decode(const std::vector<std::uint8_t>& bytes) {
+  constexpr std::uint32_t kAscii = kLastCodepoint - kFirstCodepoint + 1;
+  constexpr std::uint32_t kMaxGlyphs = 4096;
+  constexpr int kMaxHeight = 8192;
+  AtlasReader in(bytes);
+  float metrics[4];
+  for (float& metric : metrics) metric = in.F32();
+  const std::uint32_t count = in.U32();
+  if (!in.ok() || count < kAscii || count > kMaxGlyphs) return false;
+  std::vector<Glyph> glyphs(count);
+  for (Glyph& g : glyphs) {
+    for (int* value : {&g.codepoint, &g.origin.x, &g.origin.y, &g.size.x, &g.size.y})
+      *value = in.I32();
+    for (float* value : {&g.offset.x, &g.offset.y, &g.extent.x, &g.extent.y, &g.advance})
+      *value = in.F32();
+  }
+  const int width = int(in.I32());
+  const int height = int(in.I32());
+  if (!in.ok() || width != kWidth || height <= 0 || height > kMaxHeight ||
+      in.Left() != size_t(width) * size_t(height))
+    return false;
+  std::unordered_map<int, size_t> beyondAscii;
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    const Glyph& g = glyphs[i];
+    const bool placed = g.origin.x >= 0 && g.origin.y >= 0 && g.size.x >= 0 && g.size.y >= 0 &&
+                        g.size.x <= width - g.origin.x && g.size.y <= height - g.origin.y;
+    const bool inOrder =
+        i < kAscii ? g.codepoint == kFirstCodepoint + int(i)
+                   : g.codepoint > kLastCodepoint && beyondAscii.emplace(g.codepoint, i).second;
+    if (!placed || !inOrder) return false;
+  }
+  Image image(width, height, Rgba8{255, 255, 255, 0});
+  const std::uint8_t* alpha = in.Bytes(in.Left());
+  for (size_t i = 0; i < image.Pixels().size(); ++i) image.Pixels()[i].a = alpha[i];
+  image_ = std::move(image);
+  glyphs_ = std::move(glyphs);
+  beyondAscii_ = std::move(beyondAscii);
+  ascent_ = metrics[0];
+  descent_ = metrics[1];
+  lineHeight_ = metrics[2];
+  capHeight_ = metrics[3];
   return true;
 }
 
