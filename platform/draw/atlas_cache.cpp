@@ -54,15 +54,17 @@ std::string AtlasCache::DefaultFolder() {
 #endif
 }
 
-AtlasCache::AtlasCache(std::string folder) : folder_(std::move(folder)) {}
+AtlasCache::AtlasCache(std::string folder, std::string codeVersion)
+    : folder_(std::move(folder)), codeVersion_(std::move(codeVersion)) {}
 
 std::string AtlasCache::PathOf(const std::string& name) const {
   return folder_.empty() ? std::string() : folder_ + "/" + name + ".atlas";
 }
 
 std::optional<std::vector<std::uint8_t>> AtlasCache::Read(const std::string& name,
-                                                          const std::string& key) const {
+                                                          const std::string& input) const {
   if (folder_.empty()) return std::nullopt;
+  const std::string key = Key(input);
   const std::string path = PathOf(name);
   std::optional<std::vector<std::uint8_t>> file = files::ReadAllBytes(path);
   if (!file) return std::nullopt;
@@ -89,8 +91,9 @@ std::optional<std::vector<std::uint8_t>> AtlasCache::Read(const std::string& nam
   return file;
 }
 
-void AtlasCache::Write(const std::string& name, const std::string& key,
+void AtlasCache::Write(const std::string& name, const std::string& input,
                        std::vector<std::uint8_t> payload) const {
+  const std::string key = Key(input);
   if (folder_.empty() || key.size() > kAtlasMaxKey) return;
   if (!files::CreateFolder(folder_)) {
     LogError("Cannot create the atlas folder " + folder_ + ": the atlases are made at each start");

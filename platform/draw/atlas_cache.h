@@ -17,34 +17,38 @@ std::uint64_t Fingerprint(const std::uint8_t* data, std::size_t size,
                           std::uint64_t start = 0xcbf29ce484222325ull);
 
 /// A folder of atlas files. Each file holds one payload under a key that names everything the
-/// payload was made from (the making code's version, the font's fingerprint): a file for another
-/// key, cut short, damaged or not an atlas file at all reads as absent, and the caller makes the
-/// atlas again and writes it over.
+/// payload was made from: the making code's version, and what the atlas says of its input (the
+/// font's fingerprint). A file for another key, cut short, damaged or not an atlas file at all
+/// reads as absent, and the caller makes the atlas again and writes it over.
 class AtlasCache {
  public:
   /// The version of the code that makes the atlases: a digest of its sources taken by the build,
-  /// and the compiler that built it. Part of every key.
+  /// and the compiler that built it.
   static std::string CodeVersion();
   /// The data folder's "Atlases" on desktop. In the browser the data folder does not outlive
   /// the page, so there the atlases are made at each start and nothing is kept: empty.
   static std::string DefaultFolder();
 
   /// Files in `folder`, created when the first one is written; an empty folder keeps nothing.
-  explicit AtlasCache(std::string folder = {});
+  /// `codeVersion` is CodeVersion() but in tests.
+  explicit AtlasCache(std::string folder = {}, std::string codeVersion = CodeVersion());
 
-  /// The payload kept as `name` for `key`, or nullopt (see the class comment).
+  /// The payload kept as `name` for this code and `input`, or nullopt (see the class comment).
   std::optional<std::vector<std::uint8_t>> Read(const std::string& name,
-                                                const std::string& key) const;
-  /// Keeps `payload` as `name` for `key`: written in the background into a temporary name, then
-  /// renamed over the file. A failure (a folder that cannot be written) is logged, never thrown:
-  /// the next start makes the atlas again.
-  void Write(const std::string& name, const std::string& key,
+                                                const std::string& input) const;
+  /// Keeps `payload` as `name` for this code and `input`: written in the background into a
+  /// temporary name, then renamed over the file. A failure (a folder that cannot be written) is
+  /// logged, never thrown: the next start makes the atlas again.
+  void Write(const std::string& name, const std::string& input,
              std::vector<std::uint8_t> payload) const;
   /// Where `name` is kept; empty when nothing is kept.
   std::string PathOf(const std::string& name) const;
 
  private:
+  std::string Key(const std::string& input) const { return codeVersion_ + "\n" + input; }
+
   std::string folder_;
+  std::string codeVersion_;
 };
 
 /// Appends little-endian numbers and bytes to an atlas payload.

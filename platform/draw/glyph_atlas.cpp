@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "platform/storage/storage.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
@@ -54,27 +54,28 @@ std::string GlyphAtlas::DefaultFontPath() {
 }
 
 bool GlyphAtlas::Load(const std::string& fontPath, std::string& error, const AtlasCache& cache) {
-  std::ifstream file(fontPath, std::ios::binary);
-  if (!file) {
+  const std::optional<std::vector<std::uint8_t>> bytes = files::ReadAllBytes(fontPath);
+  if (!bytes) {
     error = "cannot open font " + fontPath;
     return false;
   }
-  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file),
-                                         std::istreambuf_iterator<char>()};
-  // The font's own bytes name it: another font, or the same file changed, makes a new atlas.
-  char fingerprint[40];
-  std::snprintf(fingerprint, sizeof(fingerprint), " font %016llx %zu",
-                static_cast<unsigned long long>(Fingerprint(bytes.data(), bytes.size())),
-                bytes.size());
-  const std::string key = AtlasCache::CodeVersion() + fingerprint;
+  const std::string key = FontKey(*bytes);
   if (std::optional<std::vector<std::uint8_t>> kept = cache.Read(kCacheName, key))
     if (Decode(*kept)) return true;
-  if (!Make(bytes, fontPath, error)) return false;
+  if (!Make(*bytes, fontPath, error)) return false;
   cache.Write(kCacheName, key, Encode());
   return true;
 }
 
-bool GlyphAtlas::Make(const std::vector<unsigned char>& bytes, const std::string& fontPath,
+std::string GlyphAtlas::FontKey(const std::vector<std::uint8_t>& fontBytes) {
+  char key[48];
+  std::snprintf(key, sizeof(key), "font %016llx %zu",
+                static_cast<unsigned long long>(Fingerprint(fontBytes.data(), fontBytes.size())),
+                fontBytes.size());
+  return key;
+}
+
+bool GlyphAtlas::Make(const std::vector<std::uint8_t>& bytes, const std::string& fontPath,
                       std::string& error) {
   stbtt_fontinfo font;
   if (bytes.size() < 12 || stbtt_GetFontOffsetForIndex(bytes.data(), 0) < 0 ||

@@ -53,6 +53,9 @@ class GlyphAtlas {
   /// of rasterising; one made here is written there for the next time.
   bool Load(const std::string& fontPath, std::string& error,
             const AtlasCache& cache = AtlasCache());
+  /// What the atlas's cache key says of the font: its bytes' fingerprint and length, so another
+  /// font, or the same file changed, makes a new atlas.
+  static std::string FontKey(const std::vector<std::uint8_t>& fontBytes);
   bool Loaded() const { return !glyphs_.empty(); }
 
   const Image& image() const { return image_; }
@@ -81,7 +84,7 @@ class GlyphAtlas {
                                   glm::vec2 max, TextAlign align) const;
 
  private:
-  bool Make(const std::vector<unsigned char>& fontBytes, const std::string& fontPath,
+  bool Make(const std::vector<std::uint8_t>& fontBytes, const std::string& fontPath,
             std::string& error);
   /// The atlas as the bytes of its cache file, and back; Decode leaves the atlas as it was and
   /// returns false for bytes that do not make a whole, consistent atlas.

@@ -556,12 +556,11 @@ SpriteAtlas::SpriteAtlas(const AtlasCache& cache) {
   }
   const int rows = (int(recipes.size()) + kPerRow - 1) / kPerRow;
   const glm::ivec2 size{slot * kPerRow, slot * rows};
-  // The sprites depend on this code alone: its version is the whole key.
-  const std::string key = AtlasCache::CodeVersion();
-  if (std::optional<std::vector<std::uint8_t>> kept = cache.Read(kCacheName, key))
+  // The sprites depend on the code alone: the cache's key says all.
+  if (std::optional<std::vector<std::uint8_t>> kept = cache.Read(kCacheName, ""))
     if (Decode(*kept, size)) return;
   Draw(size);
-  cache.Write(kCacheName, key, Encode());
+  cache.Write(kCacheName, "", Encode());
 }
 
 void SpriteAtlas::Draw(glm::ivec2 size) {
