@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/core/parallel_for.h"
 #include "platform/storage/storage.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -93,12 +94,15 @@ bool GlyphAtlas::Make(const std::vector<std::uint8_t>& bytes, const std::string&
   capHeight_ = stbtt_GetCodepointBox(&font, 'H', &x0, &y0, &x1, &y1) ? float(y1) * scale / kEmPixels
                                                                      : ascent_ * 0.8f;
 
+  // Beyond ASCII, only what the font has: the rest shows as '?'.
   std::vector<GlyphBitmap> bitmaps;
-  for (int cp : AtlasCodepoints()) {
-    // Beyond ASCII, only what the font has: the rest shows as '?'.
-    if (cp > kLastCodepoint && stbtt_FindGlyphIndex(&font, cp) == 0) continue;
-    GlyphBitmap b;
-    b.glyph.codepoint = cp;
+  for (int cp : AtlasCodepoints())
+    if (cp <= kLastCodepoint || stbtt_FindGlyphIndex(&font, cp) != 0)
+      bitmaps.emplace_back().glyph.codepoint = cp;
+  // The distance fields are most of a fresh start's time, and each glyph's is its own.
+  ParallelFor(bitmaps.size(), [&](size_t i) {
+    GlyphBitmap& b = bitmaps[i];
+    const int cp = b.glyph.codepoint;
     int advance = 0, bearing = 0;
     stbtt_GetCodepointHMetrics(&font, cp, &advance, &bearing);
     b.glyph.advance = float(advance) * scale / kEmPixels;
@@ -113,8 +117,7 @@ bool GlyphAtlas::Make(const std::vector<std::uint8_t>& bytes, const std::string&
       b.glyph.offset = {float(xoff) / kEmPixels, -float(yoff + h) / kEmPixels};
       b.glyph.extent = {float(w) / kEmPixels, float(h) / kEmPixels};
     }
-    bitmaps.push_back(std::move(b));
-  }
+  });
 
   // Shelves, one pixel apart so filtering never reads a neighbour.
   int penX = 1, penY = 1, shelf = 0;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/core/parallel_for.h"
+
 namespace platform {
 // A named namespace rather than an unnamed one: library sources compile in batches, and these
 // short shape names must not meet another file's.
@@ -566,7 +568,8 @@ SpriteAtlas::SpriteAtlas(const AtlasCache& cache) {
 void SpriteAtlas::Draw(glm::ivec2 size) {
   const auto& recipes = sprite_shapes::Recipes();
   image_ = Image(size.x, size.y);
-  for (size_t i = 0; i < recipes.size(); ++i) {
+  // Each sprite paints its own area only.
+  ParallelFor(recipes.size(), [&](size_t i) {
     const SpriteFrame& frame = frames_[i];
     // The plain rectangle fills its padding too, so a stretched one never shows a soft edge.
     const int grow = frame.name.empty() ? kPadding : 0;
@@ -576,7 +579,7 @@ void SpriteAtlas::Draw(glm::ivec2 size) {
                           (float(y) + 0.5f) / kSide * 2.0f - 1.0f};
         image_.SetPixelFloat(frame.origin.x + x, frame.origin.y + y, recipes[i].paint(p));
       }
-  }
+  });
 }
 
 std::vector<std::uint8_t> SpriteAtlas::Encode() const {
