@@ -28,11 +28,17 @@ std::uint64_t AtlasChecksum(const std::string& key, const std::uint8_t* payload,
 }  // namespace
 
 std::uint64_t Fingerprint(const std::uint8_t* data, std::size_t size, std::uint64_t start) {
+  constexpr std::uint64_t kPrime = 0x100000001b3ull;
   std::uint64_t hash = start;
-  for (std::size_t i = 0; i < size; ++i) {
-    hash ^= data[i];
-    hash *= 0x100000001b3ull;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, data + i, sizeof(word));
+    // The fold brings the high bits down, which the multiplication alone never does.
+    hash = (hash ^ word) * kPrime;
+    hash ^= hash >> 32;
   }
+  for (; i < size; ++i) hash = (hash ^ data[i]) * kPrime;
   return hash;
 }
 

@@ -11,8 +11,9 @@
 
 namespace platform {
 
-/// 64-bit FNV-1a of `size` bytes, going on from `start` (another fingerprint, to cover several
-/// ranges): a font file's fingerprint and a cache file's checksum.
+/// A 64-bit FNV-1a-style hash of `size` bytes, taken eight bytes at a time, going on from
+/// `start` (another fingerprint, to cover several ranges): a font file's fingerprint and a
+/// cache file's checksum. Any one changed byte changes it.
 std::uint64_t Fingerprint(const std::uint8_t* data, std::size_t size,
                           std::uint64_t start = 0xcbf29ce484222325ull);
 

@@ -248,8 +248,8 @@ std::optional<std::vector<std::uint8_t>> ReadAllBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   // In one read of the size the folder gives, then whatever a growing file has beyond it.
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(fs::file_size(path, ec)));
-  if (ec) bytes.clear();
+  const std::uintmax_t size = fs::file_size(path, ec);
+  std::vector<std::uint8_t> bytes(ec ? 0 : static_cast<std::size_t>(size));
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<std::size_t>(in.gcount()));
   if (in.bad()) return std::nullopt;
