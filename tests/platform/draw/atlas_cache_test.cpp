@@ -202,34 +202,76 @@ TEST_P(AtlasCacheTest, ADamagedCutOrForeignFileIsMadeAgainAndWrittenOver) {
     damage.apply(bad);
     ASSERT_TRUE(files::WriteAllBytes(path, bad));
     EXPECT_TRUE(Make(cache) == Fresh());
-    EXPECT_EQ(*files::ReadAllBytes(path), good) << "the file is written over";
+    EXPECT_TRUE(files::ReadAllBytes(path) == good) << "the file is written over";
   }
 }
 
-TEST_P(AtlasCacheTest, AWholeFileWhosePayloadIsNotAWholeAtlasIsMadeAgain) {
+// A glyph payload: four metrics, the count, then per glyph five whole numbers (codepoint,
+// origin, size) and five floats; after them the image's width and height.
+constexpr size_t kGlyphRecord = 40;
+constexpr size_t kFirstGlyph = 20;
+void PutWord(std::vector<std::uint8_t>& bytes, size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = std::uint8_t(value >> (8 * i));
+}
+std::uint32_t GetWord(const std::vector<std::uint8_t>& bytes, size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) value |= std::uint32_t(bytes[at + size_t(i)]) << (8 * i);
+  return value;
+}
+size_t GlyphField(size_t glyph, size_t field) {
+  return kFirstGlyph + glyph * kGlyphRecord + field * 4;
+}
+
+// Payloads whose checksum holds but whose atlas does not add up.
+const AtlasDamage kGlyphPayloadDamages[] = {
+    {"a metric that is not a number", [](auto& b) { PutWord(b, 0, 0x7fc00000u); }},
+    {"an infinite advance", [](auto& b) { PutWord(b, GlyphField(33, 9), 0x7f800000u); }},
+    {"too few glyphs", [](auto& b) { PutWord(b, 16, 94); }},
+    {"ASCII out of order", [](auto& b) { PutWord(b, GlyphField(0, 0), 33); }},
+    {"a glyph beyond ASCII inside it", [](auto& b) { PutWord(b, GlyphField(95, 0), 65); }},
+    {"a glyph beyond ASCII twice",
+     [](auto& b) { PutWord(b, GlyphField(96, 0), GetWord(b, GlyphField(95, 0))); }},
+    {"a glyph past the right edge", [](auto& b) { PutWord(b, GlyphField(33, 1), 1020); }},
+    {"a glyph above the top", [](auto& b) { PutWord(b, GlyphField(33, 2), 0x7ffffff0u); }},
+    {"a glyph left of the image", [](auto& b) { PutWord(b, GlyphField(33, 1), 0xffffffffu); }},
+    {"a negative size", [](auto& b) { PutWord(b, GlyphField(33, 4), 0xfffffff0u); }},
+    {"another width",
+     [](auto& b) { PutWord(b, kFirstGlyph + GetWord(b, 16) * kGlyphRecord, 512); }},
+    {"no height", [](auto& b) { PutWord(b, kFirstGlyph + GetWord(b, 16) * kGlyphRecord + 4, 0); }},
+};
+
+const AtlasDamage kSpritePayloadDamages[] = {
+    {"another width", [](auto& b) { PutWord(b, 0, GetWord(b, 0) + 1); }},
+    {"another height", [](auto& b) { PutWord(b, 4, GetWord(b, 4) - 1); }},
+    {"no height", [](auto& b) { PutWord(b, 4, 0); }},
+};
+
+// Any atlas payload cut short.
+const AtlasDamage kPayloadCuts[] = {
+    {"empty", [](auto& b) { b.clear(); }},
+    {"cut in the middle", [](auto& b) { b.resize(b.size() / 2); }},
+    {"one byte short", [](auto& b) { b.pop_back(); }},
+    {"one byte more", [](auto& b) { b.push_back(0); }},
+};
+
+TEST_P(AtlasCacheTest, AWellFormedFileWhoseAtlasDoesNotAddUpIsMadeAgain) {
   const AtlasCache cache(Folder());
   Make(cache);
   const std::vector<std::uint8_t> payload = *cache.Read(kind().cacheName, FontInput());
-  // Well-formed files (their checksums match) around payloads that do not add up.
-  const std::vector<std::vector<std::uint8_t>> payloads = {
-      {},
-      std::vector<std::uint8_t>(payload.begin(),
-                                payload.begin() + std::ptrdiff_t(payload.size() / 2)),
-      std::vector<std::uint8_t>(payload.begin(), payload.end() - 1),
-      [&] {
-        std::vector<std::uint8_t> wider = payload;
-        // The glyph atlas starts with four metrics and a count, the sprites with their width.
-        const size_t at = Glyphs() ? 16 : 0;
-        wider[at] ^= 0x40;
-        return wider;
-      }(),
-  };
-  for (size_t i = 0; i < payloads.size(); ++i) {
-    SCOPED_TRACE(i);
-    cache.Write(kind().cacheName, FontInput(), payloads[i]);
+  std::vector<const AtlasDamage*> damages;
+  for (const AtlasDamage& damage : kPayloadCuts) damages.push_back(&damage);
+  if (Glyphs())
+    for (const AtlasDamage& damage : kGlyphPayloadDamages) damages.push_back(&damage);
+  else
+    for (const AtlasDamage& damage : kSpritePayloadDamages) damages.push_back(&damage);
+  for (const AtlasDamage* damage : damages) {
+    SCOPED_TRACE(damage->label);
+    std::vector<std::uint8_t> bad = payload;
+    damage->apply(bad);
+    cache.Write(kind().cacheName, FontInput(), bad);
     files::WaitForBackgroundWrites();
     EXPECT_TRUE(Make(cache) == Fresh());
-    EXPECT_EQ(cache.Read(kind().cacheName, FontInput()), payload);
+    EXPECT_TRUE(cache.Read(kind().cacheName, FontInput()) == payload) << "written over";
   }
 }
 
