@@ -132,36 +132,22 @@ TEST_P(AtlasCacheTest, AnotherVersionOfTheCodeMakesItAgainAndKeepsThatOne) {
   EXPECT_FALSE(before.Read(kind().cacheName, FontInput()));
 }
 
-TEST(AtlasCacheFontTest, AnotherFontOrTheFileChangedMakesTheGlyphsAgain) {
-  if (GlyphAtlas::DefaultFontPath().empty()) GTEST_SKIP() << "no font package installed";
-  const fs::path root = fs::path(DataFolder()) / "atlas-cache-font-test";
-  fs::remove_all(root);
-  fs::create_directories(root);
-  const std::string font = (root / "font.ttf").string();
-  fs::copy_file(GlyphAtlas::DefaultFontPath(), font);
-  const AtlasCache cache((root / "Atlases").string());
-  const AtlasSnapshot fresh = MakeGlyphs(AtlasCache(), font);
-  MakeGlyphs(cache, font);
-  files::WaitForBackgroundWrites();
-  const std::vector<std::uint8_t> original = *files::ReadAllBytes(font);
-  std::optional<std::vector<std::uint8_t>> kept =
-      cache.Read(GlyphAtlas::kCacheName, GlyphAtlas::FontKey(original));
-  ASSERT_TRUE(kept);
-  kept->back() = 77;
-  cache.Write(GlyphAtlas::kCacheName, GlyphAtlas::FontKey(original), std::move(*kept));
-  files::WaitForBackgroundWrites();
+// The glyphs alone are made from an input of their own, the font.
+class AtlasCacheFontTest : public AtlasCacheTest {};
 
+TEST_P(AtlasCacheFontTest, AnotherFontOrTheFileChangedMakesTheGlyphsAgain) {
+  const AtlasCache cache(Folder());
+  Make(cache);
+  MarkKeptAtlas(cache);
+  const std::string marked = FontInput();
   // The same font with a few more bytes at its end, which a font reader never looks at: a file
   // that is not the one the marked atlas was made from.
-  std::vector<std::uint8_t> grown = original;
+  std::vector<std::uint8_t> grown = *files::ReadAllBytes(font_);
   grown.insert(grown.end(), 16, 0);
-  ASSERT_TRUE(files::WriteAllBytes(font, grown));
-  EXPECT_TRUE(MakeGlyphs(cache, font) == fresh);
-  files::WaitForBackgroundWrites();
-  EXPECT_TRUE(cache.Read(GlyphAtlas::kCacheName, GlyphAtlas::FontKey(grown)));
-  EXPECT_FALSE(cache.Read(GlyphAtlas::kCacheName, GlyphAtlas::FontKey(original)));
-  files::WaitForBackgroundWrites();
-  fs::remove_all(root);
+  ASSERT_TRUE(files::WriteAllBytes(font_, grown));
+  EXPECT_TRUE(Make(cache) == Fresh());
+  EXPECT_TRUE(cache.Read(kind().cacheName, FontInput())) << "written over for the new font";
+  EXPECT_FALSE(cache.Read(kind().cacheName, marked));
 }
 
 // How a kept file can go wrong: each turns the good file's bytes into a bad one.
@@ -288,6 +274,8 @@ TEST_P(AtlasCacheTest, AFolderThatCannotBeWrittenStillGivesTheAtlas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothAtlases, AtlasCacheTest, ::testing::Values(kGlyphKind, kSpriteKind),
+                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Glyphs, AtlasCacheFontTest, ::testing::Values(kGlyphKind),
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
