@@ -232,7 +232,7 @@ const AtlasDamage kSpritePayloadDamages[] = {
     {"no height", [](auto& b) { PutWord(b, 4, 0); }},
 };
 
-// Any atlas payload cut short.
+// Any atlas payload of another length.
 const AtlasDamage kPayloadCuts[] = {
     {"empty", [](auto& b) { b.clear(); }},
     {"cut in the middle", [](auto& b) { b.resize(b.size() / 2); }},
