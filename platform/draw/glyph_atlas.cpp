@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "platform/core/parallel_for.h"
+#include "platform/storage/storage.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
@@ -52,14 +54,30 @@ std::string GlyphAtlas::DefaultFontPath() {
   return {};
 }
 
-bool GlyphAtlas::Load(const std::string& fontPath, std::string& error) {
-  std::ifstream file(fontPath, std::ios::binary);
-  if (!file) {
+bool GlyphAtlas::Load(const std::string& fontPath, std::string& error, const AtlasCache& cache) {
+  const std::optional<std::vector<std::uint8_t>> bytes = files::ReadAllBytes(fontPath);
+  if (!bytes) {
     error = "cannot open font " + fontPath;
     return false;
   }
-  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file),
-                                         std::istreambuf_iterator<char>()};
+  const std::string key = FontKey(*bytes);
+  if (std::optional<std::vector<std::uint8_t>> kept = cache.Read(kCacheName, key))
+    if (Decode(*kept)) return true;
+  if (!Make(*bytes, fontPath, error)) return false;
+  cache.Write(kCacheName, key, Encode());
+  return true;
+}
+
+std::string GlyphAtlas::FontKey(const std::vector<std::uint8_t>& fontBytes) {
+  char key[48];
+  std::snprintf(key, sizeof(key), "font %016llx %zu",
+                static_cast<unsigned long long>(Fingerprint(fontBytes.data(), fontBytes.size())),
+                fontBytes.size());
+  return key;
+}
+
+bool GlyphAtlas::Make(const std::vector<std::uint8_t>& bytes, const std::string& fontPath,
+                      std::string& error) {
   stbtt_fontinfo font;
   if (bytes.size() < 12 || stbtt_GetFontOffsetForIndex(bytes.data(), 0) < 0 ||
       !stbtt_InitFont(&font, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0))) {
@@ -76,12 +94,15 @@ bool GlyphAtlas::Load(const std::string& fontPath, std::string& error) {
   capHeight_ = stbtt_GetCodepointBox(&font, 'H', &x0, &y0, &x1, &y1) ? float(y1) * scale / kEmPixels
                                                                      : ascent_ * 0.8f;
 
+  // Beyond ASCII, only what the font has: the rest shows as '?'.
   std::vector<GlyphBitmap> bitmaps;
-  for (int cp : AtlasCodepoints()) {
-    // Beyond ASCII, only what the font has: the rest shows as '?'.
-    if (cp > kLastCodepoint && stbtt_FindGlyphIndex(&font, cp) == 0) continue;
-    GlyphBitmap b;
-    b.glyph.codepoint = cp;
+  for (int cp : AtlasCodepoints())
+    if (cp <= kLastCodepoint || stbtt_FindGlyphIndex(&font, cp) != 0)
+      bitmaps.emplace_back().glyph.codepoint = cp;
+  // The distance fields are most of a fresh start's time, and each glyph's is its own.
+  ParallelFor(bitmaps.size(), [&](size_t i) {
+    GlyphBitmap& b = bitmaps[i];
+    const int cp = b.glyph.codepoint;
     int advance = 0, bearing = 0;
     stbtt_GetCodepointHMetrics(&font, cp, &advance, &bearing);
     b.glyph.advance = float(advance) * scale / kEmPixels;
@@ -96,8 +117,7 @@ bool GlyphAtlas::Load(const std::string& fontPath, std::string& error) {
       b.glyph.offset = {float(xoff) / kEmPixels, -float(yoff + h) / kEmPixels};
       b.glyph.extent = {float(w) / kEmPixels, float(h) / kEmPixels};
     }
-    bitmaps.push_back(std::move(b));
-  }
+  });
 
   // Shelves, one pixel apart so filtering never reads a neighbour.
   int penX = 1, penY = 1, shelf = 0;
@@ -126,6 +146,67 @@ bool GlyphAtlas::Load(const std::string& fontPath, std::string& error) {
     if (g.codepoint > kLastCodepoint) beyondAscii_[g.codepoint] = glyphs_.size();
     glyphs_.push_back(g);
   }
+  return true;
+}
+
+// Metrics, then the glyphs in order, then the image's size and its alpha (the rest is white).
+std::vector<std::uint8_t> GlyphAtlas::Encode() const {
+  AtlasWriter out;
+  for (float metric : {ascent_, descent_, lineHeight_, capHeight_}) out.F32(metric);
+  out.U32(std::uint32_t(glyphs_.size()));
+  for (const Glyph& g : glyphs_) {
+    for (int value : {g.codepoint, g.origin.x, g.origin.y, g.size.x, g.size.y}) out.I32(value);
+    for (float value : {g.offset.x, g.offset.y, g.extent.x, g.extent.y, g.advance}) out.F32(value);
+  }
+  out.U32(std::uint32_t(image_.Width()));
+  out.U32(std::uint32_t(image_.Height()));
+  for (const Rgba8& p : image_.Pixels()) out.bytes().push_back(p.a);
+  return std::move(out.bytes());
+}
+
+// Everything is checked before it replaces the atlas: ASCII first and in order (Find indexes
+// it), every bitmap inside the image, the image whole.
+bool GlyphAtlas::Decode(const std::vector<std::uint8_t>& bytes) {
+  constexpr std::uint32_t kAscii = kLastCodepoint - kFirstCodepoint + 1;
+  constexpr std::uint32_t kMaxGlyphs = 4096;
+  constexpr int kMaxHeight = 8192;
+  AtlasReader in(bytes);
+  float metrics[4];
+  for (float& metric : metrics) metric = in.F32();
+  const std::uint32_t count = in.U32();
+  if (!in.ok() || count < kAscii || count > kMaxGlyphs) return false;
+  std::vector<Glyph> glyphs(count);
+  for (Glyph& g : glyphs) {
+    for (int* value : {&g.codepoint, &g.origin.x, &g.origin.y, &g.size.x, &g.size.y})
+      *value = in.I32();
+    for (float* value : {&g.offset.x, &g.offset.y, &g.extent.x, &g.extent.y, &g.advance})
+      *value = in.F32();
+  }
+  const int width = int(in.I32());
+  const int height = int(in.I32());
+  if (!in.ok() || width != kWidth || height <= 0 || height > kMaxHeight ||
+      in.Left() != size_t(width) * size_t(height))
+    return false;
+  std::unordered_map<int, size_t> beyondAscii;
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    const Glyph& g = glyphs[i];
+    const bool placed = g.origin.x >= 0 && g.origin.y >= 0 && g.size.x >= 0 && g.size.y >= 0 &&
+                        g.size.x <= width - g.origin.x && g.size.y <= height - g.origin.y;
+    const bool inOrder =
+        i < kAscii ? g.codepoint == kFirstCodepoint + int(i)
+                   : g.codepoint > kLastCodepoint && beyondAscii.emplace(g.codepoint, i).second;
+    if (!placed || !inOrder) return false;
+  }
+  Image image(width, height, Rgba8{255, 255, 255, 0});
+  const std::uint8_t* alpha = in.Bytes(in.Left());
+  for (size_t i = 0; i < image.Pixels().size(); ++i) image.Pixels()[i].a = alpha[i];
+  image_ = std::move(image);
+  glyphs_ = std::move(glyphs);
+  beyondAscii_ = std::move(beyondAscii);
+  ascent_ = metrics[0];
+  descent_ = metrics[1];
+  lineHeight_ = metrics[2];
+  capHeight_ = metrics[3];
   return true;
 }
 

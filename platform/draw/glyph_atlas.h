@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/draw/atlas_cache.h"
 #include "platform/image/image.h"
 
 namespace platform {
@@ -21,6 +22,7 @@ struct Glyph {
   glm::vec2 offset{0.0f};  ///< bitmap's bottom-left from the pen on the baseline
   glm::vec2 extent{0.0f};  ///< bitmap size
   float advance = 0.0f;
+  friend bool operator==(const Glyph&, const Glyph&) = default;
 };
 
 enum class TextAlign { Left, Center, Right };
@@ -42,10 +44,18 @@ class GlyphAtlas {
   /// Lato Black when installed, else DejaVu Sans Bold; empty when neither is there.
   static std::string DefaultFontPath();
 
+  /// Name of the atlas's file in an AtlasCache.
+  static constexpr const char* kCacheName = "glyphs";
+
   /// Reads a TrueType file and rasterises printable ASCII (32..126), and Latin-1's letters and
-  /// a few marks where the font has them. False with a reason
-  /// in `error` when the file is missing or not a font.
-  bool Load(const std::string& fontPath, std::string& error);
+  /// a few marks where the font has them. False with a reason in `error` when the file is
+  /// missing or not a font. The atlas `cache` keeps for this font and this code is read instead
+  /// of rasterising; one made here is written there for the next time.
+  bool Load(const std::string& fontPath, std::string& error,
+            const AtlasCache& cache = AtlasCache());
+  /// What the atlas's cache key says of the font: its bytes' fingerprint and length, so another
+  /// font, or the same file changed, makes a new atlas.
+  static std::string FontKey(const std::vector<std::uint8_t>& fontBytes);
   bool Loaded() const { return !glyphs_.empty(); }
 
   const Image& image() const { return image_; }
@@ -60,6 +70,8 @@ class GlyphAtlas {
   float capHeight() const { return capHeight_; }
   /// Distance (em units) between the field's value 0.5 (the edge) and 0 or 1.
   float spread() const { return float(kSpreadPixels) / float(kEmPixels); }
+  /// Printable ASCII in order, then the other characters the font has.
+  const std::vector<Glyph>& glyphs() const { return glyphs_; }
 
   /// The codepoint of the UTF-8 sequence at `i`, moving `i` past it; '?' for a broken one.
   static int NextCodepoint(const std::string& text, size_t& i);
@@ -72,6 +84,13 @@ class GlyphAtlas {
                                   glm::vec2 max, TextAlign align) const;
 
  private:
+  bool Make(const std::vector<std::uint8_t>& fontBytes, const std::string& fontPath,
+            std::string& error);
+  /// The atlas as the bytes of its cache file, and back; Decode leaves the atlas as it was and
+  /// returns false for bytes that do not make a whole, consistent atlas.
+  std::vector<std::uint8_t> Encode() const;
+  bool Decode(const std::vector<std::uint8_t>& bytes);
+
   Image image_;
   std::vector<Glyph> glyphs_;  // codepoints 32..126 in order, then the others
   std::unordered_map<int, size_t> beyondAscii_;

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
+
+#include "platform/core/parallel_for.h"
 
 namespace platform {
 // A named namespace rather than an unnamed one: library sources compile in batches, and these
@@ -539,11 +542,11 @@ const std::vector<std::string>& SpriteAtlas::Names() {
   return names;
 }
 
-SpriteAtlas::SpriteAtlas() {
+SpriteAtlas::SpriteAtlas() : SpriteAtlas(AtlasCache()) {}
+
+SpriteAtlas::SpriteAtlas(const AtlasCache& cache) {
   const auto& recipes = sprite_shapes::Recipes();
   const int slot = kSide + 2 * kPadding;
-  const int rows = (int(recipes.size()) + kPerRow - 1) / kPerRow;
-  image_ = Image(slot * kPerRow, slot * rows);
   for (size_t i = 0; i < recipes.size(); ++i) {
     SpriteFrame frame;
     frame.name = recipes[i].name;
@@ -551,6 +554,23 @@ SpriteAtlas::SpriteAtlas() {
     frame.size = {kSide, kSide};
     frame.borderPixels = recipes[i].borderPixels;
     frame.borderUnits = recipes[i].borderUnits;
+    frames_.push_back(frame);
+  }
+  const int rows = (int(recipes.size()) + kPerRow - 1) / kPerRow;
+  const glm::ivec2 size{slot * kPerRow, slot * rows};
+  // The sprites depend on the code alone: the cache's key says all.
+  if (std::optional<std::vector<std::uint8_t>> kept = cache.Read(kCacheName, ""))
+    if (Decode(*kept, size)) return;
+  Draw(size);
+  cache.Write(kCacheName, "", Encode());
+}
+
+void SpriteAtlas::Draw(glm::ivec2 size) {
+  const auto& recipes = sprite_shapes::Recipes();
+  image_ = Image(size.x, size.y);
+  // Each sprite paints its own area only.
+  ParallelFor(recipes.size(), [&](size_t i) {
+    const SpriteFrame& frame = frames_[i];
     // The plain rectangle fills its padding too, so a stretched one never shows a soft edge.
     const int grow = frame.name.empty() ? kPadding : 0;
     for (int y = -grow; y < kSide + grow; ++y)
@@ -559,8 +579,25 @@ SpriteAtlas::SpriteAtlas() {
                           (float(y) + 0.5f) / kSide * 2.0f - 1.0f};
         image_.SetPixelFloat(frame.origin.x + x, frame.origin.y + y, recipes[i].paint(p));
       }
-    frames_.push_back(frame);
-  }
+  });
+}
+
+std::vector<std::uint8_t> SpriteAtlas::Encode() const {
+  AtlasWriter out;
+  out.U32(std::uint32_t(image_.Width()));
+  out.U32(std::uint32_t(image_.Height()));
+  out.Bytes(image_.Bytes(), image_.Pixels().size() * sizeof(Rgba8));
+  return std::move(out.bytes());
+}
+
+bool SpriteAtlas::Decode(const std::vector<std::uint8_t>& bytes, glm::ivec2 size) {
+  AtlasReader in(bytes);
+  const glm::ivec2 kept{int(in.U32()), int(in.U32())};
+  const size_t length = size_t(size.x) * size_t(size.y) * sizeof(Rgba8);
+  if (!in.ok() || kept != size || in.Left() != length) return false;
+  image_ = Image(size.x, size.y);
+  std::memcpy(image_.Pixels().data(), in.Bytes(length), length);
+  return true;
 }
 
 const SpriteFrame& SpriteAtlas::Find(const std::string& name) const {

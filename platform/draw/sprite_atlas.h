@@ -7,6 +7,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/draw/atlas_cache.h"
 #include "platform/image/image.h"
 
 namespace platform {
@@ -30,8 +31,13 @@ class SpriteAtlas {
   static constexpr int kPadding = 3;
   static constexpr int kPerRow = 8;
 
+  /// Name of the atlas's file in an AtlasCache.
+  static constexpr const char* kCacheName = "sprites";
+
   /// Draws every sprite of Names().
   SpriteAtlas();
+  /// The picture `cache` keeps for this code, else drawn and written there for the next time.
+  explicit SpriteAtlas(const AtlasCache& cache);
 
   const Image& image() const { return image_; }
   /// The sprite under `name`; unknown names (and "") give the plain rectangle.
@@ -42,6 +48,12 @@ class SpriteAtlas {
   static const std::vector<std::string>& Names();
 
  private:
+  void Draw(glm::ivec2 size);
+  /// The picture as the bytes of its cache file, and back (false, nothing changed, unless the
+  /// bytes hold a whole picture of `size`).
+  std::vector<std::uint8_t> Encode() const;
+  bool Decode(const std::vector<std::uint8_t>& bytes, glm::ivec2 size);
+
   Image image_;
   std::vector<SpriteFrame> frames_;
 };

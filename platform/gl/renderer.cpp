@@ -4,6 +4,7 @@
 #include "platform/gl/renderer.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -81,7 +82,7 @@ using namespace gl_renderer_detail;
 
 struct Renderer::Impl {
   ShaderProgram meshShader, floorShader, quadShader, lineShader;
-  SpriteAtlas sprites;
+  std::optional<SpriteAtlas> sprites;  // made by Init, read from the atlas cache when kept
   GlyphAtlas glyphs;
   AtlasLayout layout;
   GLuint atlasTexture = 0;
@@ -100,6 +101,8 @@ struct Renderer::Impl {
   FloorTexels texels;
   bool ready = false;
   bool debugLines = false;
+  bool framePresented = false;  // a frame has been drawn (and is shown once Render returns)
+  bool floorConstantsSet = false;
 
   ~Impl();
   bool Init(std::string& error);
@@ -122,6 +125,8 @@ struct Renderer::Impl {
   void DrawOutlines(const glm::mat4& viewProjection, glm::ivec2 size);
   void Render(World& world, glm::ivec2 renderSize, glm::ivec2 windowSize);
   void ReleaseUnused();
+  void UseFloorShader();
+  void BuildNextShader();
 };
 
 // GL objects go with the renderer; the context must still be current (without one, Mesa
@@ -145,17 +150,19 @@ Renderer::Impl::~Impl() {
 }
 
 bool Renderer::Impl::Init(std::string& error) {
-  if (!meshShader.Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error) ||
-      !floorShader.Build("floor", shaders::kFloorVertex, shaders::kFloorFragment, error) ||
-      !quadShader.Build("quad", shaders::kQuadVertex, shaders::kQuadFragment, error) ||
-      !lineShader.Build("line", shaders::kLineVertex, shaders::kLineFragment, error))
-    return false;
+  // The loading screen draws with the quad program alone; the others wait for BuildNextShader.
+  if (!quadShader.Build("quad", shaders::kQuadVertex, shaders::kQuadFragment, error)) return false;
+  meshShader.Prepare("mesh", shaders::kMeshVertex, shaders::kMeshFragment);
+  floorShader.Prepare("floor", shaders::kFloorVertex, shaders::kFloorFragment);
+  lineShader.Prepare("line", shaders::kLineVertex, shaders::kLineFragment);
+  const AtlasCache cache(AtlasCache::DefaultFolder());
+  sprites.emplace(cache);
   std::string fontError;
   const std::string font = GlyphAtlas::DefaultFontPath();
-  if (font.empty() || !glyphs.Load(font, fontError))
+  if (font.empty() || !glyphs.Load(font, fontError, cache))
     LogError("Renderer: no interface font, text is not drawn: " +
              (font.empty() ? std::string("no font package installed") : fontError));
-  layout = AtlasLayout::Stack(sprites, glyphs);
+  layout = AtlasLayout::Stack(*sprites, glyphs);
   const Image combined = layout.Combine();
   atlasTexture = MakeGlTexture(combined.Width(), combined.Height(), combined.Bytes(), GL_LINEAR);
 
@@ -199,24 +206,6 @@ bool Renderer::Impl::Init(std::string& error) {
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
   glBindVertexArray(0);
 
-  // The floor shader's digits: where each sits in the atlas and how it stands on the pen.
-  floorShader.Use();
-  for (int d = 0; d < 10; ++d) {
-    const Glyph* g = glyphs.Find('0' + d);
-    if (!g) break;
-    const std::string i = "[" + std::to_string(d) + "]";
-    const glm::vec2 lo = layout.GlyphUv(glm::vec2(g->origin));
-    const glm::vec2 hi = layout.GlyphUv(glm::vec2(g->origin + g->size));
-    floorShader.Set(("uDigitUv" + i).c_str(), glm::vec4(lo, hi));
-    floorShader.Set(("uDigitBox" + i).c_str(), glm::vec4(g->offset, g->extent));
-    floorShader.Set(("uDigitAdvance" + i).c_str(), g->advance);
-  }
-  floorShader.Set("uCapHeight", glyphs.Loaded() ? glyphs.capHeight() : 0.7f);
-  floorShader.Set("uFieldSlope", 0.5f / glyphs.spread());
-  floorShader.Set("uTint", 0);
-  floorShader.Set("uPaper", 1);
-  floorShader.Set("uInfo", 2);
-  floorShader.Set("uAtlas", 3);
   quadShader.Use();
   quadShader.Set("uTexture", 0);
   ready = true;
@@ -451,7 +440,7 @@ void Renderer::Impl::DrawMeshes(const std::vector<const MeshBatch*>& batches) {
 
 void Renderer::Impl::DrawFloors(const glm::mat4& viewProjection) {
   if (drawList.floors().empty()) return;
-  floorShader.Use();
+  UseFloorShader();
   floorShader.Set("uViewProjection", viewProjection);
   glBindVertexArray(floorVao);
   for (const FloorLayer& layer : drawList.floors()) {
@@ -535,9 +524,46 @@ void Renderer::Impl::ReleaseUnused() {
   }
 }
 
+// The floor program, with its constant uniforms set the first time: where each digit sits in the
+// atlas and how it stands on the pen, and the texture units.
+void Renderer::Impl::UseFloorShader() {
+  floorShader.Use();
+  if (floorConstantsSet) return;
+  floorConstantsSet = true;
+  for (int d = 0; d < 10; ++d) {
+    const Glyph* g = glyphs.Find('0' + d);
+    if (!g) break;
+    const std::string i = "[" + std::to_string(d) + "]";
+    const glm::vec2 lo = layout.GlyphUv(glm::vec2(g->origin));
+    const glm::vec2 hi = layout.GlyphUv(glm::vec2(g->origin + g->size));
+    floorShader.Set(("uDigitUv" + i).c_str(), glm::vec4(lo, hi));
+    floorShader.Set(("uDigitBox" + i).c_str(), glm::vec4(g->offset, g->extent));
+    floorShader.Set(("uDigitAdvance" + i).c_str(), g->advance);
+  }
+  floorShader.Set("uCapHeight", glyphs.Loaded() ? glyphs.capHeight() : 0.7f);
+  floorShader.Set("uFieldSlope", 0.5f / glyphs.spread());
+  floorShader.Set("uTint", 0);
+  floorShader.Set("uPaper", 1);
+  floorShader.Set("uInfo", 2);
+  floorShader.Set("uAtlas", 3);
+}
+
+// One program a frame from the second frame on, while the loading screen shows; a program first
+// used before its turn is built by its Use.
+void Renderer::Impl::BuildNextShader() {
+  if (!meshShader.tried())
+    meshShader.BuildPrepared();
+  else if (!floorShader.tried())
+    UseFloorShader();
+  else if (!lineShader.tried())
+    lineShader.BuildPrepared();
+}
+
 void Renderer::Impl::Render(World& world, glm::ivec2 renderSize, glm::ivec2 windowSize) {
   stats = FrameStats{};
   if (!ready) return;
+  if (framePresented) BuildNextShader();
+  framePresented = true;
   EnsureTarget(renderSize);
   stats.samples = target.samples;
   const glm::ivec2 size = target.size;

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "platform/core/log.h"
+
 namespace platform::gl {
 namespace {
 
@@ -34,6 +36,7 @@ ShaderProgram::~ShaderProgram() {
 
 bool ShaderProgram::Build(const std::string& name, const char* vertex, const char* fragment,
                           std::string& error) {
+  tried_ = true;
   const GLuint vs = CompileShaderStage(GL_VERTEX_SHADER, vertex, error);
   if (!vs) {
     error = name + " " + error;
@@ -59,9 +62,26 @@ bool ShaderProgram::Build(const std::string& name, const char* vertex, const cha
     std::vector<char> log(size_t(length > 1 ? length : 1));
     glGetProgramInfoLog(program_, GLsizei(log.size()), nullptr, log.data());
     error = name + " link: " + log.data();
+    glDeleteProgram(program_);
+    program_ = 0;
     return false;
   }
   return true;
+}
+
+void ShaderProgram::Prepare(const char* name, const char* vertex, const char* fragment) {
+  name_ = name;
+  vertex_ = vertex;
+  fragment_ = fragment;
+}
+
+bool ShaderProgram::BuildPrepared() {
+  if (tried_) return program_ != 0;
+  std::string error;
+  if (vertex_ && fragment_ && Build(name_, vertex_, fragment_, error)) return true;
+  LogError("Renderer: the " + std::string(name_) + " shader could not be built, what it draws is " +
+           "left out: " + (vertex_ ? error : std::string("no sources")));
+  return false;
 }
 
 GLint ShaderProgram::Uniform(const char* name) {

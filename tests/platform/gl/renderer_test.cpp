@@ -2,11 +2,13 @@
 // point filtered, on screen-space and world-space canvases alike; sent once, again only after a
 // change, and its GPU copy freed once the texture is released; particles in one draw however many;
 // the floor's numbers drawn only where readable, light sheets with a rim; the target multisampled
-// as chosen.
+// as chosen; a first frame that is the same whether the atlases were made, read back or could not
+// be kept.
 #include "platform/gl/renderer.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -17,8 +19,10 @@
 #include "platform/gl/multisampling.h"
 #include "platform/render/camera.h"
 #include "platform/render/particles.h"
+#include "platform/render/render.h"
 #include "platform/render/texture.h"
 #include "platform/sdl/window.h"
+#include "platform/storage/storage.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_rect.h"
 #include "support/hidden_window.h"
@@ -286,4 +290,77 @@ TEST(RendererTargetTest, DrawsWithTheChosenSamples) {
   ASSERT_TRUE(chosen.Init(error)) << error;
   chosen.Render(world, {64, 64}, {64, 64});
   EXPECT_EQ(chosen.lastFrame().samples, platform::gl::ChooseSamplesForContext());
+}
+
+// A window's first frame of the floor (its digits), a lit cube, a sprite and a line of text:
+// drawn with the atlases a start made, read back from the data folder, or made where nothing
+// can be kept, and with the programs the loading screen does not need built at their first use.
+class RendererStartTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    platform::SetDataFolder(kept_);
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch_, ignored);
+  }
+
+  static Image FirstFrame() {
+    platform::sdl::Window window;
+    std::string error;
+    if (!OpenHiddenWindow(window, error)) return Image();
+    auto world = std::make_unique<platform::World>();
+    platform::Camera& camera = TopDownCamera(*world);
+    camera.orthographicSize = 3.0f;
+    auto& floor = world->CreateObject("Floor").AddComponent<platform::CellFloor>();
+    floor.Resize(2, 1);
+    platform::CellFloor::Cell numbered;
+    numbered.present = true;
+    numbered.number = 8;
+    floor.SetCell(0, 0, numbered);
+    GameObject& cube = world->CreateObject("Cube");
+    cube.transform().SetPosition({1.5f, 0.5f, 1.5f});
+    cube.AddComponent<platform::MeshRenderer>().meshName = "Cube";
+    GameObject& canvas = world->CreateObject("Canvas");
+    canvas.AddComponent<Canvas>().mode = Canvas::Mode::ScreenSpace;
+    canvas.AddComponent<platform::CanvasScaler>();
+    GameObject& coin = world->CreateObject("Coin", &canvas.transform());
+    coin.AddComponent<platform::RectTransform>().SetSizeDelta({160, 160});
+    coin.AddComponent<platform::UIImage>().sprite = "Coin";
+    GameObject& title = world->CreateObject("Title", &canvas.transform());
+    title.AddComponent<platform::RectTransform>().SetSizeDelta({600, 200});
+    auto& text = title.AddComponent<platform::UIText>();
+    text.text = "Tessera 123";
+    text.fontSize = 90.0f;
+    text.color = {0.1f, 0.1f, 0.1f, 1.0f};
+    window.PrepareFrame(*world);
+    window.renderer().Render(*world, window.renderSize(), window.renderSize());
+    const Image shot = window.renderer().Screenshot();
+    // The cube drew at its first use of the mesh program: its top is not the sky.
+    const glm::vec3 top = camera.WorldToScreenPoint({1.5f, 1.0f, 1.5f});
+    EXPECT_FALSE(SameShade(shot.GetPixel(int(top.x), int(top.y)), shot.GetPixel(0, 0)));
+    world.reset();
+    platform::files::WaitForBackgroundWrites();
+    return shot;
+  }
+
+  std::string kept_ = platform::DataFolder();
+  std::filesystem::path scratch_ = std::filesystem::path(kept_) / "renderer-start-test";
+};
+
+TEST_F(RendererStartTest, FirstFrameIsTheSameWithAtlasesMadeReadBackOrNotKept) {
+  platform::SetDataFolder((scratch_ / "first").string());
+  const Image made = FirstFrame();
+  if (made.Width() == 0) GTEST_SKIP() << "no window";
+  ASSERT_TRUE(platform::files::Exists((scratch_ / "first" / "Atlases" / "sprites.atlas").string()));
+  // Something of each was drawn: the sky, the cube's faces, the gold coin, the dark text.
+  std::vector<Rgba8> shades;
+  for (const Rgba8& p : made.Pixels())
+    if (std::find(shades.begin(), shades.end(), p) == shades.end() && shades.size() < 64)
+      shades.push_back(p);
+  EXPECT_GE(shades.size(), 64u);
+
+  EXPECT_TRUE(FirstFrame() == made) << "atlases read back from the data folder";
+  // A data folder where the atlases' folder cannot be made: a file holds its name.
+  platform::SetDataFolder((scratch_ / "blocked").string());
+  ASSERT_TRUE(platform::files::WriteAllText((scratch_ / "blocked" / "Atlases").string(), "x"));
+  EXPECT_TRUE(FirstFrame() == made) << "atlases that cannot be kept";
 }
