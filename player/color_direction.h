@@ -56,12 +56,11 @@ class ColorDirection {
   /// The badge's tint.
   const platform::Color& tint() const { return tint_; }
 
-  /// What one frame of the arrows shares: the character's world and screen points, whether a
-  /// colour is carried, and the main camera's view (null without a camera).
+  /// What placing the arrows shares: the character's world and screen points and the main
+  /// camera's view (null without a camera).
   struct Frame {
     glm::vec3 from{0.0f};
     glm::vec2 fromOnScreen{0.0f};
-    bool carrying = false;
     const platform::Camera::View* view = nullptr;
   };
   /// The frame's rule: hides itself when there is nothing left to point at (a trash-can arrow
