@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/level_scene.h"
+#include "bench_atlases.h"
 #include "bench_level.h"
 #include "block_picture.h"
 #include "game/game_manager.h"
@@ -294,14 +295,7 @@ void BM_CarryDrawList(benchmark::State& state) {
   UseScratchDataFolder();
   auto game = std::make_unique<PilotedGame>();
   if (!StartCarrying(*game, state, "bench-carry-draw-")) return;
-  static const platform::SpriteAtlas sprites;
-  static const platform::GlyphAtlas glyphs = [] {
-    platform::GlyphAtlas g;
-    std::string error;
-    g.Load(platform::GlyphAtlas::DefaultFontPath(), error);
-    return g;
-  }();
-  static const platform::AtlasLayout layout = platform::AtlasLayout::Stack(sprites, glyphs);
+  const platform::AtlasLayout& layout = BenchAtlases();
   platform::DrawList list;
   for (auto _ : state) {
     state.PauseTiming();

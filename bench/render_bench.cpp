@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/level_scene.h"
+#include "bench_atlases.h"
 #include "bench_level.h"
 #include "block_picture.h"
 #include "game/game_manager.h"
@@ -305,14 +306,7 @@ void BM_DrawListBuild(benchmark::State& state) {
     return;
   }
   for (int i = 0; i < 30; ++i) game->Frame();
-  static const platform::SpriteAtlas sprites;
-  static const platform::GlyphAtlas glyphs = [] {
-    platform::GlyphAtlas g;
-    std::string error;
-    g.Load(platform::GlyphAtlas::DefaultFontPath(), error);
-    return g;
-  }();
-  const platform::AtlasLayout layout = platform::AtlasLayout::Stack(sprites, glyphs);
+  const platform::AtlasLayout& layout = BenchAtlases();
   platform::DrawList list;
   platform::Camera* camera = platform::Camera::Main(game->world);
   size_t instances = 0;
