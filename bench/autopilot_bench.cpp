@@ -258,8 +258,19 @@ PixelArt::ColorClass* StartCarrying(PilotedGame& game, benchmark::State& state,
   // Every printer open, as late in a picture.
   for (const auto& c : art.ColorClasses)
     if (c->Printer) c->Printer->Lock = false;
-  player->transform().SetPosition(colour->Printer->transform().position());
   Backpack& pack = *player->Backpack;
+  // Opening the colour (its tint, counter and arrows) the first time, and closing it.
+  const long long allocationsBefore = gAllocations.load(std::memory_order_relaxed);
+  const auto opening = std::chrono::steady_clock::now();
+  Backpack::BackpackColor* group = pack.AddBackpackColor(colour);
+  const auto opened = std::chrono::steady_clock::now();
+  state.counters["open_allocs"] =
+      static_cast<double>(gAllocations.load(std::memory_order_relaxed) - allocationsBefore);
+  pack.RemoveBackpackColor(group);
+  const auto closed = std::chrono::steady_clock::now();
+  state.counters["open_us"] = std::chrono::duration<double, std::micro>(opened - opening).count();
+  state.counters["close_us"] = std::chrono::duration<double, std::micro>(closed - opened).count();
+  player->transform().SetPosition(colour->Printer->transform().position());
   for (int i = 0; i < 60 * 20 && static_cast<int>(pack.PaperTiles.size()) < pack.BackpackCapacity;
        ++i)
     game.world.RunFrame(platform::Time::kFixedStep);
