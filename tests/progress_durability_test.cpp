@@ -34,6 +34,8 @@ struct DurableStored {
 };
 
 DurableStored ReadDurableStore() {
+  // A periodic save still being written (off the frame thread) lands first.
+  if (GameManager::instance) GameManager::instance->FlushSaves();
   DurableStored out;
   platform::KeyValueStore& store = platform::Store();
   if (store.HasKey(GameManager::kSaveKey)) {
