@@ -1,6 +1,7 @@
 // The block pool: one free list per 64-byte size class, behind one lock. Blocks are never handed
 // back to the heap; the pool holds at most what was in use at once. Under AddressSanitizer a
-// block on a free list is poisoned, so a use after it was freed is still caught.
+// block on a free list is poisoned (all but its link), so a use after it was freed is still
+// caught.
 #include "platform/core/block_pool.h"
 
 #include <array>
@@ -56,7 +57,7 @@ void* Allocate(std::size_t bytes) {
   {
     std::lock_guard<std::mutex> lock(pool.mutex);
     if (PooledFreeBlock* block = pool.free[c]) {
-      TESSERA_UNPOISON(block, (c + 1) * kBlockGrain);
+      TESSERA_UNPOISON(block + 1, (c + 1) * kBlockGrain - sizeof(PooledFreeBlock));
       pool.free[c] = block->next;
       return block;
     }
@@ -76,7 +77,8 @@ void Free(void* block, std::size_t bytes) noexcept {
   auto* freed = static_cast<PooledFreeBlock*>(block);
   freed->next = pool.free[c];
   pool.free[c] = freed;
-  TESSERA_POISON(block, (c + 1) * kBlockGrain);
+  // The link stays readable: the leak checker follows it to the blocks further down the list.
+  TESSERA_POISON(freed + 1, (c + 1) * kBlockGrain - sizeof(PooledFreeBlock));
 }
 
 }  // namespace platform::block_pool
