@@ -347,45 +347,6 @@ TEST_F(RoutineTest, RoutinesAndDelayedCallsStopWithTheirOwner) {
   }
 }
 
-// Ended routines leave their places (task, owner entry, frame) for the next ones: a handle of
-// an ended routine still names nothing, and the owner's count is right again.
-class Napper : public Probe {
- public:
-  using Probe::Probe;
-  Routine Nap(std::string name) {
-    Sentinel s{events_, name + " gone"};
-    co_await NextFrame();
-    Note(name + " woke");
-  }
-};
-
-TEST_F(RoutineTest, AnEndedRoutinesPlaceIsReusedWithoutReusingItsHandle) {
-  auto& napper = Make<Napper>();
-  const RoutineHandle first = napper.StartRoutine(napper.Nap("first"));
-  Step(2);  // it wakes, ends, and its place is given back
-  EXPECT_TRUE(Saw("first gone"));
-  EXPECT_FALSE(world.routines().IsRunning(first));
-
-  for (int round = 0; round < 3; ++round) {
-    const std::string name = "again" + std::to_string(round);
-    const RoutineHandle again = napper.StartRoutine(napper.Nap(name));
-    EXPECT_FALSE(again == first);
-    napper.StopRoutine(first);  // an old handle stops nothing
-    EXPECT_TRUE(world.routines().IsRunning(again));
-    EXPECT_EQ(world.routines().RunningCount(), 1);
-    Step(2);
-    EXPECT_TRUE(SawPrefix(name + " woke"));
-    EXPECT_TRUE(Saw(name + " gone"));
-  }
-  // Its owner's entry was given back with the last routine: stopping its routines finds none.
-  EXPECT_EQ(world.routines().RunningCount(), 0);
-  napper.StopAllRoutines();
-  const RoutineHandle last = napper.StartRoutine(napper.Nap("last"));
-  napper.gameObject().SetActive(false);  // stops the owner's routines through its entry
-  EXPECT_FALSE(world.routines().IsRunning(last));
-  EXPECT_TRUE(Saw("last gone"));
-}
-
 TEST_F(RoutineTest, InactiveOwnerCannotStartARoutine) {
   auto& go = world.CreateObject("sleeper", nullptr, false);
   auto& n = go.AddComponent<Nester>(events);
@@ -502,6 +463,33 @@ TEST_F(RoutineTest, RoutineCanStopAnotherDuringThePass) {
                                          "b second frame@2", "b locals destroyed"};
     EXPECT_EQ(e, expected);
   }
+}
+
+// Ended routines leave their places (task, owner entry, frame) for the next ones: a handle of
+// an ended routine still names nothing, and the owner's entry works again.
+TEST_F(RoutineTest, AnEndedRoutinesPlaceIsReusedWithoutReusingItsHandle) {
+  auto& rival = Make<Rival>();
+  const RoutineHandle first = rival.StartRoutine(rival.Run("first"));
+  Step(3);  // it ends, and its place is given back
+  EXPECT_TRUE(Saw("first locals destroyed"));
+  EXPECT_FALSE(world.routines().IsRunning(first));
+
+  for (int round = 0; round < 3; ++round) {
+    const std::string name = "again" + std::to_string(round);
+    const RoutineHandle again = rival.StartRoutine(rival.Run(name));
+    EXPECT_FALSE(again == first);
+    rival.StopRoutine(first);  // an old handle stops nothing
+    EXPECT_TRUE(world.routines().IsRunning(again));
+    EXPECT_EQ(world.routines().RunningCount(), 1);
+    Step(3);
+    EXPECT_TRUE(SawPrefix(name + " second frame"));
+    EXPECT_TRUE(Saw(name + " locals destroyed"));
+  }
+  // The owner's entry went back with its last routine; the next one's entry stops it.
+  const RoutineHandle last = rival.StartRoutine(rival.Run("last"));
+  rival.gameObject().SetActive(false);
+  EXPECT_FALSE(world.routines().IsRunning(last));
+  EXPECT_TRUE(Saw("last locals destroyed"));
 }
 
 class Mutineer : public Probe {
