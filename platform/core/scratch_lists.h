@@ -32,10 +32,11 @@ class ScratchLists {
   };
 
  private:
-  // A deque: a list lent out stays where it is while deeper leases add lists.
+  // A deque: a list lent out stays where it is while deeper leases add lists. Never destroyed:
+  // a World that outlives the thread's own objects (a static one, at exit) still walks.
   static std::deque<std::vector<T>>& Lists() {
-    thread_local std::deque<std::vector<T>> lists;
-    return lists;
+    thread_local std::deque<std::vector<T>>* lists = new std::deque<std::vector<T>>();
+    return *lists;
   }
   static std::size_t& Depth() {
     thread_local std::size_t depth = 0;
