@@ -89,8 +89,8 @@ struct ValueTween : TweenState {
   T start{};
   T end{};
 
-  /// Reads the start value into `start`; false when it was given instead (DoFloatFromTo).
-  virtual bool Read() = 0;
+  /// Reads the start value into `start` (a start given beforehand stays: DoFloatFromTo).
+  virtual void Read() = 0;
   virtual void Write(const T& value) = 0;
 
   void Begin() override {
@@ -114,9 +114,8 @@ struct ClosureTween : ValueTween<T> {
   std::function<T()> get;  // null when the start value is given (DoFloatFromTo)
   std::function<void(T)> set;
 
-  bool Read() override {
+  void Read() override {
     if (get) this->start = get();
-    return static_cast<bool>(get);
   }
   void Write(const T& value) override { set(value); }
 };
@@ -129,10 +128,7 @@ struct TransformTween : ValueTween<T> {
   T (*get)(Transform&) = nullptr;
   void (*set)(Transform&, T) = nullptr;
 
-  bool Read() override {
-    this->start = get(object->transform());
-    return true;
-  }
+  void Read() override { this->start = get(object->transform()); }
   void Write(const T& value) override { set(object->transform(), value); }
 };
 
@@ -223,15 +219,11 @@ struct LocalPathTween : TweenState {
   }
   int Segments() const { return KnotCount() - 1; }
   int Samples() const { return Segments() * resolution + 1; }
-  // The curve at sample `index` (0 is the start): `resolution` samples per segment.
-  glm::vec3 Sample(int index) const {
-    return Point(index / resolution,
-                 static_cast<float>(index % resolution) / static_cast<float>(resolution));
-  }
+  // The curve's sample after sample `index` (sample 0 is the start): the k-th of a segment's
+  // `resolution` samples is its point at u = k / resolution, the last one its end.
   glm::vec3 SampleAfter(int index) const {
-    // The last sample of a segment is its end point, as the segment's u = 1.
-    const int next = index + 1;
-    return next % resolution == 0 ? Point(next / resolution - 1, 1.0f) : Sample(next);
+    const int k = index % resolution + 1;
+    return Point(index / resolution, static_cast<float>(k) / static_cast<float>(resolution));
   }
 
   void Begin() override {
