@@ -1,7 +1,8 @@
 // Frames of a played level on pictures of 32² to 512² cells: the autopilot painting, the stick
 // held while carrying the colour of the most clusters, and standing on a half-painted picture;
-// each with the heap allocations of its frames (counted through a replaced global operator new)
-// and the 99th percentile of its frame times. And the heap a fully painted level holds per cell.
+// each with the heap allocations of its frames (on the frame's own thread, counted through a
+// replaced global operator new) and the 99th percentile of its frame times. And the heap a
+// fully painted level holds per cell.
 #include <benchmark/benchmark.h>
 
 #include <execinfo.h>
@@ -48,7 +49,8 @@ thread_local bool tTracing = false;
 const bool gTrace = std::getenv("TESSERA_ALLOC_TRACE") != nullptr;
 
 // Only the allocations of the thread running a measured frame count: a worker's (the save
-// writer's) are off the frame.
+// writer's) are off the frame. With TESSERA_ALLOC_TRACE set, each one also prints its backtrace
+// on stderr (offsets into the binary, for addr2line), after "ALLOC".
 void Count() {
   if (!tMeasured) return;
   gAllocations.fetch_add(1, std::memory_order_relaxed);
@@ -60,6 +62,13 @@ void Count() {
     backtrace_symbols_fd(frames, n, 2);
     tTracing = false;
   }
+}
+
+// After the backtraces of a frame's allocations: what kind of frame it was.
+void TraceFrameKind(const char* kind) {
+  (void)!write(2, "FRAME ", 6);
+  (void)!write(2, kind, std::strlen(kind));
+  (void)!write(2, "\n", 1);
 }
 
 void* Allocate(std::size_t size) {
@@ -224,18 +233,13 @@ void BM_AutopilotFrame(benchmark::State& state) {
     const float timers = game->TimerSum();
     const int painted = game->Painted();
     const long long allocations = MeasuredFrame(game->world, times);
-    const char* kind = game->TimerSum() < timers    ? "print"
-                       : game->Painted() != painted ? "paint"
-                                                    : "walk";
-    if (gTrace) {
-      (void)!write(2, "FRAME ", 6);
-      (void)!write(2, kind, strlen(kind));
-      (void)!write(2, "\n", 1);
-    }
-    if (game->TimerSum() < timers) continue;  // a print: a new sheet, its tweens and routine
+    const bool printed = game->TimerSum() < timers;  // a new sheet, its tweens and routine
+    const bool paintedCell = game->Painted() != painted;
+    if (gTrace) TraceFrameKind(printed ? "print" : paintedCell ? "paint" : "walk");
+    if (printed) continue;
     ++quietFrames;
     quietAllocations += allocations;
-    if (game->Painted() != painted) continue;
+    if (paintedCell) continue;
     ++walkFrames;
     walkAllocations += allocations;
   }
