@@ -1,17 +1,21 @@
 // Frames of a played level on pictures of 32² to 512² cells: the autopilot painting, the stick
 // held while carrying the colour of the most clusters, and standing on a half-painted picture;
-// each with the heap allocations of its frames (counted through a replaced global operator new)
-// and the 99th percentile of its frame times. And the heap a level holds per cell, fully painted
-// and with nothing painted.
+// each with the heap allocations of its frames (on the frame's own thread, counted through a
+// replaced global operator new) and the 99th percentile of its frame times; what drawing the
+// carrying frames adds; and the heap a level holds per cell, fully painted and with nothing
+// painted.
 #include <benchmark/benchmark.h>
 
+#include <execinfo.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -44,15 +48,41 @@
 
 namespace {
 std::atomic<long long> gAllocations{0};
+thread_local bool tMeasured = false;
+thread_local bool tTracing = false;
+const bool gTrace = std::getenv("TESSERA_ALLOC_TRACE") != nullptr;
+
+// Only the allocations of the thread running a measured frame count: a worker's (the save
+// writer's) are off the frame. With TESSERA_ALLOC_TRACE set, each one also prints its backtrace
+// on stderr (offsets into the binary, for addr2line), after "ALLOC".
+void Count() {
+  if (!tMeasured) return;
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (gTrace && !tTracing) {
+    tTracing = true;
+    void* frames[24];
+    const int n = backtrace(frames, 24);
+    (void)!write(2, "ALLOC\n", 6);
+    backtrace_symbols_fd(frames, n, 2);
+    tTracing = false;
+  }
+}
+
+// After the backtraces of a frame's allocations: what kind of frame it was.
+void TraceFrameKind(const char* kind) {
+  (void)!write(2, "FRAME ", 6);
+  (void)!write(2, kind, std::strlen(kind));
+  (void)!write(2, "\n", 1);
+}
 
 void* Allocate(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  Count();
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
 
 void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  Count();
   const std::size_t align = static_cast<std::size_t>(alignment);
   const std::size_t rounded = (size + align - 1) / align * align;
   if (void* p = std::aligned_alloc(align, rounded == 0 ? align : rounded)) return p;
@@ -67,11 +97,11 @@ void* operator new[](std::size_t size) {
   return Allocate(size);
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  Count();
   return std::malloc(size == 0 ? 1 : size);
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  Count();
   return std::malloc(size == 0 ? 1 : size);
 }
 void* operator new(std::size_t size, std::align_val_t alignment) {
@@ -165,7 +195,9 @@ class FrameTimes {
 long long MeasuredFrame(platform::World& world, FrameTimes& times) {
   const long long before = gAllocations.load(std::memory_order_relaxed);
   const auto start = std::chrono::steady_clock::now();
+  tMeasured = true;
   world.RunFrame(platform::Time::kFixedStep);
+  tMeasured = false;
   times.Add(std::chrono::steady_clock::now() - start);
   return gAllocations.load(std::memory_order_relaxed) - before;
 }
@@ -205,10 +237,13 @@ void BM_AutopilotFrame(benchmark::State& state) {
     const float timers = game->TimerSum();
     const int painted = game->Painted();
     const long long allocations = MeasuredFrame(game->world, times);
-    if (game->TimerSum() < timers) continue;  // a print: a new sheet, its tweens and routine
+    const bool printed = game->TimerSum() < timers;  // a new sheet, its tweens and routine
+    const bool paintedCell = game->Painted() != painted;
+    if (gTrace) TraceFrameKind(printed ? "print" : paintedCell ? "paint" : "walk");
+    if (printed) continue;
     ++quietFrames;
     quietAllocations += allocations;
-    if (game->Painted() != painted) continue;
+    if (paintedCell) continue;
     ++walkFrames;
     walkAllocations += allocations;
   }

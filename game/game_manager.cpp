@@ -20,6 +20,7 @@
 #include "platform/core/templates.h"
 #include "platform/core/world.h"
 #include "platform/storage/json.h"
+#include "platform/storage/snapshot_writer.h"
 #include "platform/storage/storage.h"
 #include "platform/storage/stored_record.h"
 #include "player/backpack.h"
@@ -138,6 +139,7 @@ void GameManager::Update() {
 }
 
 void GameManager::OnDestroy() {
+  FlushSaves();
   if (instance == this) instance.Reset();
 }
 
@@ -201,27 +203,87 @@ void GameManager::LoadSave() {
   IsZoomUnlocked();
 }
 
-bool GameManager::SaveGame(::PixelArt* level) {
-  std::vector<std::pair<std::string, std::string>> entries;
-  ::PixelArt* played =
-      level ? level : (CurrentLevel ? CurrentLevel->CurrentPixelart.get() : nullptr);
-  if (played) {
-    if (auto progress = played->ProgressEntry()) entries.push_back(std::move(*progress));
-  }
-  if (MapManager* map = MapManager::instance.get()) {
-    Save save;
-    save.Levels = map->CompletedPixelArtIds;
-    save.Upgrades = upgrades;
-    // With the coins still owed for painted cells: the cells are stored in this same write.
-    save.Money = map->StoredMoney();
-    entries.emplace_back(kSaveKey, platform::ToJson(save));
-  } else {
+// What one save writes, copied from the game on the frame thread: the encoding and the write
+// read only this.
+struct GameManager::SaveSnapshot {
+  bool hasProgress = false;
+  std::string progressKey;
+  ::PixelArt::ArtSave progress;
+  bool hasSave = false;
+  Save save;
+};
+
+GameManager::GameManager() = default;
+GameManager::~GameManager() = default;
+
+void GameManager::CopySave(::PixelArt* level, SaveSnapshot& snapshot) {
+  snapshot.hasProgress = level && level->CopyProgress(snapshot.progressKey, snapshot.progress);
+  MapManager* map = MapManager::instance.get();
+  snapshot.hasSave = map != nullptr;
+  if (!map) {
     // Money and the completed list live on the map: without it a save would erase them.
     platform::LogError("SaveGame: no map, Save_V2 left as it is");
+    return;
   }
+  Save& save = snapshot.save;
+  save.Levels = map->CompletedPixelArtIds;
+  platform::CopyRecord(upgrades, save.Upgrades);  // the stored fields, not the actions
+  // With the coins still owed for painted cells: the cells are stored in this same write.
+  save.Money = map->StoredMoney();
+}
+
+bool GameManager::WriteSave(const SaveSnapshot& snapshot) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  if (snapshot.hasProgress)
+    entries.emplace_back(snapshot.progressKey, platform::ToJson(snapshot.progress));
+  if (snapshot.hasSave) entries.emplace_back(kSaveKey, platform::ToJson(snapshot.save));
   if (entries.empty()) return false;
   // An unread stored text is kept under a backup key before this write replaces it.
   return platform::WriteRecordTexts(platform::Store(), entries);
+}
+
+bool GameManager::SaveGame(::PixelArt* level) {
+  FlushSaves();  // a queued save is older than this one
+  ::PixelArt* played =
+      level ? level : (CurrentLevel ? CurrentLevel->CurrentPixelart.get() : nullptr);
+  SaveSnapshot snapshot;
+  CopySave(played, snapshot);
+  return WriteSave(snapshot);
+}
+
+void GameManager::PrepareSave(::PixelArt& level) {
+  if (savePreparedFor_ == &level && saveWriter_) return;
+  if (!saveWriter_) {
+    saveWriter_ =
+        std::make_unique<platform::SnapshotWriter<SaveSnapshot>>([](SaveSnapshot& snapshot) {
+          // Nothing to write (no map, progress not read yet) is not a failed write.
+          return (!snapshot.hasProgress && !snapshot.hasSave) || WriteSave(snapshot);
+        });
+  }
+  savePreparedFor_ = &level;
+  // Short ids fit without growing; the painted list gets room for every cell of the picture.
+  const size_t cells = level.tiles().size();
+  saveWriter_->Prepare([&](SaveSnapshot& snapshot) {
+    snapshot.progressKey.reserve(64);
+    snapshot.progress.ArtId.reserve(64);
+    snapshot.progress.CompletedTiles.reserve(cells);
+    if (MapManager* map = MapManager::instance.get())
+      snapshot.save.Levels = map->CompletedPixelArtIds;
+    platform::CopyRecord(upgrades, snapshot.save.Upgrades);
+  });
+}
+
+void GameManager::QueueSave(::PixelArt& level) {
+  PrepareSave(level);
+  saveWriter_->Submit([&](SaveSnapshot& snapshot) { CopySave(&level, snapshot); });
+}
+
+bool GameManager::FlushSaves() {
+  return !saveWriter_ || saveWriter_->Flush();
+}
+
+int GameManager::FailedQueuedSaves() const {
+  return saveWriter_ ? saveWriter_->Failures() : 0;
 }
 
 bool GameManager::SaveNow() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@
 
 class PixelArt;
 class PixelArtImage;
+namespace platform {
+template <class Snapshot>
+class SnapshotWriter;
+}
 class PlayerController;
 class Tutorial;
 
@@ -97,9 +102,11 @@ class GameManager : public platform::Behaviour {
   /// The level being played: the map's block record, which outlives the level scene.
   Level* CurrentLevel = nullptr;
 
+  GameManager();
+  ~GameManager() override;
   void Awake() override;
   void Update() override;  ///< runs LoadSave on the first tick
-  void OnDestroy() override;
+  void OnDestroy() override;  ///< waits for a queued save
 
   void LoadSave();
   /// True once LoadSave has run on this manager's first frame tick: a level is built only then,
@@ -107,8 +114,22 @@ class GameManager : public platform::Behaviour {
   bool SaveLoaded() const { return loaded_; }
   /// Writes "Save_V2" and, in the same transaction, the progress of `level` (null: the level
   /// being played, if any), so the stored money, completed list and painted cells always match.
-  /// False (logged) when nothing could be written.
+  /// False (logged) when nothing could be written. Durable when it returns: it waits for a
+  /// queued save first, so writes land in the order they were made.
   bool SaveGame(::PixelArt* level = nullptr);
+  /// The periodic save: what SaveGame(&level) writes, copied now (allocating nothing once
+  /// PrepareSave has run) and encoded and written in one transaction on a worker thread (at
+  /// once where there are no threads, in the browser). Saves are written in order, the last one
+  /// wins; SaveGame, SaveNow and the manager's end wait for a queued one. A write that fails is
+  /// logged and kept by the store for its next write, as with SaveGame, and counted
+  /// (FailedQueuedSaves).
+  void QueueSave(::PixelArt& level);
+  /// Sizes the queued saves' buffers for `level`; does something once per level.
+  void PrepareSave(::PixelArt& level);
+  /// Waits until queued saves are written; false when one of them failed since the last wait.
+  bool FlushSaves();
+  /// Queued saves that could not be written, so far.
+  int FailedQueuedSaves() const;
   /// Saves the level being played and the save record now. Hosts call it when the game is
   /// closed, sent to the background or loses focus (the desktop window's events; on the web,
   /// the page's visibilitychange and pagehide). False when there is no level scene or the write
@@ -140,8 +161,15 @@ class GameManager : public platform::Behaviour {
   void OnZoomUpgrade();
 
  private:
+  struct SaveSnapshot;
+  // The save record and the progress of `level` (if any) copied into `snapshot`.
+  void CopySave(::PixelArt* level, SaveSnapshot& snapshot);
+  static bool WriteSave(const SaveSnapshot& snapshot);
+
   bool loaded_ = false;
   bool releasePending_ = false;  // a ReleaseMovement was refused while something held it
+  std::unique_ptr<platform::SnapshotWriter<SaveSnapshot>> saveWriter_;  // made by PrepareSave
+  platform::Ref<::PixelArt> savePreparedFor_;
 };
 
 namespace ExtensionMethods {

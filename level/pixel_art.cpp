@@ -538,6 +538,8 @@ void PixelArt::PaintTile(Tile& tile, bool newpaint) {
 
 void PixelArt::Update() {
   if (!built_) return;  // a level that could not be built has nothing to save
+  // Once per level, before any periodic save: their buffers sized for this picture.
+  if (GameManager* gm = GameManager::instance.get()) gm->PrepareSave(*this);
   if (saveTimer < kSaveDelaySeconds) {
     saved = false;
     saveTimer += world().time().deltaTime;
@@ -547,7 +549,11 @@ void PixelArt::Update() {
       ReturningHome = true;
     }
     saved = true;
-    Save();
+    // Copied now; encoded and written on the save worker, off the frame thread.
+    if (GameManager* gm = GameManager::instance.get())
+      gm->QueueSave(*this);
+    else
+      Save();
   }
 }
 
@@ -665,20 +671,21 @@ void PixelArt::KeepOtherTint(int tileId, const platform::Color& tint) {
 
 // ---- progress -------------------------------------------------------------------------------
 
-std::optional<std::pair<std::string, std::string>> PixelArt::ProgressEntry() {
-  if (!PixelImage || !progressLoaded_) return std::nullopt;
+bool PixelArt::CopyProgress(std::string& key, ArtSave& record) {
+  if (!PixelImage || !progressLoaded_) return false;
   // Nothing painted since an unreadable text was found: it stays as it is.
-  if (keepUnreadableProgress_) return std::nullopt;
-  const std::string key = SaveKey(PixelImage->ArtId);
+  if (keepUnreadableProgress_) return false;
+  key.assign("Art_").append(PixelImage->ArtId);  // SaveKey, in the caller's buffer
   if (replacingUnreadableProgress_) {
     platform::LogError("PixelArt: " + key +
                        " held unreadable progress; it is replaced by the cells painted now");
     replacingUnreadableProgress_ = false;
   }
-  ArtSave record;
   record.ArtId = PixelImage->ArtId;
+  // Room for every cell at once: the list only grows while the level is played.
+  record.CompletedTiles.reserve(tiles().size());
   record.CompletedTiles = WrappedTiles;
-  return std::make_pair(key, platform::ToJson(record));
+  return true;
 }
 
 void PixelArt::Save() {
@@ -687,8 +694,10 @@ void PixelArt::Save() {
     gm->SaveGame(this);
     return;
   }
-  if (auto progress = ProgressEntry())
-    platform::WriteRecordTexts(platform::Store(), {std::move(*progress)});
+  std::string key;
+  ArtSave record;
+  if (CopyProgress(key, record))
+    platform::WriteRecordTexts(platform::Store(), {{key, platform::ToJson(record)}});
 }
 
 void PixelArt::LoadArtSave() {

@@ -105,9 +105,11 @@ class PixelArt : public platform::Behaviour {
   void PaintTile(Tile& tile, bool newpaint);
   /// Stores the progress and the save record in one write (GameManager::SaveGame).
   void Save();
-  /// The stored form of the progress: key "Art_" + ArtId and its JSON text. None before the
-  /// stored progress was read, and while an unreadable stored text is kept (nothing painted).
-  std::optional<std::pair<std::string, std::string>> ProgressEntry();
+  /// The stored form of the progress, copied into `key` ("Art_" + ArtId) and `record`, whose
+  /// buffers are reused (a periodic save allocates nothing once they have grown). False, with
+  /// nothing copied, before the stored progress was read, and while an unreadable stored text is
+  /// kept (nothing painted).
+  bool CopyProgress(std::string& key, ArtSave& record);
   void LoadArtSave();
   platform::Routine WaitForEnding();
   /// The end of the ending: the camera rises over the whole picture and the end screen opens.

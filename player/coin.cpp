@@ -35,6 +35,7 @@ void Coin::OnDisable() {
 }
 
 void Coin::OnDestroy() {
+  flight_.Kill();  // its end must not call back a component that is gone
   if (owed) SettleOwed();
 }
 
@@ -66,11 +67,11 @@ platform::Routine Coin::PickUp() {
   const glm::vec3 p1{p0.x * 0.5f, kFlightHeight, p0.z * 0.5f};
   if (Rigidbody) Rigidbody->isKinematic = true;
   flying_ = true;
-  platform::Ref<Coin> self(this);
-  platform::DoLocalPath(transform(), {p0, p1, kFlightEnd}, kFlightSeconds, kCoinPathResolution)
-      .OnComplete([self] {
-        if (self) self->Bank();
-      });
+  // The tween's target is this coin's object, and OnDestroy kills it: `this` outlives it, and
+  // the callback fits in std::function without a heap block.
+  flight_ =
+      platform::DoLocalPath(transform(), {p0, p1, kFlightEnd}, kFlightSeconds, kCoinPathResolution)
+          .OnComplete([this] { Bank(); });
 }
 
 void Coin::Bank() {

@@ -4,6 +4,7 @@
 
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
+#include "platform/motion/tween.h"
 
 namespace platform {
 class Rigidbody;
@@ -51,4 +52,5 @@ class Coin : public platform::Behaviour {
 
   bool collected = false;
   bool flying_ = false;  ///< the flight into the character has started
+  platform::Tween flight_;  ///< the flight's tween: it calls back this component
 };

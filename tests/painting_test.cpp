@@ -136,8 +136,13 @@ class PaintingWorld : public ::testing::Test {
     backpack->BackpackColors.push_back(std::move(group));
   }
 
+  // The periodic save is written off the frame thread: what a frame queued is on the store
+  // before the test looks.
   void Frames(int count) {
-    for (int i = 0; i < count; ++i) world->RunFrame(platform::Time::kFixedStep);
+    for (int i = 0; i < count; ++i) {
+      world->RunFrame(platform::Time::kFixedStep);
+      if (GameManager::instance) GameManager::instance->FlushSaves();
+    }
   }
   void Seconds(float seconds) { Frames(static_cast<int>(seconds * 60.0f + 0.5f)); }
 

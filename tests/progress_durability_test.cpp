@@ -15,11 +15,13 @@
 #include "level/pixel_art.h"
 #include "map/map_manager.h"
 #include "map/ui_manager.h"
+#include "platform/core/log.h"
 #include "platform/storage/json.h"
 #include "platform/storage/storage.h"
 #include "player/backpack.h"
 #include "player/coin.h"
 #include "player/player_controller.h"
+#include "support/file_size_limit.h"
 #include "support/level_fixture.h"
 
 namespace {
@@ -34,6 +36,8 @@ struct DurableStored {
 };
 
 DurableStored ReadDurableStore() {
+  // A periodic save still being written (off the frame thread) lands first.
+  if (GameManager::instance) GameManager::instance->FlushSaves();
   DurableStored out;
   platform::KeyValueStore& store = platform::Store();
   if (store.HasKey(GameManager::kSaveKey)) {
@@ -146,6 +150,45 @@ TEST_F(ProgressDurabilityTest, CompletingAPictureStoresItWholeWithTheCompletedLi
   EXPECT_EQ(stored.cells, (std::vector<int>{0, 1, 2, 3}))
       << "listed as completed with cells missing";
   EXPECT_EQ(stored.money, 4);
+}
+
+// The periodic save is written off the frame thread. One still being written when the level
+// goes (the game is closed) is written first; a save made after it is not overwritten by it.
+TEST_F(ProgressDurabilityTest, AQueuedSaveIsKeptAndNeverLandsOverALaterOne) {
+  PaintWithPlayer(0);
+  GameManager::instance->QueueSave(*art);
+  PaintWithPlayer(1);
+  ASSERT_TRUE(GameManager::SaveNow());
+  DurableStored stored = ReadDurableStore();
+  EXPECT_EQ(stored.cells, (std::vector<int>{0, 1})) << "the older queued save landed last";
+  EXPECT_EQ(stored.money, 2);
+
+  PaintWithPlayer(2);
+  GameManager::instance->QueueSave(*art);
+  game.reset();  // no flush: the level scene ends
+  stored = ReadDurableStore();
+  EXPECT_EQ(stored.cells, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(stored.money, 3);
+}
+
+// A queued save the disk refuses is logged and counted, kept by the store, and written with the
+// next save.
+TEST_F(ProgressDurabilityTest, AQueuedSaveTheDiskRefusesIsReportedAndWrittenLater) {
+  PaintWithPlayer(0);
+  GameManager& manager = *GameManager::instance;
+  {
+    FileSizeLimit full(1);
+    platform::LogCapture capture;
+    manager.QueueSave(*art);
+    EXPECT_FALSE(manager.FlushSaves());
+    EXPECT_EQ(manager.FailedQueuedSaves(), 1);
+    EXPECT_TRUE(capture.Contains(platform::LogLevel::Error, "Key-value store"));
+    EXPECT_TRUE(platform::Store().HasUnsavedWrites()) << "kept for the next write";
+  }
+  EXPECT_TRUE(manager.FlushSaves()) << "said once";
+  ASSERT_TRUE(GameManager::SaveNow());
+  EXPECT_FALSE(platform::Store().HasUnsavedWrites());
+  EXPECT_EQ(ReadDurableStore().cells, (std::vector<int>{0}));
 }
 
 // The host's "save now" (window closed, app in the background, focus lost) keeps a cell painted

@@ -318,7 +318,8 @@ void GameObject::PropagateActivation(bool nowActive) {
     }
   }
   if (!self) return;
-  std::vector<Ref<GameObject>> kids;
+  ScratchLists<Ref<GameObject>>::Lease lease;
+  std::vector<Ref<GameObject>>& kids = lease.list();
   for (Transform* t : transform_.children()) kids.emplace_back(&t->gameObject());
   for (auto& k : kids)
     if (k && k->activeSelf_ && k->activeInHierarchy() == nowActive) k->PropagateActivation(nowActive);

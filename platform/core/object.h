@@ -11,6 +11,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/core/scratch_lists.h"
+
 namespace platform {
 
 class World;
@@ -293,7 +295,10 @@ class GameObject : public Object {
   bool VisitSubtree(bool includeInactive, F&& visit) {
     if (!includeInactive && !activeInHierarchy()) return true;
     if (!visit(*this)) return false;
-    for (Transform* child : std::vector<Transform*>(transform_.children()))
+    // A copy: `visit` may re-parent children.
+    ScratchLists<Transform*>::Lease children;
+    children.list().assign(transform_.children().begin(), transform_.children().end());
+    for (Transform* child : children.list())
       if (!child->gameObject().VisitSubtree(includeInactive, visit)) return false;
     return true;
   }

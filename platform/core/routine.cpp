@@ -130,7 +130,13 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     LogError("routine not started: \"" + owner.name() + "\" is inactive");
     return {};
   }
-  auto task = std::make_unique<Task>();
+  std::unique_ptr<Task> task;
+  if (spareTasks_.empty()) {
+    task = std::make_unique<Task>();
+  } else {
+    task = std::move(spareTasks_.back());
+    spareTasks_.pop_back();
+  }
   Task& t = *task;
   t.scheduler = this;
   t.id = ++nextId_;
@@ -410,18 +416,47 @@ bool RoutineScheduler::IsInvoking(const Component& owner, std::string_view metho
 
 // ---- bookkeeping ----
 
+// The entries of owners that no longer hold anything are kept and reused, so an owner that
+// starts a routine every few frames does not allocate an entry each time.
 void RoutineScheduler::Hold(const Component* owner) {
-  ++holdings_[owner];
+  auto it = holdings_.find(owner);
+  if (it != holdings_.end()) {
+    ++it->second;
+    return;
+  }
+  if (spareHoldings_.empty()) {
+    holdings_.emplace(owner, 1);
+    return;
+  }
+  auto node = std::move(spareHoldings_.back());
+  spareHoldings_.pop_back();
+  node.key() = owner;
+  node.mapped() = 1;
+  holdings_.insert(std::move(node));
 }
 
 void RoutineScheduler::Release(const Component* owner) {
   auto it = holdings_.find(owner);
-  if (it != holdings_.end() && --it->second == 0) holdings_.erase(it);
+  if (it != holdings_.end() && --it->second == 0) spareHoldings_.push_back(holdings_.extract(it));
 }
 
 void RoutineScheduler::Compact() {
-  tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(), [](auto& t) { return t->dead; }),
-               tasks_.end());
+  // Ended tasks are reset and kept (their lists keep their capacity) for the next Start.
+  size_t kept = 0;
+  for (size_t i = 0; i < tasks_.size(); ++i) {
+    if (!tasks_[i]->dead) {
+      if (kept != i) tasks_[kept] = std::move(tasks_[i]);
+      ++kept;
+      continue;
+    }
+    Task& task = *tasks_[i];
+    std::vector<std::uint64_t> waiters = std::move(task.waiters);
+    waiters.clear();
+    task = Task{};
+    task.waiters = std::move(waiters);
+    spareTasks_.push_back(std::move(tasks_[i]));
+  }
+  tasks_.resize(kept);
   calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](auto& c) { return c->done; }),
                calls_.end());
 }

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/block_pool.h"
 #include "platform/core/coro.h"
 #include "platform/core/object.h"
 
@@ -81,6 +82,13 @@ class Routine {
   };
 
   struct promise_type {
+    // Frames come from the block pool: a routine started every few frames (a coin's flight)
+    // reuses the frame of one that ended.
+    static void* operator new(std::size_t size) { return block_pool::Allocate(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept {
+      block_pool::Free(frame, size);
+    }
+
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     coro::suspend_always initial_suspend() noexcept { return {}; }
     coro::suspend_always final_suspend() noexcept { return {}; }
@@ -225,8 +233,10 @@ class RoutineScheduler {
 
   World& world_;
   std::vector<std::unique_ptr<Task>> tasks_;
+  std::vector<std::unique_ptr<Task>> spareTasks_;  // ended, kept for the next Start
   std::vector<std::unique_ptr<detail::DelayedCall>> calls_;
   std::unordered_map<const Component*, int> holdings_;  // live routines + calls per owner
+  std::vector<decltype(holdings_)::node_type> spareHoldings_;  // entries erased, for reuse
   Task* running_ = nullptr;
   std::uint64_t nextId_ = 0;
   std::uint64_t endPasses_ = 0;

@@ -122,8 +122,9 @@ void World::RunDeferredDestroys() {
   // Destroy calls made by OnDestroy handlers are honoured in the same pass.
   bool removedObjects = false;
   while (!destroyComponents_.empty() || !destroyObjects_.empty()) {
-    auto components = std::move(destroyComponents_);
-    destroyComponents_.clear();
+    // Swapped with lists kept from the last pass: both keep their capacity.
+    std::vector<Ref<Component>>& components = destroyingComponents_;
+    components.swap(destroyComponents_);
     for (auto& ref : components) {
       Component* c = ref.get();
       if (!c) continue;
@@ -132,13 +133,15 @@ void World::RunDeferredDestroys() {
       auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
       if (it != list.end()) list.erase(it);
     }
-    auto objects = std::move(destroyObjects_);
-    destroyObjects_.clear();
+    components.clear();
+    std::vector<Ref<GameObject>>& objects = destroyingObjects_;
+    objects.swap(destroyObjects_);
     for (auto& ref : objects)
       if (GameObject* go = ref.get()) {
         DestroyNow(*go);
         removedObjects = true;
       }
+    objects.clear();
   }
   if (removedObjects)
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),

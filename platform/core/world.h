@@ -152,6 +152,8 @@ class World {
   std::vector<Ref<Component>> startQueue_;
   std::vector<Ref<GameObject>> destroyObjects_;
   std::vector<Ref<Component>> destroyComponents_;
+  std::vector<Ref<GameObject>> destroyingObjects_;  // the pass in progress (RunDeferredDestroys)
+  std::vector<Ref<Component>> destroyingComponents_;
   bool tearingDown_ = false;
 };
 

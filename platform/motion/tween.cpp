@@ -3,9 +3,13 @@
 #include "platform/motion/tween.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
+#include "platform/core/block_pool.h"
+#include "platform/core/scratch_lists.h"
 #include "platform/core/world.h"
 
 namespace platform {
@@ -78,28 +82,54 @@ T Offset(const T& start, const T& by) {
   return start + by;
 }
 
-/// A value read and written through closures: positions, rotations, scales, floats, colours.
+/// A value from its start to `to`: the kinds below read and write it.
 template <class T>
 struct ValueTween : TweenState {
-  std::function<T()> get;  // null when the start value is given (DoFloatFromTo)
-  std::function<void(T)> set;
   T to{};
   T start{};
   T end{};
 
+  /// Reads the start value into `start` (a start given beforehand stays: DoFloatFromTo).
+  virtual void Read() = 0;
+  virtual void Write(const T& value) = 0;
+
   void Begin() override {
-    if (get) start = get();
+    Read();
     end = relative ? Offset(start, to) : to;
     if (from) std::swap(start, end);
   }
   void Apply(float p) override {
     if (p == 0.0f)
-      set(start);
+      Write(start);
     else if (p == 1.0f)
-      set(end);
+      Write(end);
     else
-      set(Interpolate(start, end, p));
+      Write(Interpolate(start, end, p));
   }
+};
+
+/// Floats and colours, read and written through the caller's closures.
+template <class T>
+struct ClosureTween : ValueTween<T> {
+  std::function<T()> get;  // null when the start value is given (DoFloatFromTo)
+  std::function<void(T)> set;
+
+  void Read() override {
+    if (get) this->start = get();
+  }
+  void Write(const T& value) override { set(value); }
+};
+
+/// A property of a Transform (position, rotation, scale), through plain functions: nothing to
+/// allocate besides the tween itself.
+template <class T>
+struct TransformTween : ValueTween<T> {
+  Ref<GameObject> object;
+  T (*get)(Transform&) = nullptr;
+  void (*set)(Transform&, T) = nullptr;
+
+  void Read() override { this->start = get(object->transform()); }
+  void Write(const T& value) override { set(object->transform(), value); }
 };
 
 // A swing of the punch: `lobes` half-waves whose amplitude fades linearly to zero; the lobes
@@ -151,59 +181,97 @@ glm::vec3 CatmullRom(const glm::vec3& p0, const glm::vec3& p1, const glm::vec3& 
 }
 
 struct LocalPathTween : TweenState {
+  // Paths of a few points (all the game's) are kept in the tween itself.
+  static constexpr size_t kInlinePoints = 8;
+
   Ref<GameObject> object;
-  std::vector<glm::vec3> waypoints;  // as given, without the start
   int resolution = 10;
-  std::vector<glm::vec3> knots;     // start, then the waypoints that move on from the one before
-  std::vector<float> sampleLength;  // distance along the curve at each sample, from 0
+  // The waypoints as given, without the start; from Begin on, only those that move on from the
+  // one before: the knots are then the start and these.
+  std::array<glm::vec3, kInlinePoints> inlinePoints{};
+  std::vector<glm::vec3> morePoints;  // used instead when there are more
+  size_t pointCount = 0;
+  glm::vec3 start{0.0f};
   float totalLength = 0.0f;
 
+  void SetPoints(const glm::vec3* points, size_t count) {
+    if (count > kInlinePoints)
+      morePoints.assign(points, points + count);
+    else
+      std::copy(points, points + count, inlinePoints.begin());
+    pointCount = count;
+  }
+  glm::vec3* Points() { return morePoints.empty() ? inlinePoints.data() : morePoints.data(); }
+  const glm::vec3* Points() const {
+    return morePoints.empty() ? inlinePoints.data() : morePoints.data();
+  }
+  int KnotCount() const { return static_cast<int>(pointCount) + 1; }
+  glm::vec3 KnotAt(int i) const { return i == 0 ? start : Points()[i - 1]; }
   glm::vec3 Knot(int i) const {
     // The ends get mirrored neighbours so the curve leaves and arrives along its chords.
-    int last = static_cast<int>(knots.size()) - 1;
-    if (i < 0) return 2.0f * knots[0] - knots[1];
-    if (i > last) return 2.0f * knots[last] - knots[last - 1];
-    return knots[i];
+    int last = KnotCount() - 1;
+    if (i < 0) return 2.0f * KnotAt(0) - KnotAt(1);
+    if (i > last) return 2.0f * KnotAt(last) - KnotAt(last - 1);
+    return KnotAt(i);
   }
   glm::vec3 Point(int segment, float u) const {
     return CatmullRom(Knot(segment - 1), Knot(segment), Knot(segment + 1), Knot(segment + 2), u);
   }
-  int Segments() const { return static_cast<int>(knots.size()) - 1; }
+  int Segments() const { return KnotCount() - 1; }
+  int Samples() const { return Segments() * resolution + 1; }
+  // The curve's sample after sample `index` (sample 0 is the start): the k-th of a segment's
+  // `resolution` samples is its point at u = k / resolution, the last one its end.
+  glm::vec3 SampleAfter(int index) const {
+    const int k = index % resolution + 1;
+    return Point(index / resolution, static_cast<float>(k) / static_cast<float>(resolution));
+  }
 
   void Begin() override {
-    knots.assign(1, object->transform().localPosition());
-    for (const glm::vec3& p : waypoints)
-      if (glm::distance(p, knots.back()) > 1e-6f) knots.push_back(p);
-    sampleLength.assign(1, 0.0f);
+    start = object->transform().localPosition();
+    glm::vec3* points = Points();
+    size_t kept = 0;
+    for (size_t i = 0; i < pointCount; ++i) {
+      const glm::vec3 previous = kept == 0 ? start : points[kept - 1];
+      if (glm::distance(points[i], previous) > 1e-6f) points[kept++] = points[i];
+    }
+    pointCount = kept;
     totalLength = 0.0f;
-    glm::vec3 previous = knots[0];
-    for (int s = 0; s < Segments(); ++s) {
-      for (int k = 1; k <= resolution; ++k) {
-        glm::vec3 point = Point(s, static_cast<float>(k) / static_cast<float>(resolution));
-        totalLength += glm::distance(previous, point);
-        sampleLength.push_back(totalLength);
-        previous = point;
-      }
+    glm::vec3 previous = start;
+    for (int i = 0; i + 1 < Samples(); ++i) {
+      const glm::vec3 point = SampleAfter(i);
+      totalLength += glm::distance(previous, point);
+      previous = point;
     }
   }
-  // The curve point at a fraction of its length: find the sample span, then the curve parameter.
+  // The curve point at a fraction of its length: the samples are walked again (a few dozen)
+  // to the span that holds it, then the curve parameter is found within the span.
   glm::vec3 AtFraction(float p) const {
-    float distance = p * totalLength;
-    auto upper = std::upper_bound(sampleLength.begin(), sampleLength.end(), distance);
-    int index = std::clamp(static_cast<int>(upper - sampleLength.begin()) - 1, 0,
-                           static_cast<int>(sampleLength.size()) - 2);
-    float span = sampleLength[index + 1] - sampleLength[index];
-    float within = span > 0.0f ? (distance - sampleLength[index]) / span : 0.0f;
-    int segment = index / resolution;
-    float u = (static_cast<float>(index % resolution) + within) / static_cast<float>(resolution);
+    const float distance = p * totalLength;
+    const int last = Samples() - 1;
+    int index = 0;
+    float before = 0.0f;  // length up to sample `index`
+    float after = 0.0f;   // and up to the one after it
+    glm::vec3 previous = start;
+    for (; index < last; ++index) {
+      const glm::vec3 point = SampleAfter(index);
+      after = before + glm::distance(previous, point);
+      if (after > distance || index + 1 == last) break;
+      before = after;
+      previous = point;
+    }
+    const float span = after - before;
+    const float within = span > 0.0f ? (distance - before) / span : 0.0f;
+    const int segment = index / resolution;
+    const float u =
+        (static_cast<float>(index % resolution) + within) / static_cast<float>(resolution);
     return Point(segment, u);
   }
   void Apply(float p) override {
     Transform& t = object->transform();
     if (Segments() < 1 || p <= 0.0f)
-      t.SetLocalPosition(knots.front());
+      t.SetLocalPosition(start);
     else if (p >= 1.0f)
-      t.SetLocalPosition(knots.back());
+      t.SetLocalPosition(KnotAt(KnotCount() - 1));
     else
       t.SetLocalPosition(AtFraction(p));
   }
@@ -216,9 +284,15 @@ glm::quat QuatFromEuler(const glm::vec3& degrees) {
          glm::angleAxis(r.z, glm::vec3(0, 0, 1));
 }
 
+// Tweens come from the block pool: the game starts and ends several every second.
+template <class State>
+std::shared_ptr<State> MakeState() {
+  return std::allocate_shared<State>(block_pool::Allocator<State>());
+}
+
 template <class T>
-std::shared_ptr<ValueTween<T>> MakeValue(const TweenTarget& target, float duration) {
-  auto state = std::make_shared<ValueTween<T>>();
+std::shared_ptr<ClosureTween<T>> MakeValue(const TweenTarget& target, float duration) {
+  auto state = MakeState<ClosureTween<T>>();
   state->target = target.ref();
   state->hasTarget = true;
   state->duration = duration;
@@ -227,7 +301,7 @@ std::shared_ptr<ValueTween<T>> MakeValue(const TweenTarget& target, float durati
 
 template <class State>
 std::shared_ptr<State> MakeOnTransform(Transform& transform, float duration) {
-  auto state = std::make_shared<State>();
+  auto state = MakeState<State>();
   state->object = Ref<GameObject>(transform.gameObject());
   state->target = state->object;
   state->hasTarget = true;
@@ -240,12 +314,13 @@ Tween AddTo(Transform& transform, std::shared_ptr<TweenState> state) {
 }
 
 // A tween of one Transform property through a getter/setter pair on the live object.
-template <class T, class Get, class Set>
-Tween TransformValue(Transform& transform, T to, float duration, Get get, Set set) {
-  auto state = MakeValue<T>(TweenTarget(transform), duration);
-  Ref<GameObject> object(transform.gameObject());
-  state->get = [object, get] { return get(object->transform()); };
-  state->set = [object, set](T value) { set(object->transform(), value); };
+template <class T>
+Tween TransformValue(Transform& transform, T to, float duration,
+                     std::type_identity_t<T> (*get)(Transform&),
+                     void (*set)(Transform&, std::type_identity_t<T>)) {
+  auto state = MakeOnTransform<TransformTween<T>>(transform, duration);
+  state->get = get;
+  state->set = set;
   state->to = to;
   return AddTo(transform, std::move(state));
 }
@@ -411,7 +486,9 @@ int TweenManager::Kill(TweenTarget target, bool complete) {
   if (!object) return 0;
   int killed = 0;
   // A copy: OnComplete of a completed tween may start new tweens on the same target.
-  auto snapshot = tweens_;
+  ScratchLists<std::shared_ptr<detail::TweenState>>::Lease lease;
+  std::vector<std::shared_ptr<detail::TweenState>>& snapshot = lease.list();
+  snapshot.assign(tweens_.begin(), tweens_.end());
   for (auto& state : snapshot) {
     if (!state->active || state->target.get() != object) continue;
     detail::Finish(*state, complete);
@@ -501,10 +578,18 @@ Tween DoBlendableScaleBy(Transform& target, glm::vec3 by, float duration) {
   return detail::AddTo(target, std::move(state));
 }
 
-Tween DoLocalPath(Transform& target, std::vector<glm::vec3> points, float duration,
+Tween DoLocalPath(Transform& target, std::initializer_list<glm::vec3> points, float duration,
                   int resolution) {
   auto state = detail::MakeOnTransform<detail::LocalPathTween>(target, duration);
-  state->waypoints = std::move(points);
+  state->SetPoints(points.begin(), points.size());
+  state->resolution = std::max(1, resolution);
+  return detail::AddTo(target, std::move(state));
+}
+
+Tween DoLocalPath(Transform& target, const std::vector<glm::vec3>& points, float duration,
+                  int resolution) {
+  auto state = detail::MakeOnTransform<detail::LocalPathTween>(target, duration);
+  state->SetPoints(points.data(), points.size());
   state->resolution = std::max(1, resolution);
   return detail::AddTo(target, std::move(state));
 }

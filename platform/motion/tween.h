@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -183,7 +184,9 @@ Tween DoBlendableScaleBy(Transform& target, glm::vec3 by, float duration);
 /// (local space, full 3D), at even speed along the curve, ending exactly on the last point.
 /// `resolution` is the samples per segment used to measure the curve (10 is usual). Points that
 /// repeat the one before them (such as a first point equal to the current position) are skipped.
-Tween DoLocalPath(Transform& target, std::vector<glm::vec3> points, float duration,
+Tween DoLocalPath(Transform& target, std::initializer_list<glm::vec3> points, float duration,
+                  int resolution = 10);
+Tween DoLocalPath(Transform& target, const std::vector<glm::vec3>& points, float duration,
                   int resolution = 10);
 /// A float from getter() at the start to `to`, handed to setter on every step.
 Tween DoFloat(TweenTarget target, std::function<float()> getter, std::function<void(float)> setter,

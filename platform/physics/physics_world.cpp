@@ -7,6 +7,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "platform/core/scratch_lists.h"
 #include "platform/core/world.h"
 #include "platform/physics/cell_grid_trigger.h"
 #include "platform/physics/character_controller.h"
@@ -292,7 +293,9 @@ PhysicsWorld::Event PhysicsWorld::CellExit(const CellState& gone) const {
 void PhysicsWorld::Unregister(Collider& c, bool deliver) {
   if (c.physics_ != this) return;
   const int slot = c.slot_;
-  std::vector<Event> exits;
+  // A handler of these exits may remove more colliders: each removal gets a list of its own.
+  ScratchLists<Event>::Lease lease;
+  std::vector<Event>& exits = lease.list();
   auto pairEnd = std::remove_if(pairs_.begin(), pairs_.end(), [&](const PairState& p) {
     if (LowSlot(p.key) != slot && HighSlot(p.key) != slot) return false;
     if (deliver) exits.push_back(PairExit(p));
@@ -521,9 +524,11 @@ void PhysicsWorld::FindContacts() {
   std::sort(scratchCells_.begin(), scratchCells_.end());
 
   // Compare with the previous step: gone contacts exit, new ones enter, kept ones keep what
-  // their parties have heard.
-  std::vector<Event> exits;
-  std::vector<Event> enters;
+  // their parties have heard. The step's event lists are kept for the next step.
+  std::vector<Event>& exits = stepExits_;
+  std::vector<Event>& enters = stepEnters_;
+  exits.clear();
+  enters.clear();
   size_t o = 0;
   for (PairState& now : scratchPairs_) {
     for (; o < pairs_.size() && pairs_[o].key < now.key; ++o) {
@@ -558,7 +563,9 @@ void PhysicsWorld::FindContacts() {
   cells_.swap(scratchCells_);
 
   for (Event& e : enters) exits.push_back(std::move(e));
+  enters.clear();
   Deliver(exits);
+  exits.clear();  // the colliders' handles go now, not at the next step
 }
 
 // ---- delivery -------------------------------------------------------------------------------

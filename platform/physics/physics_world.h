@@ -134,6 +134,8 @@ class PhysicsWorld : public WorldService {
   std::vector<PairState> scratchPairs_;
   std::vector<CellState> scratchCells_;
   std::vector<Shape> moverShapes_;  // per entry of movers_, this step
+  std::vector<Event> stepExits_;    // FindContacts' events (a step never runs inside another)
+  std::vector<Event> stepEnters_;
   std::uint64_t nextSerial_ = 0;
   std::uint32_t stamp_ = 0;
   size_t refreshCursor_ = 0;  // next static to re-read

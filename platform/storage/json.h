@@ -2,6 +2,8 @@
 // nlohmann::ordered_json. A field absent from the text keeps the record's current value.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -293,7 +295,57 @@ bool DecodeLenient(const Json& json, T& value, const std::string& path,
 std::string Dump(const Json& json);
 Json Parse(std::string_view text);
 
+// The addresses of a record's fields, in declaration order, for the copy below.
+struct FieldAddresses {
+  std::array<const void*, 64> at{};
+  size_t count = 0;
+  template <class V>
+  void Field(const char*, const V& value) {
+    at[count++] = &value;
+  }
+};
+
+template <class T>
+void CopyFields(const T& from, T& to);
+
+// Copies each field from the one at the same place of the other record (same type).
+struct FieldCopier {
+  const FieldAddresses& from;
+  size_t next = 0;
+  template <class V>
+  void Field(const char*, V& value) {
+    CopyFields(*static_cast<const V*>(from.at[next++]), value);
+  }
+};
+
+template <class T>
+void CopyFields(const T& from, T& to) {
+  if constexpr (Record<T>) {
+    FieldAddresses addresses;
+    VisitFields(from, addresses);
+    FieldCopier copier{addresses};
+    VisitFields(to, copier);
+  } else if constexpr (IsVector<T>::value) {
+    if constexpr (Record<typename T::value_type>) {
+      to.resize(from.size());
+      for (size_t i = 0; i < from.size(); ++i) CopyFields(from[i], to[i]);
+    } else {
+      to = from;
+    }
+  } else {
+    to = from;
+  }
+}
+
 }  // namespace json_detail
+
+// Copies the declared fields of `from` into `to`, field by field (nested records and lists of
+// records too), so `to` keeps its buffers: once they have grown, a copy allocates nothing. What
+// is not declared (run-time hooks such as callbacks) keeps `to`'s values.
+template <class T>
+void CopyRecord(const T& from, T& to) {
+  json_detail::CopyFields(from, to);
+}
 
 // The record as compact JSON text, fields in declaration order. Invalid UTF-8 in strings is
 // replaced, never thrown.

@@ -22,7 +22,8 @@ enum class RecordRead {
   kUnreadable,  // nothing could be read (malformed, too deep, not an object, a number)
 };
 
-// The keys whose stored values could not be read whole, process-wide, on the main thread.
+// The keys whose stored values could not be read whole, process-wide. Noted where records are
+// read (the main thread); a save worker (SnapshotWriter) may write records too.
 class StoredRecords {
  public:
   // Where a value that could not be read is kept: "<key>.unreadable.<unix seconds>"; when that

@@ -465,6 +465,33 @@ TEST_F(RoutineTest, RoutineCanStopAnotherDuringThePass) {
   }
 }
 
+// Ended routines leave their places (task, owner entry, frame) for the next ones: a handle of
+// an ended routine still names nothing, and the owner's entry works again.
+TEST_F(RoutineTest, AnEndedRoutinesPlaceIsReusedWithoutReusingItsHandle) {
+  auto& rival = Make<Rival>();
+  const RoutineHandle first = rival.StartRoutine(rival.Run("first"));
+  Step(3);  // it ends, and its place is given back
+  EXPECT_TRUE(Saw("first locals destroyed"));
+  EXPECT_FALSE(world.routines().IsRunning(first));
+
+  for (int round = 0; round < 3; ++round) {
+    const std::string name = "again" + std::to_string(round);
+    const RoutineHandle again = rival.StartRoutine(rival.Run(name));
+    EXPECT_FALSE(again == first);
+    rival.StopRoutine(first);  // an old handle stops nothing
+    EXPECT_TRUE(world.routines().IsRunning(again));
+    EXPECT_EQ(world.routines().RunningCount(), 1);
+    Step(3);
+    EXPECT_TRUE(SawPrefix(name + " second frame"));
+    EXPECT_TRUE(Saw(name + " locals destroyed"));
+  }
+  // The owner's entry went back with its last routine; the next one's entry stops it.
+  const RoutineHandle last = rival.StartRoutine(rival.Run("last"));
+  rival.gameObject().SetActive(false);
+  EXPECT_FALSE(world.routines().IsRunning(last));
+  EXPECT_TRUE(Saw("last locals destroyed"));
+}
+
 class Mutineer : public Probe {
  public:
   using Probe::Probe;

@@ -158,6 +158,44 @@ TEST(JsonCodec, WorksThroughNlohmannsOwnConversions) {
   EXPECT_EQ(platform::FromJsonValue<Outer>(platform::ToJsonValue(Outer{})), Outer{});
 }
 
+// A record with a member the record does not declare: a run-time hook.
+struct Hooked {
+  std::string name = "a";
+  std::vector<Inner> parts;
+  int hook = 0;  // not stored
+  TESSERA_JSON_RECORD(Hooked, name, parts)
+};
+
+TEST(JsonCodec, CopyRecordCopiesTheDeclaredFieldsIntoTheBuffersItHas) {
+  Hooked from;
+  from.name = "a name that does not fit in a short string";
+  from.parts = {Inner{}, Inner{9, 0.75f, "second", false, {7.0f, 8.0f, 9.0f}}};
+  from.hook = 1;
+  Hooked to;
+  to.hook = 2;
+  to.name.reserve(100);
+  to.parts.resize(3);
+  to.parts[1].label.reserve(100);
+  const char* nameBuffer = to.name.data();
+  const Inner* partsBuffer = to.parts.data();
+  const char* labelBuffer = to.parts[1].label.data();
+
+  platform::CopyRecord(from, to);
+  EXPECT_EQ(to.name, from.name);
+  EXPECT_EQ(to.parts, from.parts);
+  EXPECT_EQ(to.hook, 2) << "what is not declared keeps its value";
+  EXPECT_EQ(to.name.data(), nameBuffer);
+  EXPECT_EQ(to.parts.data(), partsBuffer);
+  EXPECT_EQ(to.parts[1].label.data(), labelBuffer);
+
+  Outer outer;  // nested records, vectors, glm vectors
+  outer.items = {Inner{}};
+  outer.inner.count = 12;
+  Outer copy;
+  platform::CopyRecord(outer, copy);
+  EXPECT_EQ(copy, outer);
+}
+
 TEST(JsonCodec, MalformedTextAndWrongTypesRaiseJsonError) {
   const struct {
     const char* name;

@@ -1,9 +1,7 @@
 // The key-value store, the data and assets folders, and file access with background writes.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <climits>
@@ -17,6 +15,7 @@
 #include "key_value_store_contract.h"
 #include "platform/core/log.h"
 #include "platform/storage/storage.h"
+#include "support/file_size_limit.h"
 #include "support/unwritable_path.h"
 
 namespace {
@@ -199,26 +198,6 @@ TEST_F(KeyValueStoreTest, AStoreThatCanOnlyBeReadKeepsTheProgressAndSaysSoOnce) 
     EXPECT_EQ(KeyValueStore(file).GetInt("Currency"), 4200) << "the file is unchanged";
   }
 }
-
-// Lets files grow to `bytes` at most: writes past that fail as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previousHandler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previousHandler_)(int) = nullptr;
-};
 
 TEST_F(KeyValueStoreTest, AWriteTheDiskRefusesIsKeptAndWrittenWithTheNextWrite) {
   const std::string file = Path("kv.sqlite");
