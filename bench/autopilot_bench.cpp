@@ -297,7 +297,9 @@ PixelArt::ColorClass* StartCarrying(PilotedGame& game, benchmark::State& state,
   // Opening the colour (its tint, counter and arrows) the first time, and closing it.
   const long long allocationsBefore = gAllocations.load(std::memory_order_relaxed);
   const auto opening = std::chrono::steady_clock::now();
+  tMeasured = true;
   Backpack::BackpackColor* group = pack.AddBackpackColor(colour);
+  tMeasured = false;
   const auto opened = std::chrono::steady_clock::now();
   state.counters["open_allocs"] =
       static_cast<double>(gAllocations.load(std::memory_order_relaxed) - allocationsBefore);
