@@ -79,9 +79,9 @@ BackpackIdenticator* Gauge() {
 // next printer's entry comes before the last one's exit: an exit must not undo what the
 // printer the player is now in still holds.
 bool AnotherPrinterHolds(const Printer& self, bool printing) {
-  for (const Printer* printer : self.world().FindObjectsOfType<Printer>())
-    if (printer != &self && printer->infield && (!printing || printer->Grabbing)) return true;
-  return false;
+  return self.world().AnyObjectOfType<Printer>([&](const Printer& printer) {
+    return &printer != &self && printer.infield && (!printing || printer.Grabbing);
+  });
 }
 
 }  // namespace

@@ -29,9 +29,8 @@ constexpr float kRecyclerUiGrowthSeconds = 0.5f;
 // Whether a recycler other than `self` still has the player inside: next to each other their
 // volumes may overlap, and leaving one while standing in the other is no end of recycling.
 bool AnotherRecyclerHolds(const Recycler& self) {
-  for (const Recycler* recycler : self.world().FindObjectsOfType<Recycler>())
-    if (recycler != &self && recycler->infield) return true;
-  return false;
+  return self.world().AnyObjectOfType<Recycler>(
+      [&](const Recycler& recycler) { return &recycler != &self && recycler.infield; });
 }
 
 void RecyclerClearReturningHome() {

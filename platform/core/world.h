@@ -97,10 +97,30 @@ class World {
     }
     return out;
   }
+  /// Whether `test` holds for a component of type T (active-and-enabled ones unless
+  /// includeInactive), asked in creation order; nothing is gathered, so it allocates nothing.
+  template <class T, class Test>
+  bool AnyObjectOfType(Test&& test, bool includeInactive = false) const {
+    for (auto& object : objects_) {
+      if (object->destroyQueued_) continue;
+      for (auto& c : object->components_) {
+        auto* t = dynamic_cast<T*>(c.get());
+        if (t && !c->destroyQueued_ && (includeInactive || c->isActiveAndEnabled()) && test(*t))
+          return true;
+      }
+    }
+    return false;
+  }
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
-    auto all = FindObjectsOfType<T>(includeInactive);
-    return all.empty() ? nullptr : all.front();
+    T* first = nullptr;
+    AnyObjectOfType<T>(
+        [&](T& found) {
+          first = &found;
+          return true;
+        },
+        includeInactive);
+    return first;
   }
   /// The first active object with this name, or null.
   GameObject* Find(const std::string& name) const;

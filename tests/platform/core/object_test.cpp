@@ -216,8 +216,20 @@ TEST(Find, ObjectsOfTypeInCreationOrderAndByName) {
   EXPECT_EQ(world.FindObjectOfType<Idle>(), &a);
   EXPECT_EQ(world.Find("b"), &b.gameObject());
   EXPECT_EQ(world.Find("hidden"), nullptr);
+  // The test sees the same components in the same order, and stops at the first that holds.
+  std::vector<Idle*> asked;
+  auto isHidden = [&](Idle& idle) {
+    asked.push_back(&idle);
+    return &idle == &h;
+  };
+  EXPECT_FALSE(world.AnyObjectOfType<Idle>(isHidden));
+  EXPECT_EQ(asked, (std::vector<Idle*>{&a, &b}));
+  asked.clear();
+  EXPECT_TRUE(world.AnyObjectOfType<Idle>(isHidden, true));
+  EXPECT_EQ(asked, (std::vector<Idle*>{&a, &h}));
   world.Destroy(a.gameObject());
   EXPECT_EQ(world.FindObjectOfType<Idle>(), &b) << "pending destruction counts as gone";
+  EXPECT_FALSE(world.AnyObjectOfType<Idle>([&](Idle& idle) { return &idle == &a; }));
 }
 
 TEST(Find, ComponentsInChildrenAndParents) {
