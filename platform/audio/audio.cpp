@@ -275,9 +275,9 @@ int AudioDevice::Play(const AudioClip& clip, float pitch, float volume, bool loo
   sound.loop = loop;
   sound.voice = nextVoice_++;
   output_->Play(clip, sound);
-  if (played_.size() >= kRecordLimit) played_.pop_front();
+  const int voice = sound.voice;
   played_.push_back(std::move(sound));
-  return played_.back().voice;
+  return voice;
 }
 
 void AudioDevice::Stop(int voice) {

@@ -7,8 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,6 +58,69 @@ struct PlayedSound {
   float audibleVolume() const { return volume * listenerVolume; }
 };
 
+/// The most recent plays, oldest first, in room that grows up to `limit` and is then reused:
+/// once full, recording a play allocates nothing.
+class PlayedRecord {
+ public:
+  explicit PlayedRecord(std::size_t limit) : limit_(limit) {}
+
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = PlayedSound;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const PlayedSound*;
+    using reference = const PlayedSound&;
+    const_iterator(const PlayedRecord* record, std::size_t index)
+        : record_(record), index_(index) {}
+    reference operator*() const { return (*record_)[index_]; }
+    pointer operator->() const { return &(*record_)[index_]; }
+    const_iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator was = *this;
+      ++index_;
+      return was;
+    }
+    bool operator==(const const_iterator& other) const { return index_ == other.index_; }
+    bool operator!=(const const_iterator& other) const { return index_ != other.index_; }
+
+   private:
+    const PlayedRecord* record_;
+    std::size_t index_;
+  };
+
+  std::size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  /// The i-th oldest play kept.
+  const PlayedSound& operator[](std::size_t i) const {
+    return items_[(start_ + i) % items_.size()];
+  }
+  const PlayedSound& back() const { return (*this)[items_.size() - 1]; }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, items_.size()}; }
+  /// Keeps `sound`; when full, in the place of the oldest.
+  void push_back(PlayedSound sound) {
+    if (items_.size() < limit_) {
+      items_.push_back(std::move(sound));
+    } else if (limit_ > 0) {
+      items_[start_] = std::move(sound);
+      start_ = (start_ + 1) % limit_;
+    }
+  }
+  void clear() {
+    items_.clear();
+    start_ = 0;
+  }
+
+ private:
+  std::size_t limit_;
+  std::vector<PlayedSound> items_;
+  std::size_t start_ = 0;  // where the oldest is once the room is full
+};
+
 /// Where the device's sounds go: a sound card (OpenAL) or nowhere. Called on the main thread.
 /// An output reads AudioListener::volume on each play, and on its own once per frame for the
 /// sounds that are still playing.
@@ -101,7 +164,7 @@ class AudioDevice {
   AudioOutput& output() { return *output_; }
 
   /// Plays so far, oldest first.
-  const std::deque<PlayedSound>& Played() const { return played_; }
+  const PlayedRecord& Played() const { return played_; }
   /// How many recorded plays were of this clip.
   int CountPlayed(std::string_view clip) const;
   void ClearRecord() { played_.clear(); }
@@ -112,7 +175,7 @@ class AudioDevice {
   AudioDevice();
 
   std::unique_ptr<AudioOutput> output_;
-  std::deque<PlayedSound> played_;
+  PlayedRecord played_{kRecordLimit};
   int nextVoice_ = 1;
 };
 

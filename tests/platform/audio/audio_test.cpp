@@ -256,6 +256,33 @@ TEST_F(AudioSourceTest, EveryPlayIsRecordedWithClipPitchVolumeAndGameTime) {
   EXPECT_EQ(AudioDevice::Instance().CountPlayed("pop"), 1);
 }
 
+// The record keeps the most recent plays, oldest first: once full, each new play takes the
+// oldest one's place.
+TEST(PlayedRecord, KeepsTheMostRecentPlaysOldestFirst) {
+  platform::PlayedRecord record(3);
+  auto play = [&](int voice) {
+    platform::PlayedSound sound;
+    sound.voice = voice;
+    record.push_back(sound);
+  };
+  auto voices = [&] {
+    std::vector<int> out;
+    for (const platform::PlayedSound& sound : record) out.push_back(sound.voice);
+    return out;
+  };
+  const std::vector<std::vector<int>> after = {{1},       {1, 2},    {1, 2, 3}, {2, 3, 4},
+                                               {3, 4, 5}, {4, 5, 6}, {5, 6, 7}};
+  for (size_t i = 0; i < after.size(); ++i) {
+    play(int(i) + 1);
+    EXPECT_EQ(voices(), after[i]) << "after " << i + 1 << " plays";
+    EXPECT_EQ(record.back().voice, int(i) + 1);
+  }
+  record.clear();
+  EXPECT_TRUE(record.empty());
+  play(8);
+  EXPECT_EQ(voices(), std::vector<int>{8});
+}
+
 TEST_F(AudioSourceTest, InactiveSourceOrMissingClipPlaysNothing) {
   source.PlayOneShot(nullptr);
   source.Play();  // no clip set
