@@ -229,21 +229,25 @@ void BM_AutopilotFrame(benchmark::State& state) {
 
   long long quietAllocations = 0;  // frames without a print
   long long quietFrames = 0;
-  long long walkAllocations = 0;  // frames with neither a print nor a painted cell
+  long long walkAllocations = 0;  // frames with neither a print, a painted cell nor a menu
   long long walkFrames = 0;
   const int paintedBefore = game->Painted();
   FrameTimes times(kFrames);
   for (auto _ : state) {
     const float timers = game->TimerSum();
     const int painted = game->Painted();
+    const bool couldMove = GameManager::instance->CanMove;
     const long long allocations = MeasuredFrame(game->world, times);
     const bool printed = game->TimerSum() < timers;  // a new sheet, its tweens and routine
     const bool paintedCell = game->Painted() != painted;
-    if (gTrace) TraceFrameKind(printed ? "print" : paintedCell ? "paint" : "walk");
+    // A menu open (the shop, where the autopilot buys) holds the character: not walking.
+    const bool inMenu = !couldMove || !GameManager::instance->CanMove;
+    if (gTrace)
+      TraceFrameKind(printed ? "print" : paintedCell ? "paint" : inMenu ? "menu" : "walk");
     if (printed) continue;
     ++quietFrames;
     quietAllocations += allocations;
-    if (paintedCell) continue;
+    if (paintedCell || inMenu) continue;
     ++walkFrames;
     walkAllocations += allocations;
   }
