@@ -89,7 +89,9 @@ class ShopLevel : public ::testing::Test {
     return count;
   }
   // The level of `name` in the stored "Save_V2".
+  // What the store holds once the saves handed to the save worker are written.
   static int StoredLevel(const std::string& name) {
+    if (GameManager::instance) GameManager::instance->FlushSaves();
     const platform::Json save =
         platform::Json::parse(platform::Store().GetString(GameManager::kSaveKey, "{}"));
     for (const auto& record : save.value("Upgrades", platform::Json::array()))
