@@ -602,7 +602,7 @@ void PixelArt::ShowOnFloor(const Tile& tile) {
   const int row = tile.TileId / width_;
   const int column = tile.TileId - row * width_;
   platform::CellFloor::Cell cell = layer->cell(column, row);
-  cell.tint = tile.background();
+  cell.tint = platform::FromFloat(tile.background());
   cell.number = tile.colorId;
   cell.present = true;
   layer->SetCell(column, row, cell);

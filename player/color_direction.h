@@ -115,7 +115,7 @@ class DirectionArrows : public platform::Behaviour {
 
   // Every arrow made, in blocks so that a colour of hundreds of clusters costs a few
   // allocations, and kept for reuse.
-  static constexpr size_t kBlock = 64;
+  static constexpr size_t kBlock = 16;
   std::vector<std::unique_ptr<ColorDirection[]>> blocks_;
   size_t made_ = 0;
   std::vector<ColorDirection*> spare_;

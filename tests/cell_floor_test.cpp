@@ -68,7 +68,7 @@ TEST_F(CellFloorTest, TheLayerHasThePicturesSizeWithItsNumbersAndItsHolesAbsent)
       if (!tile) continue;
       ++present;
       EXPECT_EQ(cell.number, tile->colorId);
-      EXPECT_EQ(cell.tint, tile->Light());
+      EXPECT_EQ(cell.tint, platform::FromFloat(tile->Light()));
       // The layer's cell sits where the level's cell is, in the picture's own frame.
       EXPECT_EQ(glm::vec3(-static_cast<float>(column) * floor.cellSize, 0.0f,
                           -static_cast<float>(row) * floor.cellSize),
@@ -105,7 +105,7 @@ TEST_F(CellFloorTest, TintsFollowTheCarriedColourAndComeBackWhenItIsDropped) {
     EXPECT_GT(FloorOf(art).version(), before) << step.what;
     for (const Tile& tile : art.tiles()) {
       const bool dark = tile.ColorClass == red ? step.redDark : step.blueDark;
-      EXPECT_EQ(FloorCell(art, tile).tint, dark ? tile.Dark() : tile.Light())
+      EXPECT_EQ(FloorCell(art, tile).tint, platform::FromFloat(dark ? tile.Dark() : tile.Light()))
           << step.what << ", cell " << tile.TileId;
       EXPECT_EQ(FloorCell(art, tile).number, tile.colorId) << step.what;
     }
@@ -125,9 +125,9 @@ TEST_F(CellFloorTest, ACellShowsWhicheverTintItIsGivenAndOnlyThatCellChanges) {
     SCOPED_TRACE(step.name);
     cell.SetBackground(step.tint);
     EXPECT_EQ(cell.background(), step.tint);
-    EXPECT_EQ(FloorCell(art, cell).tint, step.tint);
+    EXPECT_EQ(FloorCell(art, cell).tint, platform::FromFloat(step.tint));
     EXPECT_EQ(other.background(), other.Light());
-    EXPECT_EQ(FloorCell(art, other).tint, other.Light());
+    EXPECT_EQ(FloorCell(art, other).tint, platform::FromFloat(other.Light()));
   }
 }
 
@@ -173,7 +173,7 @@ TEST_F(CellFloorTest, APaintedCellShowsItsPaperOnceTheSheetHasLandedAndCarriedSh
   const platform::Ref<PaperTile> settled(laid);
   game.driver.RunFor(1.0f);
   EXPECT_TRUE(FloorCell(art, cell).hasPaper);
-  EXPECT_EQ(FloorCell(art, cell).paper, red->Color);
+  EXPECT_EQ(FloorCell(art, cell).paper, platform::FromFloat(red->Color));
   EXPECT_FALSE(settled) << "the floor draws the sheet: its objects go";
   for (int column : {0, 2}) EXPECT_FALSE(FloorOf(art).cell(column, 0).hasPaper);
   // The sheet still in the backpack is drawn as a mesh.
@@ -195,7 +195,7 @@ TEST_F(CellFloorTest, APictureReopenedWithSavedProgressShowsItsPaperFromTheStart
     EXPECT_EQ(cell.hasPaper, restored) << "cell " << tile.TileId;
     EXPECT_TRUE(cell.present);
     if (!restored) continue;
-    EXPECT_EQ(cell.paper, tile.ColorClass->Color);
+    EXPECT_EQ(cell.paper, platform::FromFloat(tile.ColorClass->Color));
     EXPECT_EQ(tile.paper(), nullptr) << "the floor draws it: no sheet object is made";
   }
   EXPECT_TRUE(art.gameObject().GetComponentsInChildren<PaperTile>(true).empty());

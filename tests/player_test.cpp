@@ -286,7 +286,7 @@ TEST_F(PlayerTest, EnteringACellFliesTheSheetOverTheHalfwayPointWithItsLook) {
   EXPECT_FALSE(sheet) << "the floor draws it now";
   EXPECT_EQ(cell.paper(), nullptr);
   EXPECT_TRUE(floor.cell(1, 0).hasPaper);
-  EXPECT_EQ(floor.cell(1, 0).paper, a->Color);
+  EXPECT_EQ(floor.cell(1, 0).paper, platform::FromFloat(a->Color));
   EXPECT_FALSE(floor.cell(0, 0).hasPaper);
 }
 

@@ -210,8 +210,8 @@ void PackFloorRows(const CellFloor& floor, int first, int last, FloorTexels& out
   const size_t start = size_t(std::max(first, 0)) * size_t(floor.columns());
   for (size_t i = 0; i < count; ++i) {
     const CellFloor::Cell& cell = cells[start + i];
-    out.tint[i] = FromFloat(cell.tint);
-    Rgba8 paper = FromFloat(cell.paper);
+    out.tint[i] = cell.tint;
+    Rgba8 paper = cell.paper;
     paper.a = cell.hasPaper ? 255 : 0;
     out.paper[i] = paper;
     const int number = cell.number < 0 ? 0 : std::min(cell.number + 1, 65535);

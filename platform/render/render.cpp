@@ -32,7 +32,7 @@ void CellFloor::SetCell(int column, int row, const Cell& value) {
 
 void CellFloor::SetTint(int column, int row, const Color& tint) {
   if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return;
-  cells_[Index(column, row)].tint = tint;
+  cells_[Index(column, row)].tint = FromFloat(tint);
   Touch(row);
 }
 
@@ -40,7 +40,7 @@ void CellFloor::SetPaper(int column, int row, bool hasPaper, const Color& paper)
   if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return;
   Cell& c = cells_[Index(column, row)];
   c.hasPaper = hasPaper;
-  c.paper = paper;
+  c.paper = FromFloat(paper);
   Touch(row);
 }
 

@@ -15,6 +15,7 @@
 
 #include "platform/core/geometry.h"
 #include "platform/core/object.h"
+#include "platform/image/image.h"
 
 namespace platform {
 
@@ -100,9 +101,10 @@ class VirtualCamera : public Component {
 /// only the rows that changed.
 class CellFloor : public Component {
  public:
+  /// Colours in bytes, as the floor's textures hold them: a cell costs 16 bytes.
   struct Cell {
-    Color tint{1.0f, 1.0f, 1.0f, 1.0f};
-    Color paper{1.0f, 1.0f, 1.0f, 1.0f};
+    Rgba8 tint{255, 255, 255, 255};
+    Rgba8 paper{255, 255, 255, 255};
     int number = -1;     ///< the number shown; below 0 shows none
     bool present = false;  ///< false for a hole (a transparent pixel): nothing is drawn
     bool hasPaper = false;  ///< a settled sheet covers the cell, drawn in `paper`

@@ -615,7 +615,7 @@ TEST_F(DrawListTest, FloorTexelsCarryTintPaperPresenceAndNumber) {
   floor.Resize(3, 2);
   CellFloor::Cell cell;
   cell.present = true;
-  cell.tint = {1, 0, 0, 1};
+  cell.tint = {255, 0, 0, 255};
   cell.number = 300;
   floor.SetCell(2, 1, cell);
   floor.SetPaper(0, 1, true, {0, 0, 1, 1});

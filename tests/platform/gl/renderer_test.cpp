@@ -233,7 +233,7 @@ TEST(RendererFloorTest, NumbersShowOnlyWhereReadableAndLightSheetsHaveARim) {
   platform::CellFloor::Cell painted;
   painted.present = true;
   painted.hasPaper = true;
-  painted.paper = {1.0f, 1.0f, 1.0f, 1.0f};
+  painted.paper = {255, 255, 255, 255};
   floor.SetCell(1, 0, painted);
 
   auto darkest = [&](float cellPixels) {
