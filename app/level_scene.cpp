@@ -20,6 +20,9 @@
 #include "app/shop_panel.h"
 
 #include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "level/art_database.h"
 #include "level/color_complete.h"
@@ -381,31 +384,35 @@ void BuildFigure(World& world, GameObject& figure, platform::Animator& animator)
   animation.RightLeg = FigurePart(world, figure, "RightLeg", kFigureLegMesh, {-0.15f, 0.5f, 0.0f});
 }
 
-std::vector<GameManager::Upgrade> LoadUpgradeTable(const std::string& path) {
+namespace {
+
+// A list the game reads from its assets' config folder; empty, with an error line naming `what`,
+// when the file is missing or cannot be read.
+template <class T>
+std::optional<std::vector<T>> ReadConfigList(const std::string& path, const std::string& what) {
   if (auto text = platform::files::ReadAllText(path)) {
     try {
-      return platform::FromJson<std::vector<GameManager::Upgrade>>(*text);
+      return platform::FromJson<std::vector<T>>(*text);
     } catch (const platform::JsonError& error) {
-      platform::LogError("Upgrade table " + path + " cannot be read: " + error.what());
+      platform::LogError(what + " " + path + " cannot be read: " + error.what());
     }
   } else {
-    platform::LogError("Upgrade table " + path + " is missing");
+    platform::LogError(what + " " + path + " is missing");
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<GameManager::Upgrade> LoadUpgradeTable(const std::string& path) {
+  if (auto table = ReadConfigList<GameManager::Upgrade>(path, "Upgrade table")) return *table;
   return {PlainUpgrade("Speed", 6, 11, 10), PlainUpgrade("Stack Size", 12, 80, 10),
           PlainUpgrade("Zoom Out", 0, 1, 1)};
 }
 
 std::vector<PowerupManager::PowerupClass> LoadPowerupCatalogue(const std::string& path) {
-  if (auto text = platform::files::ReadAllText(path)) {
-    try {
-      return platform::FromJson<std::vector<PowerupManager::PowerupClass>>(*text);
-    } catch (const platform::JsonError& error) {
-      platform::LogError("Powerup catalogue " + path + " cannot be read: " + error.what());
-    }
-  } else {
-    platform::LogError("Powerup catalogue " + path + " is missing");
-  }
-  return {};
+  return ReadConfigList<PowerupManager::PowerupClass>(path, "Powerup catalogue")
+      .value_or(std::vector<PowerupManager::PowerupClass>{});
 }
 
 void RegisterLevelTemplates(World& world, const LevelLayout& layout) {
