@@ -6,16 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "app/level_scene.h"
 #include "game/game_manager.h"
 #include "level/pixel_art.h"
 #include "map/map_manager.h"
 #include "map/pixel_art_block.h"
+#include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/storage/json.h"
 #include "platform/storage/storage.h"
 #include "player/player_controller.h"
+#include "powerups/powerup_manager.h"
 #include "publisher/quorvane.h"
 #include "publisher/remote_config.h"
 #include "publisher/scripted_ad_client.h"
@@ -275,6 +281,50 @@ TEST(ShopRestart, VideosWatchedAreKeptAcrossARestartAgainstTheCountAsked) {
     EXPECT_EQ(zoom->RewardedWatched, c.watched);
     EXPECT_EQ(zoom->RewardedCount, c.leftAfter);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The configuration lists: the file's records when it reads; otherwise an error line naming the
+// list and the file, and the built-in upgrades (no powerups).
+TEST(ConfigLists, AMissingOrBrokenFileIsNamedAndTheBuiltInListUsed) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("tessera-config-" + std::to_string(std::random_device{}()));
+  std::filesystem::create_directories(folder);
+  struct Case {
+    const char* name;
+    const char* text;  // null: no file
+    const char* error;
+  };
+  const Case cases[] = {
+      {"missing", nullptr, "is missing"},
+      {"broken", "[{\"UpgradeName\": ", "cannot be read"},
+      {"wrong kind", "{\"UpgradeName\": \"Speed\"}", "cannot be read"},
+      {"readable", "[{\"UpgradeName\": \"Speed\", \"MaxLevel\": 3}]", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (folder / (std::string(c.name) + ".json")).string();
+    if (c.text) ASSERT_TRUE(platform::files::WriteAllText(path, c.text));
+    platform::LogCapture log;
+    const std::vector<GameManager::Upgrade> upgrades = app::LoadUpgradeTable(path);
+    const std::vector<PowerupManager::PowerupClass> powerups = app::LoadPowerupCatalogue(path);
+    if (c.error) {
+      EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "Upgrade table " + path + " " + c.error));
+      EXPECT_TRUE(
+          log.Contains(platform::LogLevel::Error, "Powerup catalogue " + path + " " + c.error));
+      ASSERT_EQ(upgrades.size(), 3u);
+      EXPECT_EQ(upgrades[2].UpgradeName, "Zoom Out");
+      EXPECT_TRUE(powerups.empty());
+    } else {
+      ASSERT_EQ(upgrades.size(), 1u);
+      EXPECT_EQ(upgrades[0].MaxLevel, 3);
+      EXPECT_FALSE(log.Contains(platform::LogLevel::Error, "Upgrade table"));
+    }
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
