@@ -88,13 +88,12 @@ class World {
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
-    for (auto& object : objects_) {
-      if (object->destroyQueued_) continue;
-      for (auto& c : object->components_) {
-        auto* t = dynamic_cast<T*>(c.get());
-        if (t && !c->destroyQueued_ && (includeInactive || c->isActiveAndEnabled())) out.push_back(t);
-      }
-    }
+    AnyObjectOfType<T>(
+        [&](T& found) {
+          out.push_back(&found);
+          return false;
+        },
+        includeInactive);
     return out;
   }
   /// Whether `test` holds for a component of type T (active-and-enabled ones unless
