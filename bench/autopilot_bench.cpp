@@ -191,15 +191,24 @@ class FrameTimes {
   std::vector<double> us_;
 };
 
-// Runs one frame, timed and with its allocations counted; returns the allocations.
-long long MeasuredFrame(platform::World& world, FrameTimes& times) {
+// Runs `work` with this thread's allocations counted; returns them, and its time in `took`.
+template <class Work>
+long long Counted(Work&& work, std::chrono::steady_clock::duration& took) {
   const long long before = gAllocations.load(std::memory_order_relaxed);
   const auto start = std::chrono::steady_clock::now();
   tMeasured = true;
-  world.RunFrame(platform::Time::kFixedStep);
+  work();
   tMeasured = false;
-  times.Add(std::chrono::steady_clock::now() - start);
+  took = std::chrono::steady_clock::now() - start;
   return gAllocations.load(std::memory_order_relaxed) - before;
+}
+
+// Runs one frame, timed and with its allocations counted; returns the allocations.
+long long MeasuredFrame(platform::World& world, FrameTimes& times) {
+  std::chrono::steady_clock::duration took{};
+  const long long allocations = Counted([&] { world.RunFrame(platform::Time::kFixedStep); }, took);
+  times.Add(took);
+  return allocations;
 }
 
 // Runs the benchmark's frames in `world` and reports their allocations and 99th percentile.
@@ -299,18 +308,13 @@ PixelArt::ColorClass* StartCarrying(PilotedGame& game, benchmark::State& state,
     if (c->Printer) c->Printer->Lock = false;
   Backpack& pack = *player->Backpack;
   // Opening the colour (its tint, counter and arrows) the first time, and closing it.
-  const long long allocationsBefore = gAllocations.load(std::memory_order_relaxed);
-  const auto opening = std::chrono::steady_clock::now();
-  tMeasured = true;
-  Backpack::BackpackColor* group = pack.AddBackpackColor(colour);
-  tMeasured = false;
-  const auto opened = std::chrono::steady_clock::now();
+  Backpack::BackpackColor* group = nullptr;
+  std::chrono::steady_clock::duration opening{}, closing{};
   state.counters["open_allocs"] =
-      static_cast<double>(gAllocations.load(std::memory_order_relaxed) - allocationsBefore);
-  pack.RemoveBackpackColor(group);
-  const auto closed = std::chrono::steady_clock::now();
-  state.counters["open_us"] = std::chrono::duration<double, std::micro>(opened - opening).count();
-  state.counters["close_us"] = std::chrono::duration<double, std::micro>(closed - opened).count();
+      static_cast<double>(Counted([&] { group = pack.AddBackpackColor(colour); }, opening));
+  Counted([&] { pack.RemoveBackpackColor(group); }, closing);
+  state.counters["open_us"] = std::chrono::duration<double, std::micro>(opening).count();
+  state.counters["close_us"] = std::chrono::duration<double, std::micro>(closing).count();
   player->transform().SetPosition(colour->Printer->transform().position());
   for (int i = 0; i < 60 * 20 && static_cast<int>(pack.PaperTiles.size()) < pack.BackpackCapacity;
        ++i)
