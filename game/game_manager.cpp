@@ -278,6 +278,14 @@ void GameManager::QueueSave(::PixelArt& level) {
   saveWriter_->Submit([&](SaveSnapshot& snapshot) { CopySave(&level, snapshot); });
 }
 
+void GameManager::QueueSave() {
+  ::PixelArt* level = CurrentLevel ? CurrentLevel->CurrentPixelart.get() : nullptr;
+  if (level && level->IsBuilt())
+    QueueSave(*level);
+  else
+    SaveGame();
+}
+
 bool GameManager::FlushSaves() {
   return !saveWriter_ || saveWriter_->Flush();
 }

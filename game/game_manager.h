@@ -124,6 +124,8 @@ class GameManager : public platform::Behaviour {
   /// logged and kept by the store for its next write, as with SaveGame, and counted
   /// (FailedQueuedSaves).
   void QueueSave(::PixelArt& level);
+  /// QueueSave for the level being played; SaveGame when none is built.
+  void QueueSave();
   /// Sizes the queued saves' buffers for `level`; does something once per level.
   void PrepareSave(::PixelArt& level);
   /// Waits until queued saves are written; false when one of them failed since the last wait.

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <string>
 
-#include "level/pixel_art.h"
 #include "map/map_manager.h"
 #include "map/pixel_art_block.h"
 #include "platform/audio/haptics.h"
@@ -20,16 +19,10 @@ void SetShown(platform::Component* part, bool shown) {
   if (part && part->gameObject().activeSelf() != shown) part->gameObject().SetActive(shown);
 }
 
-// A purchase in a level is written with the level's progress, off the frame (a big picture's
-// progress takes milliseconds to encode), in one transaction as before; elsewhere at once.
+// A purchase is written with the level's progress, in one transaction, off the frame: a big
+// picture's progress takes milliseconds to encode.
 void SaveTheGame() {
-  GameManager* gm = GameManager::instance.get();
-  if (!gm) return;
-  ::PixelArt* level = gm->CurrentLevel ? gm->CurrentLevel->CurrentPixelart.get() : nullptr;
-  if (level && level->IsBuilt())
-    gm->QueueSave(*level);
-  else
-    gm->SaveGame();
+  if (GameManager* gm = GameManager::instance.get()) gm->QueueSave();
 }
 
 }  // namespace
