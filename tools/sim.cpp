@@ -168,10 +168,9 @@ class CoinCounter {
   long long banked_ = 0;
 };
 
-// Papers printed and recycled over every level of the run. Papers are never destroyed in a
-// level: every sheet is still in the world, on a cell, in the backpack, or switched off under the
-// recycler that took it, until its level scene is replaced. A level reopened lays a sheet on each
-// restored cell: those are counted when it comes up and taken off.
+// Papers printed and recycled over every level of the run. The level counts its prints; a
+// recycled sheet stays switched off under the recycler that took it until its level scene is
+// replaced.
 class PaperTally {
  public:
   /// Once a frame: a level that has just come up is counted as it starts.
@@ -180,32 +179,31 @@ class PaperTally {
     if (!manager || manager == level_.get() || !app::GameSession::BlockInPlay()) return;
     Close(world);
     level_ = manager;
-    Count(world, restored_, binnedAtStart_);
+    binnedAtStart_ = Recycled(world);
   }
   /// Before the level's scene may be replaced: what it printed and recycled is kept.
   void Close(const platform::World& world) {
     if (!level_) return;
-    long long printed = 0, recycled = 0;
-    Count(world, printed, recycled);
-    printed_ += printed - restored_;
-    recycled_ += recycled - binnedAtStart_;
+    if (const PixelArt* art =
+            level_->CurrentLevel ? level_->CurrentLevel->CurrentPixelart.get() : nullptr)
+      printed_ += art->sheetsPrinted();
+    recycled_ += Recycled(world) - binnedAtStart_;
     level_.Reset();
   }
   long long printed() const { return printed_; }
   long long recycled() const { return recycled_; }
 
  private:
-  static void Count(const platform::World& world, long long& printed, long long& recycled) {
-    printed = 0;
-    recycled = 0;
+  static long long Recycled(const platform::World& world) {
+    long long recycled = 0;
     for (const PaperTile* paper : world.FindObjectsOfType<PaperTile>(true)) {
-      ++printed;
       const platform::Transform* parent = paper->transform().parent();
       if (parent && parent->gameObject().GetComponent<Recycler>()) ++recycled;
     }
+    return recycled;
   }
   platform::Ref<GameManager> level_;
-  long long restored_ = 0, binnedAtStart_ = 0, printed_ = 0, recycled_ = 0;
+  long long binnedAtStart_ = 0, printed_ = 0, recycled_ = 0;
 };
 
 #if TESSERA_SIM_DRAWS
