@@ -549,12 +549,17 @@ void PixelArt::Update() {
       ReturningHome = true;
     }
     saved = true;
-    // Copied now; encoded and written on the save worker, off the frame thread.
-    if (GameManager* gm = GameManager::instance.get())
-      gm->QueueSave(*this);
-    else
-      Save();
+    SaveSoon();
   }
+}
+
+void PixelArt::SaveSoon() {
+  // Copied now; encoded and written on the save worker, off the frame thread, after any save
+  // queued before it.
+  if (GameManager* gm = GameManager::instance.get())
+    gm->QueueSave(*this);
+  else
+    Save();
 }
 
 platform::Routine PixelArt::DisableTileAnimator(platform::Ref<PaperTile> paperTile) {
@@ -860,8 +865,9 @@ platform::Routine PixelArt::WaitForEnding() {
       ids.push_back(PixelImage->ArtId);
   }
   // The completed list, every painted cell and the coins still owed for them in one write: a
-  // picture is never stored as completed with cells missing from its progress.
-  Save();
+  // picture is never stored as completed with cells missing from its progress. A large picture
+  // takes a while to write, so the worker writes it while the ending plays.
+  SaveSoon();
   if (ui) {
     SetActive(ui->Bigview, false);
     SetArrowsActive(ui->RecylceDirection, false);

@@ -111,6 +111,8 @@ class PixelArt : public platform::Behaviour {
   /// kept (nothing painted).
   bool CopyProgress(std::string& key, ArtSave& record);
   void LoadArtSave();
+  /// Save, on the save worker when there is a game manager (the same single write).
+  void SaveSoon();
   platform::Routine WaitForEnding();
   /// The end of the ending: the camera rises over the whole picture and the end screen opens.
   void ShowEndScreen();
