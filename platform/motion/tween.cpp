@@ -193,6 +193,13 @@ struct LocalPathTween : TweenState {
   size_t pointCount = 0;
   glm::vec3 start{0.0f};
   float totalLength = 0.0f;
+  // Where the last walk along the samples stopped: the sample, the length up to it and its point.
+  struct Walk {
+    int index = 0;
+    float before = 0.0f;
+    glm::vec3 previous{0.0f};
+  };
+  mutable Walk walk;
 
   void SetPoints(const glm::vec3* points, size_t count) {
     if (count > kInlinePoints)
@@ -235,6 +242,7 @@ struct LocalPathTween : TweenState {
       if (glm::distance(points[i], previous) > 1e-6f) points[kept++] = points[i];
     }
     pointCount = kept;
+    walk = Walk{0, 0.0f, start};
     totalLength = 0.0f;
     glm::vec3 previous = start;
     for (int i = 0; i + 1 < Samples(); ++i) {
@@ -243,15 +251,18 @@ struct LocalPathTween : TweenState {
       previous = point;
     }
   }
-  // The curve point at a fraction of its length: the samples are walked again (a few dozen)
-  // to the span that holds it, then the curve parameter is found within the span.
+  // The curve point at a fraction of its length: the samples are walked to the span that holds
+  // it, then the curve parameter is found within the span. The walk goes on from where the last
+  // one stopped while the fraction grows (as it does frame after frame), so a frame adds only
+  // the samples passed since; the sums are the same as from the start, and so is the point.
   glm::vec3 AtFraction(float p) const {
     const float distance = p * totalLength;
     const int last = Samples() - 1;
-    int index = 0;
-    float before = 0.0f;  // length up to sample `index`
-    float after = 0.0f;   // and up to the one after it
-    glm::vec3 previous = start;
+    if (distance < walk.before) walk = Walk{0, 0.0f, start};
+    int index = walk.index;
+    float before = walk.before;  // length up to sample `index`
+    float after = 0.0f;          // and up to the one after it
+    glm::vec3 previous = walk.previous;
     for (; index < last; ++index) {
       const glm::vec3 point = SampleAfter(index);
       after = before + glm::distance(previous, point);
@@ -259,6 +270,7 @@ struct LocalPathTween : TweenState {
       before = after;
       previous = point;
     }
+    walk = Walk{index, before, previous};
     const float span = after - before;
     const float within = span > 0.0f ? (distance - before) / span : 0.0f;
     const int segment = index / resolution;

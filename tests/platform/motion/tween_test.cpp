@@ -595,6 +595,26 @@ TEST_F(TweenTest, PathRunsThroughItsPointsAtEvenSpeedAndEndsOnTheLast) {
   EXPECT_LT(longestStep / shortestStep, 1.25f);
 }
 
+TEST_F(TweenTest, APathPlayedBackRetracesTheWayOut) {
+  // Each frame goes on along the curve from the last; coming back must find the earlier spans.
+  const glm::vec3 here(4, 0, 2);
+  transform.SetLocalPosition(here);
+  Tween flight = DoLocalPath(transform, {{2, 3, 1}, {0, 0, 0}, {-1, 1, 2}}, 0.25f, 10)
+                     .SetEase(Ease::Linear)
+                     .SetLoops(2, LoopType::Yoyo);
+  std::vector<glm::vec3> out{here};
+  for (int i = 0; i < 15; ++i) {
+    RunFrames(1);
+    out.push_back(transform.localPosition());
+  }
+  for (int i = 14; i >= 0; --i) {
+    RunFrames(1);
+    SCOPED_TRACE(i);
+    ExpectNear(transform.localPosition(), out[i], 1e-4f);
+  }
+  EXPECT_FALSE(flight.IsActive());
+}
+
 // ---- Waiting in a routine
 
 class Waiter : public Behaviour {
