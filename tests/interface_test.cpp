@@ -23,6 +23,7 @@
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/input/joystick.h"
+#include "platform/storage/json.h"
 #include "platform/storage/storage.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_rect.h"
@@ -294,47 +295,54 @@ TEST_F(InterfaceTest, TheGearOpensTheSettingsAndCloseClosesThem) {
 
 struct SwitchCase {
   const char* row;
-  const char* storedAfterOnePress;
-  bool soundOn;
-  bool hapticOn;
+  bool Settings::Setting::*field;
 };
 const SwitchCase kSwitches[] = {
-    {"SoundRow", R"({"haptic":true,"sound":false})", false, true},
-    {"HapticRow", R"({"haptic":false,"sound":true})", true, false},
+    {"SoundRow", &Settings::Setting::sound},
+    {"HapticRow", &Settings::Setting::haptic},
+    {"ColorSymbolsRow", &Settings::Setting::colorSymbols},
+    {"LeftHandedRow", &Settings::Setting::leftHanded},
+    {"ReducedMotionRow", &Settings::Setting::reducedMotion},
+    {"LargeNumbersRow", &Settings::Setting::largeNumbers},
 };
 
-// A switch's press flips its setting, stores the record, greys the track and slides the knob
-// to the left; a second press puts everything back and stores again.
+// A switch shows its setting's default (on for sound and haptics, off for the aids); its press
+// flips that setting alone, stores the record and slides the knob over with the track's tint
+// changed; a second press puts everything back and stores again.
 TEST_F(InterfaceTest, EachSwitchWritesTheSettingsRecordAndShowsItsPosition) {
   for (const SwitchCase& c : kSwitches) {
     SCOPED_TRACE(c.row);
     platform::Store().DeleteAll();
     Settings::instance->settings = Settings::Setting{};
     Settings::instance->LoadSettings();
+    const bool byDefault = Settings::Setting{}.*c.field;
+    Settings::Setting flipped;
+    flipped.*c.field = !byDefault;
     ButtonOf("SettingsButton").Press();
     Step();
     GameObject& toggle = *Descendant(Find(c.row), "Switch");
     const auto& slider = *toggle.GetComponent<platform::UISlider>();
     const auto& track = *toggle.GetComponent<platform::UIImage>();
     const auto& knob = *Descendant(toggle, "Knob")->GetComponent<platform::RectTransform>();
-    EXPECT_EQ(slider.value, 1.0f);
-    EXPECT_GT(knob.anchoredPosition().x, 0.0f);
-    const platform::Color on = track.color;
+    const float side = byDefault ? 1.0f : -1.0f;  // the knob's side: right when on
+    EXPECT_EQ(slider.value, byDefault ? 1.0f : 0.0f);
+    EXPECT_GT(knob.anchoredPosition().x * side, 0.0f);
+    const platform::Color first = track.color;
 
     ASSERT_TRUE(toggle.GetComponent<platform::UIButton>()->Press());
     Step();
-    EXPECT_EQ(platform::Store().GetString(Settings::kKey, ""), c.storedAfterOnePress);
-    EXPECT_EQ(Settings::instance->settings.sound, c.soundOn);
-    EXPECT_EQ(Settings::instance->settings.haptic, c.hapticOn);
-    EXPECT_EQ(slider.value, 0.0f);
-    EXPECT_LT(knob.anchoredPosition().x, 0.0f);
-    EXPECT_NE(track.color, on);
+    EXPECT_EQ(platform::Store().GetString(Settings::kKey, ""), platform::ToJson(flipped));
+    EXPECT_EQ(platform::ToJson(Settings::instance->settings), platform::ToJson(flipped));
+    EXPECT_EQ(slider.value, byDefault ? 0.0f : 1.0f);
+    EXPECT_LT(knob.anchoredPosition().x * side, 0.0f);
+    EXPECT_NE(track.color, first);
 
     toggle.GetComponent<platform::UIButton>()->Press();
     Step();
-    EXPECT_EQ(platform::Store().GetString(Settings::kKey, ""), R"({"haptic":true,"sound":true})");
-    EXPECT_GT(knob.anchoredPosition().x, 0.0f);
-    EXPECT_EQ(track.color, on);
+    EXPECT_EQ(platform::Store().GetString(Settings::kKey, ""),
+              platform::ToJson(Settings::Setting{}));
+    EXPECT_GT(knob.anchoredPosition().x * side, 0.0f);
+    EXPECT_EQ(track.color, first);
     ButtonOf("Close").Press();
   }
 }

@@ -68,6 +68,13 @@ class SettingsTest : public ::testing::Test {
     world.RunFrame(platform::Time::kFixedStep);
     return panel;
   }
+  // The stored text of a record with these two switches and every aid off.
+  static std::string Record(bool haptic, bool sound) {
+    return std::string("{\"haptic\":") + (haptic ? "true" : "false") +
+           ",\"sound\":" + (sound ? "true" : "false") +
+           ",\"colorSymbols\":false,\"leftHanded\":false,\"reducedMotion\":false,"
+           "\"largeNumbers\":false}";
+  }
   std::optional<std::string> Stored() const {
     if (!platform::Store().HasKey(Settings::kKey)) return std::nullopt;
     return platform::Store().GetString(Settings::kKey);
@@ -166,7 +173,7 @@ TEST_F(SettingsTest, SoundOffMutesAtOnceIsStoredAndSurvivesARestart) {
     EXPECT_EQ(AudioListener::volume, 0.0f);
     EXPECT_EQ(panel.sound->value, 0.0f);
     EXPECT_EQ(panel.soundImage->color, panel.settings->Greyed);
-    EXPECT_EQ(Stored(), R"({"haptic":true,"sound":false})");
+    EXPECT_EQ(Stored(), Record(true, false));
   }
   AudioListener::volume = 1.0f;  // a new process starts at full volume
 
@@ -179,7 +186,7 @@ TEST_F(SettingsTest, SoundOffMutesAtOnceIsStoredAndSurvivesARestart) {
   panel.settings->ChangeSound();
   EXPECT_EQ(AudioListener::volume, 1.0f);
   EXPECT_EQ(panel.soundImage->color, panel.settings->Green);
-  EXPECT_EQ(Stored(), R"({"haptic":true,"sound":true})");
+  EXPECT_EQ(Stored(), Record(true, true));
 }
 
 TEST_F(SettingsTest, HapticsOffSendsTheEventSwitchesTheFacilityAndOnAgainTaps) {
@@ -190,7 +197,7 @@ TEST_F(SettingsTest, HapticsOffSendsTheEventSwitchesTheFacilityAndOnAgainTaps) {
   EXPECT_EQ(panel.haptic->value, 0.0f);
   EXPECT_EQ(panel.hapticImage->color, panel.settings->Greyed);
   EXPECT_EQ(SocialSdk::Instance().loggedEvents(), std::vector<std::string>{"HapticOff"});
-  EXPECT_EQ(Stored(), R"({"haptic":false,"sound":true})");
+  EXPECT_EQ(Stored(), Record(false, true));
   EXPECT_EQ(Haptics::FeltCount(), 0);
 
   panel.settings->ChangeHaptic();
@@ -199,7 +206,7 @@ TEST_F(SettingsTest, HapticsOffSendsTheEventSwitchesTheFacilityAndOnAgainTaps) {
   EXPECT_EQ(panel.haptic->value, 1.0f);
   EXPECT_EQ(panel.hapticImage->color, panel.settings->Green);
   EXPECT_EQ(SocialSdk::Instance().loggedEvents().size(), 1u);  // only switching off reports
-  EXPECT_EQ(Stored(), R"({"haptic":true,"sound":true})");
+  EXPECT_EQ(Stored(), Record(true, true));
   // The confirming light tap is felt.
   const auto& events = Haptics::Events();
   auto tap = std::find_if(events.begin(), events.end(),
@@ -218,7 +225,7 @@ TEST_F(SettingsTest, FailingHapticOffEventIsLoggedAndTheSwitchStillTurnsOff) {
   EXPECT_FALSE(panel.settings->settings.haptic);
   EXPECT_FALSE(Haptics::HapticsEnabled());
   EXPECT_EQ(panel.haptic->value, 0.0f);
-  EXPECT_EQ(Stored(), R"({"haptic":false,"sound":true})");
+  EXPECT_EQ(Stored(), Record(false, true));
 }
 
 TEST_F(SettingsTest, SettingsButtonOpensAndClosesThePanel) {
