@@ -27,13 +27,16 @@ void SymbolBadge::LateUpdate() {
     badge->SetEnabled(shown);
 }
 
-void HandedSide::Start() {
+void HandedSide::Awake() {
   auto* rect = gameObject().GetComponent<platform::RectTransform>();
   if (!rect) return;
   anchorMin_ = rect->anchorMin();
   anchorMax_ = rect->anchorMax();
   pivot_ = rect->pivot();
   position_ = rect->anchoredPosition();
+}
+
+void HandedSide::OnEnable() {
   Apply(Settings::Current().leftHanded);
 }
 

@@ -36,7 +36,8 @@ class HandedSide : public platform::Component {
  public:
   bool mirrored() const { return mirrored_; }
 
-  void Start() override;
+  void Awake() override;     // takes the right-handed place
+  void OnEnable() override;  // a rectangle shown again stands where the setting says at once
   void LateUpdate() override;
 
  private:

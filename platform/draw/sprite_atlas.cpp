@@ -412,7 +412,9 @@ float ColorSymbol(int index, vec2 p) {
     case 9:
       return std::max(SdCircle(p, {0, 0}, 0.84f), -SdCircle(p, {0.42f, 0.2f}, 0.66f));
     case 10:
-      return RegularPolygon(p, 6, 0.86f, 0.0f) - 0.02f;
+      // Two bars, one over the other (a hexagon reads as a circle at this size).
+      return std::min(SdRoundBox(p, {0.0f, 0.36f}, {0.82f, 0.22f}, 0.08f),
+                      SdRoundBox(p, {0.0f, -0.36f}, {0.82f, 0.22f}, 0.08f));
     case 11: {
       const float head = SdPolygon(p, {{0.0f, 0.92f}, {-0.78f, 0.06f}, {0.78f, 0.06f}});
       return std::min(head - 0.03f, SdRoundBox(p, {0.0f, -0.4f}, {0.26f, 0.5f}, 0.06f));
