@@ -107,9 +107,11 @@ uniform int uSymbols;        // 1: each number's symbol beside it
 uniform vec4 uSymbolUv[16];  // atlas texture rectangle of each symbol sprite
 out vec4 fragColor;
 
-// The symbol's square: centre and side in cell units (the upper right corner).
-const vec2 kSymbolCentre = vec2(0.25, 0.25);
-const float kSymbolSide = 0.4;
+// The symbol's square in the cell's upper right corner, its side in cell units: smaller beside
+// large numbers, which take the room. The digits stand below it, never smaller than without it.
+const float kSymbolSide = 0.38;
+const float kSymbolSideLarge = 0.31;
+const float kCellInner = 0.47;  // the cell square's half side
 
 float RoundBox(vec2 p, vec2 halfSize, float r) {
   vec2 q = abs(p) - halfSize + vec2(r);
@@ -161,17 +163,17 @@ float Digits(int number, vec2 p, float pixel, float rowPixel, float height, floa
 
 // Coverage of the number's symbol at p: four taps a pixel apart by a quarter, as the sprite is
 // drawn far smaller than the atlas holds it. Faded out with the digits on far rows.
-float Symbol(int number, vec2 p, float pixel, float rowPixel) {
-  vec2 t = (p - kSymbolCentre) / kSymbolSide + 0.5;
+float Symbol(int number, vec2 p, float side, float pixel, float rowPixel) {
+  vec2 t = (p - vec2(kCellInner - side)) / side;
   if (t.x < 0.0 || t.y < 0.0 || t.x > 1.0 || t.y > 1.0) return 0.0;
   vec4 uv = uSymbolUv[number - (number / 16) * 16];
-  vec2 step = vec2(pixel / kSymbolSide * 0.25);
+  vec2 step = vec2(pixel / side * 0.25);
   float sum = 0.0;
   sum += textureLod(uAtlas, mix(uv.xy, uv.zw, t + vec2(step.x, 2.0 * step.y)), 0.0).a;
   sum += textureLod(uAtlas, mix(uv.xy, uv.zw, t + vec2(-2.0 * step.x, step.y)), 0.0).a;
   sum += textureLod(uAtlas, mix(uv.xy, uv.zw, t + vec2(-step.x, -2.0 * step.y)), 0.0).a;
   sum += textureLod(uAtlas, mix(uv.xy, uv.zw, t + vec2(2.0 * step.x, -step.y)), 0.0).a;
-  return 0.25 * sum * smoothstep(8.0, 10.0, kSymbolSide / max(rowPixel, 1e-5));
+  return 0.25 * sum * smoothstep(8.0, 10.0, side / max(rowPixel, 1e-5));
 }
 
 void main() {
@@ -209,11 +211,16 @@ void main() {
     colour = vec4(tint.rgb * (1.0 - 0.05 * rim - 0.05 * rim * smoothstep(0.0, -0.45, p.y)), 1.0);
     int number = int(info.g * 255.0 + 0.5) + 256 * int(info.b * 255.0 + 0.5) - 1;
     if (number >= 0 && pixel < 0.25) {
-      // Beside a symbol the digits keep to the cell's lower part, below the symbol's square.
-      float height = min(0.55 * uNumberScale, uSymbols == 1 ? 0.5 : 0.86);
-      float centreY = uSymbols == 1 ? -0.18 : 0.0;
+      float height = min(0.55 * uNumberScale, 0.86);
+      float centreY = 0.0;
+      float side = uNumberScale > 1.0 ? kSymbolSideLarge : kSymbolSide;
+      if (uSymbols == 1) {
+        // Beside a symbol the digits keep to the cell's lower part, below the symbol's square.
+        height = min(height, 2.0 * kCellInner - 0.02 - side);
+        centreY = kCellInner - side - 0.5 * height;
+      }
       float ink = Digits(number, p, pixel, rowPixel, height, centreY);
-      if (uSymbols == 1) ink = max(ink, Symbol(number, p, pixel, rowPixel));
+      if (uSymbols == 1) ink = max(ink, Symbol(number, p, side, pixel, rowPixel));
       colour.rgb = mix(colour.rgb, uNumberColor.rgb, ink * uNumberColor.a);
     }
   }

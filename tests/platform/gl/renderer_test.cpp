@@ -319,6 +319,7 @@ TEST(RendererFloorTest, SymbolsAndLargeNumbersStayInsideTheirCell) {
   const Ink large = draw(8, false, platform::CellFloor::kLargeNumbers);
   const Ink symbol3 = draw(3, true, 1.0f);
   const Ink symbol5 = draw(5, true, 1.0f);
+  const Ink symbol3Large = draw(3, true, platform::CellFloor::kLargeNumbers);
   const Ink both = draw(88, true, platform::CellFloor::kLargeNumbers);
   EXPECT_GT(plain.cell, 100);
   EXPECT_EQ(plain.corners, 0) << "digits keep to the middle";
@@ -327,8 +328,9 @@ TEST(RendererFloorTest, SymbolsAndLargeNumbersStayInsideTheirCell) {
   int differ = 0;
   for (size_t i = 0; i < symbol3.mask.size(); ++i) differ += symbol3.mask[i] != symbol5.mask[i];
   EXPECT_GT(differ, 60) << "another colour, another symbol";
+  EXPECT_GT(symbol3Large.cell, symbol3.cell) << "large numbers beside the symbol too";
   EXPECT_GT(both.corners, 10);
-  for (const Ink* ink : {&plain, &large, &symbol3, &symbol5, &both})
+  for (const Ink* ink : {&plain, &large, &symbol3, &symbol5, &symbol3Large, &both})
     EXPECT_EQ(ink->outside, 0) << "ink outside the cell";
   world.reset();
 }
