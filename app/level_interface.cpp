@@ -26,10 +26,10 @@ namespace {
 
 // Seconds of the camera's move back from the whole-picture view.
 constexpr float kLeaveBigviewSeconds = 1.0f;
-constexpr glm::vec2 kSettingsCard{600.0f, 940.0f};
+constexpr glm::vec2 kSettingsCard{600.0f, 800.0f};
 // The first switch row's centre below the card's top, and the step to the next.
-constexpr float kFirstRow = -200.0f;
-constexpr float kRowStep = -116.0f;
+constexpr float kFirstRow = -190.0f;
+constexpr float kRowStep = -100.0f;
 constexpr platform::Color kTrackOn{0.30f, 0.78f, 0.40f, 1.0f};
 constexpr platform::Color kTrackOff{0.72f, 0.74f, 0.78f, 1.0f};
 constexpr glm::vec2 kNoticeSize{600.0f, 84.0f};
@@ -117,7 +117,8 @@ void BuildSettingsPanel(World& world, GameObject& root) {
   GameObject& menu = ui::Stretch(world, root, "SettingsMenu", 0.0f, false);
   GameObject& backdrop = ui::Stretch(world, menu, "Backdrop");
   ui::SolidImage(backdrop, "", ui::Backdrop(0.45f));
-  GameObject& card = ui::Rect(world, menu, "Card", ui::kCentre, {0.0f, 80.0f}, kSettingsCard);
+  // Centred a little low: the top bar stays clear above it.
+  GameObject& card = ui::Rect(world, menu, "Card", ui::kCentre, {0.0f, -20.0f}, kSettingsCard);
   ui::SolidImage(card, "Panel", ui::kCard);
   ui::Shadow(card, ui::kSoftShadow, {0.0f, -10.0f});
   auto& fade = menu.AddComponent<FadeIn>();

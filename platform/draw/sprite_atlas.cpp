@@ -71,6 +71,13 @@ float Ring(vec2 p, float r, float halfWidth) {
   return std::abs(glm::length(p) - r) - halfWidth;
 }
 
+// An arrow pointing up: a wide head over a shaft.
+float ArrowUp(vec2 p) {
+  const float head = SdPolygon(p, {{0.0f, 0.92f}, {-0.78f, 0.05f}, {0.78f, 0.05f}});
+  const float shaft = SdRoundBox(p, {0.0f, -0.42f}, {0.3f, 0.5f}, 0.1f);
+  return std::min(head - 0.04f, shaft);
+}
+
 float Star(vec2 p) {
   std::vector<vec2> v;
   for (int i = 0; i < 10; ++i) {
@@ -415,20 +422,12 @@ float ColorSymbol(int index, vec2 p) {
       // Two bars, one over the other (a hexagon reads as a circle at this size).
       return std::min(SdRoundBox(p, {0.0f, 0.36f}, {0.82f, 0.22f}, 0.08f),
                       SdRoundBox(p, {0.0f, -0.36f}, {0.82f, 0.22f}, 0.08f));
-    case 11: {
-      const float head = SdPolygon(p, {{0.0f, 0.92f}, {-0.78f, 0.06f}, {0.78f, 0.06f}});
-      return std::min(head - 0.03f, SdRoundBox(p, {0.0f, -0.4f}, {0.26f, 0.5f}, 0.06f));
-    }
+    case 11:
+      return ArrowUp(p);
     case 12:
       return Drop(p);
     case 13:
-      return SdPolygon(p, {{0.22f, 0.94f},
-                           {-0.54f, -0.08f},
-                           {-0.04f, -0.08f},
-                           {-0.22f, -0.94f},
-                           {0.56f, 0.14f},
-                           {0.06f, 0.14f}}) -
-             0.06f;
+      return Bolt(p) - 0.02f;  // a little bolder than the powerup's
     case 14:
       return Clover(p);
     default:
@@ -480,13 +479,7 @@ std::vector<SpriteRecipe> MakeRecipes() {
        0, 0.0f},
       {"Ring", [](vec2 p) { return White(Ring(p, 0.86f, 0.11f)); }, 0, 0.0f},
       {"ThinRing", [](vec2 p) { return White(Ring(p, 0.9f, 0.04f)); }, 0, 0.0f},
-      {"Arrow",
-       [](vec2 p) {
-         const float head = SdPolygon(p, {{0.0f, 0.92f}, {-0.78f, 0.05f}, {0.78f, 0.05f}});
-         const float shaft = SdRoundBox(p, {0.0f, -0.42f}, {0.3f, 0.5f}, 0.1f);
-         return White(std::min(head - 0.04f, shaft));
-       },
-       0, 0.0f},
+      {"Arrow", [](vec2 p) { return White(ArrowUp(p)); }, 0, 0.0f},
       {"Chevron",
        [](vec2 p) {
          return White(std::min(SdSegment(p, {-0.62f, -0.3f}, {0.0f, 0.32f}, 0.17f),
