@@ -91,13 +91,11 @@ GameObject& BuildBackpackColorUI(World& world, platform::Transform* parent) {
   // The colour's symbol on a small white disc at the badge's upper right.
   GameObject& disc = ui::Rect(world, root, "SymbolBadge", ui::kCentre,
                               glm::vec2(kCounterBadge * 0.38f), glm::vec2(44.0f));
-  auto& discImage = ui::Image(disc, "Circle", ui::kCard);
-  discImage.SetEnabled(false);  // until the badge knows the setting
   ui::Shadow(disc, {0.0f, 0.0f, 0.0f, 0.18f}, {0.0f, -2.0f});
   GameObject& symbol = ui::Rect(world, disc, "Symbol", ui::kCentre, {0, 0}, glm::vec2(30.0f));
-  ui::Image(symbol, "", ui::kSlate).SetEnabled(false);
+  ui::Image(symbol, "", ui::kSlate);
   auto& symbolBadge = symbol.AddComponent<SymbolBadge>();
-  symbolBadge.Badge = discImage;
+  symbolBadge.Badge = ui::Image(disc, "Circle", ui::kCard);
   symbolBadge.number = [owner = platform::Ref<BackpackColorUI>(counter)] {
     return owner && owner->ConnectedClass ? owner->ConnectedClass->id : -1;
   };

@@ -182,12 +182,10 @@ GameObject& BuildPrinter(World& world, Transform* parent, const glm::vec3& camer
   // The colour's symbol on the ring's upper right, for telling colours apart by shape.
   auto& symbolDisc = CanvasImage(world, canvas, "SymbolBadge", "Circle", {50.0f, 50.0f},
                                  platform::kWhite, {46.0f, 46.0f});
-  auto& symbol = CanvasImage(world, canvas, "Symbol", "", {34.0f, 34.0f}, kLabelInk, {46.0f, 46.0f})
-                     .gameObject()
-                     .AddComponent<SymbolBadge>();
+  auto& symbolImage =
+      CanvasImage(world, canvas, "Symbol", "", {34.0f, 34.0f}, kLabelInk, {46.0f, 46.0f});
+  auto& symbol = symbolImage.gameObject().AddComponent<SymbolBadge>();
   symbol.Badge = symbolDisc;
-  symbolDisc.SetEnabled(false);  // until the badge knows the setting
-  symbol.gameObject().GetComponent<platform::UIImage>()->SetEnabled(false);
   symbol.number = [owner = platform::Ref<Printer>(printer)] {
     return owner && owner->ColorClass ? owner->ColorClass->id : -1;
   };

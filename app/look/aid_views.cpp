@@ -16,7 +16,7 @@ void FloorAids::LateUpdate() {
   floor->numberScale = settings.largeNumbers ? platform::CellFloor::kLargeNumbers : 1.0f;
 }
 
-void SymbolBadge::LateUpdate() {
+void SymbolBadge::Show() {
   auto* image = gameObject().GetComponent<platform::UIImage>();
   if (!image) return;
   const int n = number ? number() : -1;

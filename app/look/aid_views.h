@@ -20,13 +20,18 @@ class FloorAids : public platform::Component {
 
 /// Sits on an image that shows a colour's symbol (a printer's badge, a colour counter's): the
 /// image (and the backing `Badge`, if any) shows only while colour symbols are on, with the
-/// symbol of the colour `number` gives (below 0: none).
+/// symbol of the colour `number` gives (below 0: none). Set as soon as it is shown, so no frame
+/// draws the image before it knows its symbol.
 class SymbolBadge : public platform::Component {
  public:
   std::function<int()> number;
   platform::Ref<platform::UIImage> Badge;
 
-  void LateUpdate() override;
+  void OnEnable() override { Show(); }
+  void LateUpdate() override { Show(); }
+
+ private:
+  void Show();
 };
 
 /// Sits on a rectangle under a right thumb: while the player plays left-handed it stands at the
