@@ -178,7 +178,9 @@ void Printer::OnTriggerEnter(platform::Collider& other) {
   if (!other.CompareTag("Player")) return;
   ClearReturningHome();
   if (BackpackIdenticator* gauge = Gauge()) gauge->Show();
-  if (UI) platform::DoBlendableScaleBy(UI->transform(), glm::vec3(kUiGrowth), kUiGrowthSeconds);
+  if (UI)
+    platform::DoBlendableScaleBy(UI->transform(), glm::vec3(kUiGrowth), kUiGrowthSeconds)
+        .SetDecorative();
   infield = true;
 }
 
@@ -189,7 +191,9 @@ void Printer::OnTriggerExit(platform::Collider& other) {
   Grabbing = false;
   if (BackpackIdenticator* gauge = Gauge())
     if (!AnotherPrinterHolds(*this, /*printing=*/false)) gauge->Close();
-  if (UI) platform::DoBlendableScaleBy(UI->transform(), glm::vec3(-kUiGrowth), kUiGrowthSeconds);
+  if (UI)
+    platform::DoBlendableScaleBy(UI->transform(), glm::vec3(-kUiGrowth), kUiGrowthSeconds)
+        .SetDecorative();
   PitchCounter = 0.0f;
   infield = false;
   // timer keeps its remainder for the next visit.

@@ -39,10 +39,12 @@
 #include "platform/storage/json.h"
 #include "platform/storage/scratch_data_folder.h"
 #include "platform/storage/storage.h"
+#include "platform/storage/stored_record.h"
 #include "player/autopilot.h"
 #include "player/recycler.h"
 #include "powerups/powerup_manager.h"
 #include "publisher/simulated_ad_client.h"
+#include "stations/settings.h"
 
 #ifdef __EMSCRIPTEN__
 #define TESSERA_SIM_DRAWS 0
@@ -69,7 +71,7 @@ constexpr bool kMemoryStoreExpected = TESSERA_SIM_UNDER_NODE != 0;
 void Usage(FILE* out) {
   std::fprintf(out,
                "usage: tessera-sim [--picture ID] [--data-dir DIR] [--seed N] [--max-seconds S]\n"
-               "                   [--campaign N | --all] [--verbose]\n");
+               "                   [--campaign N | --all] [--setting NAME=0|1]... [--verbose]\n");
   if (kSimDraws)
     std::fprintf(out,
                  "       tessera-sim --render [--picture ID] [--campaign N] [--frames N]\n"
@@ -96,6 +98,9 @@ void Usage(FILE* out) {
                "                   powerup the autopilot took. --pictures N is the same\n"
                "  --all            play on until every picture is completed: a run on an earlier\n"
                "                   run's --data-dir picks up where it stopped\n"
+               "  --setting NAME=1 set a player setting (0 for off) in the stored record before\n"
+               "                   the start; repeatable. NAME: haptic, sound, colorSymbols,\n"
+               "                   leftHanded, reducedMotion, largeNumbers\n"
                "  --verbose        log the autopilot's phases and the game's info lines (by\n"
                "                   default only errors reach the terminal)\n"
                "  --list           print the built-in pictures' ids, one a line\n");
@@ -329,6 +334,17 @@ int StoredSize(const std::string& key) {
 }
 
 // The run in its data folder; main owns the folder, so every return of this one leaves it.
+// The settings asked for with --setting, written over the stored record (the rest of it kept)
+// before the game reads it.
+void WriteSettings(const std::vector<std::pair<std::string, bool>>& wanted) {
+  if (wanted.empty()) return;
+  Settings::Setting record;
+  platform::ReadRecord(platform::Store(), Settings::kKey, record);
+  platform::Json json = platform::ParseJson(platform::ToJson(record));
+  for (const auto& [name, on] : wanted) json[name] = on;
+  platform::WriteRecordText(platform::Store(), Settings::kKey, json.dump());
+}
+
 int RunSim(app::SimOptions& options, std::string dataDir) {
   std::error_code error;
   dataDir = std::filesystem::absolute(dataDir, error).string();
@@ -349,6 +365,7 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
     }
   }
   platform::random::Seed(options.seed);
+  WriteSettings(options.settings);
 
   // Rendering runs every frame through a hidden window; it opens before the world so the
   // world's objects are gone before the renderer and its context.

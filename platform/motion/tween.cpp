@@ -11,6 +11,7 @@
 #include "platform/core/block_pool.h"
 #include "platform/core/scratch_lists.h"
 #include "platform/core/world.h"
+#include "platform/motion/motion_preference.h"
 
 namespace platform {
 namespace detail {
@@ -39,6 +40,7 @@ struct TweenState {
   bool relative = false;
   bool from = false;
   bool unscaled = false;
+  bool decorative = false;
 
   std::function<void()> onStart;
   std::function<void()> onUpdate;
@@ -438,6 +440,10 @@ Tween Tween::SetUnscaled(bool unscaled) {
   if (state_) state_->unscaled = unscaled;
   return *this;
 }
+Tween Tween::SetDecorative(bool decorative) {
+  if (state_) state_->decorative = decorative;
+  return *this;
+}
 Tween Tween::OnStart(std::function<void()> callback) {
   if (state_) state_->onStart = std::move(callback);
   return *this;
@@ -486,7 +492,8 @@ void TweenManager::Advance() {
   size_t count = tweens_.size();
   for (size_t i = 0; i < count; ++i) {
     std::shared_ptr<detail::TweenState> state = tweens_[i];
-    detail::Step(*state, state->unscaled ? time.unscaledDeltaTime : time.deltaTime);
+    const float step = state->unscaled ? time.unscaledDeltaTime : time.deltaTime;
+    detail::Step(*state, state->decorative ? step * MotionPreference::DecorativeSpeed() : step);
   }
   tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(),
                                [](const auto& s) { return !s->active || s->TargetGone(); }),

@@ -1,5 +1,6 @@
 // Tweens driven by the frame loop: end values of every kind, timing, delay, callbacks, loops,
-// kills, dying targets, punch, blendable scale, paths, time scale and waiting in a routine.
+// kills, dying targets, punch, blendable scale, paths, time scale, decorative tweens under the
+// less-motion preference and waiting in a routine.
 #include "platform/motion/tween.h"
 
 #include <gmock/gmock.h>
@@ -12,6 +13,7 @@
 
 #include "platform/core/routine.h"
 #include "platform/core/world.h"
+#include "platform/motion/motion_preference.h"
 
 namespace platform {
 namespace {
@@ -230,6 +232,42 @@ TEST_F(TweenTest, DelayHoldsTheStartAndTheStartValueIsReadWhenItEnds) {
   RunSeconds(0.3f);
   EXPECT_TRUE(tween.IsComplete());
   EXPECT_EQ(transform.localPosition(), glm::vec3(1, 0, 0));
+}
+
+// With less motion asked for, a decorative tween plays at twice the speed, its delay included,
+// from the moment the preference is set (also when it is already running), and still lands
+// exactly; a tween the rules time by is untouched.
+TEST_F(TweenTest, DecorativeTweensTakeHalfTheTimeWhileMotionIsReduced) {
+  struct Case {
+    const char* name;
+    bool decorative;
+    bool reducedFromStart;
+    float delay;
+    float done;  // seconds until it completes
+  };
+  const Case cases[] = {
+      {"decorative, reduced", true, true, 0.0f, 0.5f},
+      {"decorative with a delay, reduced", true, true, 0.4f, 0.7f},
+      {"decorative, reduced half way through", true, false, 0.0f, 0.75f},
+      {"timed by the rules, reduced", false, true, 0.0f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    transform.SetLocalPosition(glm::vec3(0.0f));
+    MotionPreference::SetReduced(c.reducedFromStart);
+    Tween tween =
+        DoLocalMove(transform, {2, 0, 0}, 1.0f).SetDelay(c.delay).SetDecorative(c.decorative);
+    if (!c.reducedFromStart) {
+      RunSeconds(0.5f);
+      MotionPreference::SetReduced(true);
+    }
+    RunSeconds(c.done - (c.reducedFromStart ? 0.0f : 0.5f) - 2.0f * kStep);
+    EXPECT_TRUE(tween.IsActive()) << "a little before its time";
+    RunFrames(2);
+    EXPECT_TRUE(tween.IsComplete());
+    EXPECT_EQ(transform.localPosition(), glm::vec3(2, 0, 0));
+    MotionPreference::SetReduced(false);
+  }
 }
 
 TEST_F(TweenTest, ZeroDurationLandsOnTheEndAtTheFirstStep) {
