@@ -9,7 +9,8 @@
 namespace app {
 
 void FloorAids::LateUpdate() {
-  platform::CellFloor* floor = gameObject().GetComponent<platform::CellFloor>();
+  if (!floor_) floor_ = gameObject().GetComponent<platform::CellFloor>();
+  platform::CellFloor* floor = floor_.get();
   if (!floor) return;
   const Settings::Setting& settings = Settings::Current();
   floor->symbols = settings.colorSymbols;
@@ -17,11 +18,15 @@ void FloorAids::LateUpdate() {
 }
 
 void SymbolBadge::Show() {
-  auto* image = gameObject().GetComponent<platform::UIImage>();
+  if (!image_) image_ = gameObject().GetComponent<platform::UIImage>();
+  platform::UIImage* image = image_.get();
   if (!image) return;
   const int n = number ? number() : -1;
   const bool shown = Settings::Current().colorSymbols && n >= 0;
-  if (shown) image->sprite = platform::SpriteAtlas::ColorSymbolName(n);
+  if (shown && n != symbol_) {
+    image->sprite = platform::SpriteAtlas::ColorSymbolName(n);
+    symbol_ = n;
+  }
   if (image->enabled() != shown) image->SetEnabled(shown);
   if (platform::UIImage* badge = Badge.get(); badge && badge->enabled() != shown)
     badge->SetEnabled(shown);

@@ -16,6 +16,9 @@ namespace app {
 class FloorAids : public platform::Component {
  public:
   void LateUpdate() override;
+
+ private:
+  platform::Ref<platform::CellFloor> floor_;
 };
 
 /// Sits on an image that shows a colour's symbol (a printer's badge, a colour counter's): the
@@ -32,6 +35,9 @@ class SymbolBadge : public platform::Component {
 
  private:
   void Show();
+
+  platform::Ref<platform::UIImage> image_;
+  int symbol_ = -1;  // the number whose symbol the image has
 };
 
 /// Sits on a rectangle under a right thumb: while the player plays left-handed it stands at the
