@@ -8,10 +8,12 @@
 
 #include "platform/storage/storage.h"
 
-// The stb implementations stay private to this file (static), PNG only.
+// The stb implementations stay private to this file (static), PNG and JPEG only (JPEG reaches
+// the decoder only through DecodePicture).
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
@@ -160,40 +162,32 @@ ImageResult DecodePng(const std::vector<std::uint8_t>& bytes) {
   return DecodePng(bytes.data(), bytes.size());
 }
 
-ImageResult DecodePng(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+bool IsJpeg(const std::uint8_t* data, std::size_t size) {
+  return size >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff;
+}
+
+// Decodes what the checks before it let through: the header alone first, so a size claim beyond
+// the sides or maxPixels is refused before anything is allocated for the pixels.
+ImageResult DecodeChecked(const std::uint8_t* data, std::size_t size, const char* kind,
+                          long long maxPixels) {
   ImageResult result;
-  if (data == nullptr || size == 0) {
-    result.error = "not a PNG: no bytes";
-    return result;
-  }
-  if (size > static_cast<std::size_t>(INT_MAX)) {
-    result.error = "not a PNG: too many bytes";
-    return result;
-  }
-  std::vector<std::uint8_t> cleaned;
-  const std::string refused = CheckPngChunks(data, size, cleaned);
-  if (!refused.empty()) {
-    result.error = refused;
-    return result;
-  }
-  if (!cleaned.empty()) {
-    data = cleaned.data();
-    size = cleaned.size();
-  }
   const int length = static_cast<int>(size);
   int width = 0, height = 0, channels = 0;
-  // The header alone first, so an absurd size claim is refused before anything is allocated.
   if (!stbi_info_from_memory(data, length, &width, &height, &channels)) {
-    result.error = "not a PNG: " + FailureReason();
+    result.error = std::string("not a ") + kind + ": " + FailureReason();
     return result;
   }
-  if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) {
-    result.error = "PNG too large: " + std::to_string(width) + "x" + std::to_string(height);
+  if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide ||
+      static_cast<long long>(width) * height > maxPixels) {
+    result.error =
+        std::string(kind) + " too large: " + std::to_string(width) + "x" + std::to_string(height);
     return result;
   }
   stbi_uc* decoded = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
   if (decoded == nullptr) {
-    result.error = "corrupt PNG: " + FailureReason();
+    result.error = std::string("corrupt ") + kind + ": " + FailureReason();
     return result;
   }
   Image image(width, height);
@@ -207,6 +201,41 @@ ImageResult DecodePng(const std::uint8_t* data, std::size_t size) {
   stbi_image_free(decoded);
   result.image = std::move(image);
   return result;
+}
+
+ImageResult Decode(const std::uint8_t* data, std::size_t size, bool jpegToo, long long maxPixels) {
+  ImageResult result;
+  const char* kind = jpegToo ? "PNG or JPEG" : "PNG";
+  if (data == nullptr || size == 0) {
+    result.error = std::string("not a ") + kind + ": no bytes";
+    return result;
+  }
+  if (size > static_cast<std::size_t>(INT_MAX)) {
+    result.error = std::string("not a ") + kind + ": too many bytes";
+    return result;
+  }
+  if (jpegToo && IsJpeg(data, size)) return DecodeChecked(data, size, "JPEG", maxPixels);
+  std::vector<std::uint8_t> cleaned;
+  const std::string refused = CheckPngChunks(data, size, cleaned);
+  if (!refused.empty()) {
+    result.error = jpegToo && refused.rfind("not a PNG", 0) == 0
+                       ? "not a PNG or JPEG image: no PNG or JPEG signature"
+                       : refused;
+    return result;
+  }
+  if (!cleaned.empty()) return DecodeChecked(cleaned.data(), cleaned.size(), "PNG", maxPixels);
+  return DecodeChecked(data, size, "PNG", maxPixels);
+}
+
+}  // namespace
+
+ImageResult DecodePng(const std::uint8_t* data, std::size_t size) {
+  return Decode(data, size, /*jpegToo=*/false,
+                static_cast<long long>(kMaxImageSide) * kMaxImageSide);
+}
+
+ImageResult DecodePicture(const std::uint8_t* data, std::size_t size, long long maxPixels) {
+  return Decode(data, size, /*jpegToo=*/true, maxPixels);
 }
 
 namespace {
