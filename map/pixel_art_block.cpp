@@ -102,7 +102,7 @@ void PixelArtBlock::CheckLocked() {
   const GameManager::Level& level = PixelArtBlockClass.Level;
   const MapManager* map = MapManager::instance.get();
   PixelArtBlock* inPlay = map ? map->CurrentlyPlayedPixelArt.get() : nullptr;
-  bool linkedCompleted = false;
+  bool linkedCompleted = AlwaysOpen;
   for (const platform::Ref<PixelArtBlock>& linked : PixelArtBlockClass.CreatedConnected)
     if (linked && linked->PixelArtBlockClass.Level.completed) linkedCompleted = true;
 

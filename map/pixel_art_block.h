@@ -33,6 +33,8 @@ class PixelArtBlock : public platform::Behaviour {
   /// Whether the marks are drawn: off while the block's level is shown over it (the map hides
   /// them then); the lock state is kept up to date either way.
   bool marksShown = true;
+  /// Open whatever is completed: the player's own pictures (run time only).
+  bool AlwaysOpen = false;
 
   /// Units across that the template builds a corner badge at; FitToPicture scales badges.
   static constexpr float kBadgeDesignSize = 10.0f;
