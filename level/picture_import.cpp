@@ -344,18 +344,26 @@ Result FromBytes(const std::uint8_t* data, std::size_t size, const Options& opti
   return FromImage(*decoded.image, options);
 }
 
-Result FromFile(const std::string& path, const Options& options) {
+std::string ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
   std::error_code failed;
   const std::filesystem::path file(path);
-  if (!std::filesystem::is_regular_file(file, failed)) return Refused("there is no such file");
-  const std::uintmax_t bytes = std::filesystem::file_size(file, failed);
-  if (failed) return Refused("the file cannot be read");
-  if (bytes > kMaxFileBytes) return Refused("the file is larger than 50 MB");
+  if (!std::filesystem::is_regular_file(file, failed)) return "there is no such file";
+  const std::uintmax_t size = std::filesystem::file_size(file, failed);
+  if (failed) return "the file cannot be read";
+  if (size > kMaxFileBytes) return "the file is larger than 50 MB";
   std::ifstream in(file, std::ios::binary);
-  std::vector<std::uint8_t> data(static_cast<size_t>(bytes));
-  if (!in || !in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(bytes)))
-    return Refused("the file cannot be read");
-  return FromBytes(data.data(), data.size(), options);
+  bytes.assign(static_cast<size_t>(size), 0);
+  if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+    bytes.clear();
+    return "the file cannot be read";
+  }
+  return "";
+}
+
+Result FromFile(const std::string& path, const Options& options) {
+  std::vector<std::uint8_t> bytes;
+  if (std::string why = ReadFile(path, bytes); !why.empty()) return Refused(std::move(why));
+  return FromBytes(bytes.data(), bytes.size(), options);
 }
 
 std::string NameFromFile(std::string_view path) {

@@ -54,6 +54,8 @@ struct Result {
 /// always give the same picture. Refuses, with the reason, empty or broken files, other formats,
 /// more than kMaxFileBytes or kMaxPixels, and an image with nothing opaque.
 Result FromBytes(const std::uint8_t* data, std::size_t size, const Options& options);
+/// Reads a whole file, its size checked first; the player's reason when it cannot be, else "".
+std::string ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes);
 /// The same from a file, whose size is checked before it is read.
 Result FromFile(const std::string& path, const Options& options);
 

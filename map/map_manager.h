@@ -2,6 +2,7 @@
 // player's level count. Survives every scene load.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -125,6 +126,8 @@ class MapManager : public platform::Behaviour {
   bool RemoveMyPicture(const std::string& artId);
   /// The block of an imported picture, or null.
   PixelArtBlock* FindMyPicture(const std::string& artId) const;
+  /// The remove button of an imported picture's block asks here (the interface sets it).
+  std::function<void(const std::string& artId)> AskRemoveMyPicture;
   /// Places the imported pictures' blocks in two columns and fits the canvas around them.
   void LayOutMyPictures();
 

@@ -29,6 +29,8 @@ class PixelArtBlock : public platform::Behaviour {
   platform::Ref<platform::GameObject> Painted;
   platform::Ref<platform::GameObject> CurrentlyPainted;
   platform::Ref<platform::GameObject> Activated;
+  /// Shown on the player's own pictures (AlwaysOpen) while the marks are.
+  platform::Ref<platform::GameObject> RemoveButton;
   platform::Ref<platform::Canvas> Canvas;
   /// Whether the marks are drawn: off while the block's level is shown over it (the map hides
   /// them then); the lock state is kept up to date either way.
