@@ -31,7 +31,7 @@ namespace {
 // Above the persistent interface (100) and the compensation message (200), below the simulated
 // ad card (1000).
 constexpr int kMyPicturesOrder = 300;
-constexpr glm::vec2 kCardSize{600.0f, 420.0f};
+constexpr glm::vec2 kCardSize{600.0f, 440.0f};
 constexpr platform::Color kRemoveRed{0.86f, 0.33f, 0.30f, 1.0f};
 constexpr platform::Color kChoiceBlue{0.30f, 0.55f, 0.92f, 1.0f};
 
@@ -187,17 +187,17 @@ void BuildMyPicturesInterface(World& world, GameObject& mapInterface, MapManager
   auto& panel = root.AddComponent<MyPicturesPanel>();
 
   GameObject& sizeCard = Card(world, root, "SizeCard", panel.SizeTitle, panel.SizeCard);
-  GameObject& ask = ui::Rect(world, sizeCard, "Ask", ui::kTop, {0.0f, -140.0f}, {560.0f, 50.0f});
+  GameObject& ask = ui::Rect(world, sizeCard, "Ask", ui::kTop, {0.0f, -130.0f}, {560.0f, 50.0f});
   ui::Text(ask, "How many cells across?", 32.0f, ui::kMuted);
   const int sizes[] = {32, 48, 64};
   for (int k = 0; k < 3; ++k) {
     const int cells = sizes[k];
     LabelButton(world, sizeCard, "Size", std::to_string(cells), ui::kTop,
-                {(k - 1) * 170.0f, -240.0f}, {150.0f, 96.0f}, kChoiceBlue, [cells] {
+                {(k - 1) * 170.0f, -200.0f}, {150.0f, 96.0f}, kChoiceBlue, [cells] {
                   if (MyPicturesPanel* p = Panel()) p->Choose(cells);
                 });
   }
-  LabelButton(world, sizeCard, "Cancel", "Cancel", ui::kBottom, {0.0f, 40.0f}, {260.0f, 80.0f},
+  LabelButton(world, sizeCard, "Cancel", "Cancel", ui::kBottom, {0.0f, 36.0f}, {260.0f, 80.0f},
               ui::kMuted, [] {
                 if (MyPicturesPanel* p = Panel()) p->Cancel();
               });
@@ -217,7 +217,7 @@ void BuildMyPicturesInterface(World& world, GameObject& mapInterface, MapManager
 
   // The message: a card under the top bar, taking no presses.
   GameObject& message =
-      ui::Rect(world, root, "Message", ui::kTop, {0.0f, -190.0f}, {680.0f, 130.0f}, false);
+      ui::Rect(world, root, "Message", ui::kTop, {0.0f, -300.0f}, {680.0f, 130.0f}, false);
   ui::Image(message, "Panel", ui::kCard).raycastTarget = false;
   ui::Shadow(message, ui::kSoftShadow, {0.0f, -6.0f});
   GameObject& line1 = ui::Rect(world, message, "Title", ui::kTop, {0.0f, -20.0f}, {640.0f, 46.0f});
@@ -231,8 +231,10 @@ void BuildMyPicturesInterface(World& world, GameObject& mapInterface, MapManager
 
   // The map's button: the browser opens its file picker; the window takes a dropped file.
   platform::Ref<MapManager> map(manager);
-  LabelButton(world, mapInterface, "AddPictureButton", "+ My picture", {0.0f, 0.0f},
-              {ui::kSafeMargin + 130.0f, 60.0f}, {260.0f, 84.0f}, kChoiceBlue, [map] {
+  // Top left, under the money counter: the bottom of the screen holds "Continue painting".
+  LabelButton(world, mapInterface, "AddPictureButton", "+ My picture", ui::kTopLeft,
+              {ui::kSafeMargin, -(ui::kSafeMargin + ui::kTopButton + ui::kTopGap + 40.0f)},
+              {260.0f, 84.0f}, kChoiceBlue, [map] {
                 if (!map || map->LockInteract) return;
 #ifdef __EMSCRIPTEN__
                 EM_ASM({
