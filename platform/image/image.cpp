@@ -175,8 +175,15 @@ ImageResult DecodeChecked(const std::uint8_t* data, std::size_t size, const char
   ImageResult result;
   const int length = static_cast<int>(size);
   int width = 0, height = 0, channels = 0;
-  if (!stbi_info_from_memory(data, length, &width, &height, &channels)) {
-    result.error = std::string("not a ") + kind + ": " + FailureReason();
+  // The format's own header reader: stbi_info would try every format and report the last
+  // one's failure.
+  stbi__context context;
+  stbi__start_mem(&context, data, length);
+  const bool jpeg = std::strcmp(kind, "JPEG") == 0;
+  if (!(jpeg ? stbi__jpeg_info(&context, &width, &height, &channels)
+             : stbi__png_info(&context, &width, &height, &channels))) {
+    // A JPEG has shown its signature already: a header that cannot be read is a broken file.
+    result.error = std::string(jpeg ? "corrupt " : "not a ") + kind + ": " + FailureReason();
     return result;
   }
   if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide ||
@@ -240,6 +247,16 @@ ImageResult DecodePicture(const std::uint8_t* data, std::size_t size, long long 
 
 namespace {
 
+// The image's bytes top row first, as files hold them.
+std::vector<std::uint8_t> TopDownBytes(const Image& image) {
+  const std::size_t rowBytes = static_cast<std::size_t>(image.Width()) * 4;
+  std::vector<std::uint8_t> topDown(rowBytes * image.Height());
+  for (int row = 0; row < image.Height(); ++row)
+    std::memcpy(topDown.data() + static_cast<std::size_t>(image.Height() - 1 - row) * rowBytes,
+                image.Bytes() + static_cast<std::size_t>(row) * rowBytes, rowBytes);
+  return topDown;
+}
+
 void AppendBytes(void* context, void* data, int size) {
   auto* out = static_cast<std::vector<std::uint8_t>*>(context);
   const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -253,17 +270,23 @@ std::vector<std::uint8_t> EncodePng(const Image& image) {
   if (image.Empty()) return png;
   const int width = image.Width();
   const int height = image.Height();
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-  std::vector<std::uint8_t> topDown(rowBytes * height);
-  for (int row = 0; row < height; ++row) {
-    std::memcpy(topDown.data() + static_cast<std::size_t>(height - 1 - row) * rowBytes,
-                image.Bytes() + static_cast<std::size_t>(row) * rowBytes, rowBytes);
-  }
-  if (!stbi_write_png_to_func(AppendBytes, &png, width, height, 4, topDown.data(),
-                              static_cast<int>(rowBytes))) {
+  const std::vector<std::uint8_t> topDown = TopDownBytes(image);
+  if (!stbi_write_png_to_func(AppendBytes, &png, width, height, 4, topDown.data(), width * 4)) {
     png.clear();
   }
   return png;
+}
+
+std::vector<std::uint8_t> EncodeJpeg(const Image& image, int quality) {
+  std::vector<std::uint8_t> jpeg;
+  if (image.Empty()) return jpeg;
+  const int width = image.Width();
+  const int height = image.Height();
+  const std::vector<std::uint8_t> topDown = TopDownBytes(image);
+  if (!stbi_write_jpg_to_func(AppendBytes, &jpeg, width, height, 4, topDown.data(),
+                              std::clamp(quality, 1, 100)))
+    jpeg.clear();
+  return jpeg;
 }
 
 ImageResult LoadPngFile(const std::string& path) {

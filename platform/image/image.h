@@ -81,6 +81,10 @@ ImageResult DecodePicture(const std::uint8_t* data, std::size_t size, long long 
 // An RGBA8 PNG of the image, top row first. Empty for an empty image.
 std::vector<std::uint8_t> EncodePng(const Image& image);
 
+// A baseline JPEG of the image at quality 1..100 (alpha dropped), top row first: what phones and
+// cameras give, for tools and tests. Empty for an empty image.
+std::vector<std::uint8_t> EncodeJpeg(const Image& image, int quality = 90);
+
 // Whole files; the error names the path.
 ImageResult LoadPngFile(const std::string& path);
 bool SavePngFile(const std::string& path, const Image& image);
