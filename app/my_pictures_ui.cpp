@@ -1,6 +1,7 @@
 // The player's own pictures on screen: add button, size card, remove question, message line.
 #include "app/my_pictures_ui.h"
 
+#include <cstdlib>
 #include <utility>
 
 #include "app/ui_kit.h"
@@ -192,7 +193,8 @@ void BuildMyPicturesInterface(World& world, GameObject& mapInterface, MapManager
   const int sizes[] = {32, 48, 64};
   for (int k = 0; k < 3; ++k) {
     const int cells = sizes[k];
-    LabelButton(world, sizeCard, "Size", std::to_string(cells), ui::kTop,
+    const std::string name = "Size" + std::to_string(cells);
+    LabelButton(world, sizeCard, name.c_str(), std::to_string(cells), ui::kTop,
                 {(k - 1) * 170.0f, -200.0f}, {150.0f, 96.0f}, kChoiceBlue, [cells] {
                   if (MyPicturesPanel* p = Panel()) p->Choose(cells);
                 });
@@ -253,6 +255,14 @@ void BuildMyPicturesInterface(World& world, GameObject& mapInterface, MapManager
 }  // namespace app
 
 #ifdef __EMSCRIPTEN__
+// The page's memory for what it hands over.
+extern "C" EMSCRIPTEN_KEEPALIVE void* tessera_alloc(int size) {
+  return size > 0 ? std::malloc(static_cast<std::size_t>(size)) : nullptr;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void tessera_free(void* at) {
+  std::free(at);
+}
+
 // The page's file picker hands the chosen file's bytes over (copied before it returns).
 extern "C" EMSCRIPTEN_KEEPALIVE void tessera_offer_picture(const std::uint8_t* data, int size,
                                                            const char* name) {

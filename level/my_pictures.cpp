@@ -78,6 +78,13 @@ std::string SaveRecordWithout(const std::string& artId) {
   }
 }
 
+// Why no more pictures can be imported, or "".
+std::string FullProblem() {
+  if (static_cast<int>(ReadIndex().Pictures.size()) < kMaxPictures) return "";
+  return "there are " + std::to_string(kMaxPictures) +
+         " pictures of yours already: remove one first";
+}
+
 Added Refused(std::string why) {
   Added added;
   added.error = std::move(why);
@@ -123,10 +130,7 @@ int LoadInto(ArtDatabase& database) {
 
 Added Import(const std::uint8_t* data, std::size_t size, const std::string& fileName,
              const picture_import::Options& options, ArtDatabase* database) {
-  Index index = ReadIndex();
-  if (static_cast<int>(index.Pictures.size()) >= kMaxPictures)
-    return Refused("there are " + std::to_string(kMaxPictures) +
-                   " pictures of yours already: remove one first");
+  if (const std::string full = FullProblem(); !full.empty()) return Refused(full);
   picture_import::Result made = picture_import::FromBytes(data, size, options);
   if (!made.Ok()) return Refused(made.error);
   return Store(std::move(*made.picture), picture_import::NameFromFile(fileName), database);
@@ -159,9 +163,7 @@ Added Store(picture_import::Picture picture, const std::string& name, ArtDatabas
 
 Added ImportFile(const std::string& path, const picture_import::Options& options,
                  ArtDatabase* database) {
-  if (static_cast<int>(ReadIndex().Pictures.size()) >= kMaxPictures)
-    return Refused("there are " + std::to_string(kMaxPictures) +
-                   " pictures of yours already: remove one first");
+  if (const std::string full = FullProblem(); !full.empty()) return Refused(full);
   picture_import::Result made = picture_import::FromFile(path, options);
   if (!made.Ok()) return Refused(made.error);
   return Store(std::move(*made.picture), picture_import::NameFromFile(path), database);
