@@ -118,22 +118,16 @@ GameObject& BuildPixelArtBlock(World& world, Transform* parent) {
   app::ui::Image(glyph, "Play", app::ui::kCard);
   block.UnlockedButton = play;
 
-  // The remove button of the player's own pictures: a red disc at the top-left corner.
-  GameObject& remove = app::ui::Rect(world, preview, "RemoveButton", {0.0f, 1.0f}, {0.5f, 0.5f},
-                                     glm::vec2(-kBadgeOut, kBadgeOut), glm::vec2(kBadge), false);
-  app::ui::SolidImage(remove, "Circle", app::ui::kCard);
-  app::ui::Shadow(remove, app::ui::kSoftShadow, {0.0f, -0.8f});
+  // The remove button of the player's own pictures: a red badge at the top-left corner that
+  // takes presses.
+  GameObject& remove =
+      Badge(world, preview, "RemoveButton", "Trash", app::ui::kTopLeft, kRemoveRed);
+  remove.GetComponent<platform::UIImage>()->raycastTarget = true;
   remove.AddComponent<platform::UIButton>().onClick = [self] {
     MapManager* map = MapManager::instance.get();
     if (self && map && !map->LockInteract && map->AskRemoveMyPicture)
       map->AskRemoveMyPicture(self->PixelArtBlockClass.Level.PixelArtSerilizedId);
   };
-  GameObject& removeDisc = app::ui::Rect(world, remove, "Disc", app::ui::kCentre, {0.0f, 0.0f},
-                                         glm::vec2(kBadge * 0.82f));
-  app::ui::Image(removeDisc, "Circle", kRemoveRed);
-  GameObject& bin = app::ui::Rect(world, removeDisc, "Icon", app::ui::kCentre, {0.0f, 0.0f},
-                                  glm::vec2(kBadge * 0.46f));
-  app::ui::Image(bin, "Trash", app::ui::kCard);
   block.RemoveButton = remove;
   return root;
 }

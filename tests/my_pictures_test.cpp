@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/game_session.h"
+#include "app/my_pictures_ui.h"
 #include "game/game_manager.h"
 #include "level/art_database.h"
 #include "level/my_pictures.h"
@@ -26,6 +27,7 @@
 #include "platform/input/ui_pointer.h"
 #include "platform/storage/json.h"
 #include "platform/storage/storage.h"
+#include "platform/ui/ui.h"
 #include "player/autopilot.h"
 #include "publisher/remote_config.h"
 
@@ -356,6 +358,44 @@ TEST_F(MyPicturesMap, RemovingABlockLaysTheCanvasOutAgainAndForgetsThePicture) {
   Game again;
   EXPECT_EQ(again.map().FindMyPicture("my-2"), nullptr);
   EXPECT_EQ(ArtDatabase::instance->GetPixelArtObject("my-2"), nullptr);
+}
+
+TEST_F(MyPicturesMap, TheCardsAskTheSizeAndBeforeRemovingAndTheMessageSaysWhatHappened) {
+  Game game;
+  app::MyPicturesPanel* panel = app::MyPicturesPanel::instance.get();
+  ASSERT_NE(panel, nullptr);
+  panel->Offer(platform::EncodeJpeg(Photo(320, 240)), "/home/me/Beach_day.jpg");
+  EXPECT_TRUE(panel->SizeCard->activeSelf());
+  EXPECT_EQ(panel->SizeTitle->text, "Add \"Beach day\"");
+  panel->Choose(64);
+  EXPECT_FALSE(panel->SizeCard->activeSelf());
+  PixelArtBlock* block = game.map().FindMyPicture("my-1");
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->PixelArtBlockClass.Level.PixelArt->Image.Width(), 64);
+  EXPECT_EQ(block->PixelArtBlockClass.Level.PixelArt->ArtName, "Beach day");
+  EXPECT_TRUE(panel->Message->activeSelf());
+  EXPECT_NE(panel->MessageTitle->text.find("Beach day"), std::string::npos);
+
+  const std::string index = platform::Store().GetString(my_pictures::kIndexKey);
+  panel->Offer(std::vector<std::uint8_t>(64, 0x42), "notes.txt");
+  panel->Choose(32);
+  EXPECT_NE(panel->MessageTitle->text.find("cannot be added"), std::string::npos);
+  EXPECT_EQ(panel->MessageDetail->text, "this is not a PNG or JPEG image");
+  EXPECT_EQ(platform::Store().GetString(my_pictures::kIndexKey), index);
+  panel->OfferFile("/no/such/folder/picture.png");
+  EXPECT_FALSE(panel->SizeCard->activeSelf());
+  EXPECT_EQ(panel->MessageDetail->text, "there is no such file");
+
+  // Removing asks first; keeping it changes nothing.
+  panel->AskRemove("my-1");
+  EXPECT_TRUE(panel->RemoveCard->activeSelf());
+  panel->Cancel();
+  EXPECT_NE(game.map().FindMyPicture("my-1"), nullptr);
+  panel->AskRemove("my-1");
+  panel->ConfirmRemove();
+  EXPECT_EQ(game.map().FindMyPicture("my-1"), nullptr);
+  for (int i = 0; i < 6 * 60; ++i) game.frame();
+  EXPECT_FALSE(panel->Message->activeSelf());  // the message goes after a few seconds
 }
 
 }  // namespace
