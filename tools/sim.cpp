@@ -339,14 +339,14 @@ int StoredSize(const std::string& key) {
 
 // The run in its data folder; main owns the folder, so every return of this one leaves it.
 // --import: the file made into a picture of the player's, stored in the data folder; prints
-// {"id", "name", "size", "palette"} as JSON, or the reason it was refused (status 3).
+// {"id", "name", "data_dir", "palette"} as JSON, or the reason it was refused (status 6).
 int RunImport(const app::SimOptions& options) {
   const picture_import::Options settings{options.importSize, options.importColours};
   const my_pictures::Added added = my_pictures::ImportFile(options.importFile, settings, nullptr);
   if (added.artId.empty()) {
     std::fprintf(stderr, "error: %s cannot be imported: %s\n", options.importFile.c_str(),
                  added.error.c_str());
-    return 3;
+    return 6;
   }
   platform::Json palette = platform::Json::array();
   for (const platform::Rgba8& colour : added.palette) {
