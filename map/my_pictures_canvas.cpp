@@ -118,7 +118,14 @@ PixelArtBlock* MapManager::FindMyPicture(const std::string& artId) const {
 
 bool MapManager::RemoveMyPicture(const std::string& artId) {
   PixelArtBlock* block = FindMyPicture(artId);
-  if (!block || !my_pictures::Remove(artId)) return false;
+  if (!block) return false;
+  // A level of it loaded behind the map is let go first: its queued save lands before the
+  // picture's records go, and it saves nothing of the picture afterwards.
+  GameManager* gm = GameManager::instance.get();
+  const bool levelLoaded = gm && gm->CurrentLevel == &block->PixelArtBlockClass.Level;
+  if (gm) gm->FlushSaves();
+  if (levelLoaded) gm->CurrentLevel = nullptr;
+  if (!my_pictures::Remove(artId)) return false;
   CompletedPixelArtIds.erase(
       std::remove(CompletedPixelArtIds.begin(), CompletedPixelArtIds.end(), artId),
       CompletedPixelArtIds.end());
@@ -138,10 +145,9 @@ bool MapManager::RemoveMyPicture(const std::string& artId) {
   auto& blocks = MyPicturesCanvas->Data.CreatedPixelArtBlocks;
   blocks.erase(std::remove(blocks.begin(), blocks.end(), platform::Ref<PixelArtBlock>(block)),
                blocks.end());
-  // A level loaded behind the map points at the block's record and at the picture: the block is
-  // only put away and the picture kept in memory for the rest of the run.
-  if (GameManager::instance &&
-      GameManager::instance->CurrentLevel == &block->PixelArtBlockClass.Level)
+  // The level loaded behind the map still holds the block's record and the picture: the block
+  // is only put away and the picture kept in memory for the rest of the run.
+  if (levelLoaded)
     block->gameObject().SetActive(false);
   else
     world().Destroy(block->gameObject());

@@ -398,4 +398,34 @@ TEST_F(MyPicturesMap, TheCardsAskTheSizeAndBeforeRemovingAndTheMessageSaysWhatHa
   EXPECT_FALSE(panel->Message->activeSelf());  // the message goes after a few seconds
 }
 
+TEST_F(MyPicturesMap, RemovingThePictureLeftUnfinishedLetsItsLevelGoWithoutSavingIt) {
+  ASSERT_EQ(ImportFile(Photo(64, 48), "a.png"), "my-1");
+  Game game;
+  std::string error;
+  ASSERT_TRUE(app::GameSession::PlayPicture("my-1", game.frame, error)) << error;
+  platform::GameObject& pilot = game.world.CreateObject("Autopilot");
+  game.world.DontDestroyOnLoad(pilot);
+  pilot.AddComponent<Autopilot>();
+  for (int i = 0; i < 60 * 60 && !platform::Store().HasKey(PixelArt::SaveKey("my-1")); ++i)
+    game.frame();
+  game.world.Destroy(pilot);
+  PixelArtBlock* block = game.map().FindMyPicture("my-1");
+  ASSERT_NE(block, nullptr);
+  game.map().SwitchToMap({platform::Ref<PixelArtBlock>(block)});
+  for (int i = 0; i < 600 && !app::GameSession::MapAtRest(); ++i) game.frame();
+  ASSERT_TRUE(app::GameSession::MapAtRest());
+  ASSERT_TRUE(game.map().ReturnPaintingButton->activeSelf());
+
+  ASSERT_TRUE(game.map().RemoveMyPicture("my-1"));
+  EXPECT_FALSE(game.map().CurrentlyPlayedPixelArt);
+  EXPECT_FALSE(game.map().ReturnPaintingButton->activeSelf());
+  EXPECT_EQ(platform::Store().GetString(MapManager::kCurrentlyPlayedKey), "");
+  GameManager::SaveNow();  // as when the window is left
+  for (int i = 0; i < 10; ++i) game.frame();
+  EXPECT_FALSE(platform::Store().HasKey(PixelArt::SaveKey("my-1")));
+
+  // Another picture plays on, replacing the level that was let go.
+  ASSERT_TRUE(app::GameSession::PlayPicture("sun", game.frame, error)) << error;
+}
+
 }  // namespace
