@@ -142,6 +142,14 @@ TEST(PictureImport, ColoursAPlayerCannotTellApartBecomeOne) {
 TEST(PictureImport, FilesThatCannotBePicturesAreRefusedWithAReason) {
   const std::vector<std::uint8_t> png = platform::EncodePng(Photo(80, 60));
   const std::vector<std::uint8_t> jpeg = platform::EncodeJpeg(Photo(80, 60));
+  // A Huffman table claiming 16 x 17 codes, more than the 256 a decoder has room for.
+  std::vector<std::uint8_t> hugeTable = jpeg;
+  for (size_t i = 0; i + 21 < hugeTable.size(); ++i)
+    if (hugeTable[i] == 0xff && hugeTable[i + 1] == 0xc4) {
+      std::fill(hugeTable.begin() + static_cast<long>(i) + 5,
+                hugeTable.begin() + static_cast<long>(i) + 21, std::uint8_t{17});
+      break;
+    }
   std::vector<std::uint8_t> brokenJpeg(jpeg.begin(), jpeg.begin() + 20);
   brokenJpeg.resize(400, 0x55);
   const std::string text = "just some words, not a picture";
@@ -155,6 +163,7 @@ TEST(PictureImport, FilesThatCannotBePicturesAreRefusedWithAReason) {
       {"text", std::vector<std::uint8_t>(text.begin(), text.end()), "not a PNG or JPEG"},
       {"truncated PNG", std::vector<std::uint8_t>(png.begin(), png.begin() + 30), "broken"},
       {"broken JPEG", brokenJpeg, "broken"},
+      {"JPEG with an oversized Huffman table", hugeTable, "Huffman"},
       {"48 megapixels", PngClaiming(8000, 6000), "too large"},
       {"side over 8192", PngClaiming(9000, 10), "too large"},
   };

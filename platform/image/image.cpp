@@ -168,6 +168,45 @@ bool IsJpeg(const std::uint8_t* data, std::size_t size) {
   return size >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff;
 }
 
+// Walks a JPEG's segments as the decoder will (fill bytes before a marker skipped, a scan's
+// data running to the next marker that is not a restart or a stuffed zero) and refuses any
+// Huffman table (DHT) with more than 256 codes, or more than its segment holds: the decoder of
+// stb_image 2.27 writes past its tables on those. Returns why the file is refused, or "".
+std::string CheckJpegTables(const std::uint8_t* data, std::size_t size) {
+  std::size_t at = 2;  // after SOI
+  while (at < size) {
+    if (data[at] != 0xff) return "";  // not a marker where one belongs: the decoder refuses it
+    while (at < size && data[at] == 0xff) ++at;
+    if (at >= size) return "";
+    const std::uint8_t marker = data[at++];
+    if (marker == 0xd9) return "";                                       // EOI
+    if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) continue;  // no length
+    if (size - at < 2) return "";
+    const std::size_t length = (std::size_t{data[at]} << 8) | data[at + 1];
+    if (length < 2 || length > size - at) return "";  // cut short: the decoder refuses it
+    if (marker == 0xc4) {
+      std::size_t table = at + 2;
+      const std::size_t end = at + length;
+      while (table < end) {
+        if (end - table < 17) return "corrupt JPEG: a Huffman table is cut short";
+        std::size_t codes = 0;
+        for (int i = 1; i <= 16; ++i) codes += data[table + i];
+        if (codes > 256) return "corrupt JPEG: a Huffman table with more than 256 codes";
+        if (codes > end - table - 17) return "corrupt JPEG: a Huffman table is cut short";
+        table += 17 + codes;
+      }
+    }
+    at += length;
+    if (marker == 0xda) {  // the scan's data: up to the next marker
+      while (at + 1 < size && !(data[at] == 0xff && data[at + 1] != 0 &&
+                                !(data[at + 1] >= 0xd0 && data[at + 1] <= 0xd7)))
+        ++at;
+      if (at + 1 >= size) return "";
+    }
+  }
+  return "";
+}
+
 // Decodes what the checks before it let through: the header alone first, so a size claim beyond
 // the sides or maxPixels is refused before anything is allocated for the pixels.
 ImageResult DecodeChecked(const std::uint8_t* data, std::size_t size, const char* kind,
@@ -221,7 +260,13 @@ ImageResult Decode(const std::uint8_t* data, std::size_t size, bool jpegToo, lon
     result.error = std::string("not a ") + kind + ": too many bytes";
     return result;
   }
-  if (jpegToo && IsJpeg(data, size)) return DecodeChecked(data, size, "JPEG", maxPixels);
+  if (jpegToo && IsJpeg(data, size)) {
+    if (std::string refused = CheckJpegTables(data, size); !refused.empty()) {
+      result.error = std::move(refused);
+      return result;
+    }
+    return DecodeChecked(data, size, "JPEG", maxPixels);
+  }
   std::vector<std::uint8_t> cleaned;
   const std::string refused = CheckPngChunks(data, size, cleaned);
   if (!refused.empty()) {
