@@ -168,19 +168,26 @@ bool IsJpeg(const std::uint8_t* data, std::size_t size) {
   return size >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff;
 }
 
-// Walks a JPEG's segments as the decoder will (fill bytes before a marker skipped, a scan's
-// data running to the next marker that is not a restart or a stuffed zero) and refuses any
-// Huffman table (DHT) with more than 256 codes, or more than its segment holds: the decoder of
-// stb_image 2.27 writes past its tables on those. Returns why the file is refused, or "".
+// Walks a JPEG's segments as stb_image 2.27 will and refuses any Huffman table (DHT) with more
+// than 256 codes, or more than its segment holds: that decoder writes past its tables on those.
+// Like the decoder: bytes that are no marker are skipped before the frame header (SOF) and end
+// the walk after it; fill bytes before a marker are skipped; a scan's data runs to the next
+// marker that is neither a restart nor a stuffed zero. Returns why the file is refused, or "".
 std::string CheckJpegTables(const std::uint8_t* data, std::size_t size) {
+  auto isRestart = [](std::uint8_t m) { return m >= 0xd0 && m <= 0xd7; };
   std::size_t at = 2;  // after SOI
+  bool framed = false;
   while (at < size) {
-    if (data[at] != 0xff) return "";  // not a marker where one belongs: the decoder refuses it
+    if (data[at] != 0xff) {
+      if (framed) return "";  // the decoder stops here
+      ++at;
+      continue;
+    }
     while (at < size && data[at] == 0xff) ++at;
     if (at >= size) return "";
     const std::uint8_t marker = data[at++];
-    if (marker == 0xd9) return "";                                       // EOI
-    if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) continue;  // no length
+    if (marker == 0xd9) return "";  // EOI
+    if (marker == 0x00 || marker == 0x01 || isRestart(marker) || marker == 0xd8) continue;
     if (size - at < 2) return "";
     const std::size_t length = (std::size_t{data[at]} << 8) | data[at + 1];
     if (length < 2 || length > size - at) return "";  // cut short: the decoder refuses it
@@ -196,10 +203,10 @@ std::string CheckJpegTables(const std::uint8_t* data, std::size_t size) {
         table += 17 + codes;
       }
     }
+    framed = framed || marker == 0xc0 || marker == 0xc1 || marker == 0xc2;
     at += length;
-    if (marker == 0xda) {  // the scan's data: up to the next marker
-      while (at + 1 < size && !(data[at] == 0xff && data[at + 1] != 0 &&
-                                !(data[at + 1] >= 0xd0 && data[at + 1] <= 0xd7)))
+    if (marker == 0xda) {  // the scan's data, up to the next marker
+      while (at + 1 < size && !(data[at] == 0xff && data[at + 1] != 0 && !isRestart(data[at + 1])))
         ++at;
       if (at + 1 >= size) return "";
     }
