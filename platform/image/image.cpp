@@ -190,7 +190,9 @@ std::string CheckJpegTables(const std::uint8_t* data, std::size_t size) {
     if (marker == 0x00 || marker == 0x01 || isRestart(marker) || marker == 0xd8) continue;
     if (size - at < 2) return "";
     const std::size_t length = (std::size_t{data[at]} << 8) | data[at + 1];
-    if (length < 2 || length > size - at) return "";  // cut short: the decoder refuses it
+    if (length < 2) return "";  // the decoder refuses it
+    // The decoder reads on past the end of the file (as zeros) where a segment claims more.
+    if (length > size - at) return "corrupt JPEG: a segment is cut short";
     if (marker == 0xc4) {
       std::size_t table = at + 2;
       const std::size_t end = at + length;
