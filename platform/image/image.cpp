@@ -172,7 +172,8 @@ bool IsJpeg(const std::uint8_t* data, std::size_t size) {
 // than 256 codes, or more than its segment holds: that decoder writes past its tables on those.
 // Like the decoder: bytes that are no marker are skipped before the frame header (SOF) and end
 // the walk after it; fill bytes before a marker are skipped; a scan's data runs to the next
-// marker that is neither a restart nor a stuffed zero. Returns why the file is refused, or "".
+// marker that is neither a restart nor a stuffed zero (after any number of 0xff). Returns why the
+// file is refused, or "".
 std::string CheckJpegTables(const std::uint8_t* data, std::size_t size) {
   auto isRestart = [](std::uint8_t m) { return m >= 0xd0 && m <= 0xd7; };
   std::size_t at = 2;  // after SOI
@@ -207,10 +208,23 @@ std::string CheckJpegTables(const std::uint8_t* data, std::size_t size) {
     }
     framed = framed || marker == 0xc0 || marker == 0xc1 || marker == 0xc2;
     at += length;
-    if (marker == 0xda) {  // the scan's data, up to the next marker
-      while (at + 1 < size && !(data[at] == 0xff && data[at + 1] != 0 && !isRestart(data[at + 1])))
-        ++at;
-      if (at + 1 >= size) return "";
+    if (marker == 0xda) {
+      // The scan's data, up to the next marker: 0xff, any more 0xff, then neither a stuffed
+      // zero nor a restart.
+      while (at < size) {
+        if (data[at] != 0xff) {
+          ++at;
+          continue;
+        }
+        std::size_t next = at + 1;
+        while (next < size && data[next] == 0xff) ++next;
+        if (next >= size) return "";
+        if (data[next] != 0 && !isRestart(data[next])) {
+          at = next - 1;  // the marker's last 0xff
+          break;
+        }
+        at = next + 1;
+      }
     }
   }
   return "";
