@@ -169,7 +169,9 @@ bool IsJpeg(const std::uint8_t* data, std::size_t size) {
 }
 
 // Walks a JPEG's segments as stb_image 2.27 will and refuses any Huffman table (DHT) with more
-// than 256 codes, or more than its segment holds: that decoder writes past its tables on those.
+// than 256 codes, or more than its segment holds, and any scan that decodes with a table never
+// defined: that decoder writes past its tables on the first and reads uninitialised ones on the
+// second.
 // Like the decoder: bytes that are no marker are skipped before the frame header (SOF) and end
 // the walk after it; fill bytes before a marker are skipped; a scan's data runs to the next
 // marker that is neither a restart nor a stuffed zero (after any number of 0xff). Returns why the
@@ -178,6 +180,8 @@ std::string CheckJpegTables(const std::uint8_t* data, std::size_t size) {
   auto isRestart = [](std::uint8_t m) { return m >= 0xd0 && m <= 0xd7; };
   std::size_t at = 2;  // after SOI
   bool framed = false;
+  bool progressive = false;
+  bool defined[2][4] = {};  // [DC, AC][table]: the decoder's tables start as uninitialised memory
   while (at < size) {
     if (data[at] != 0xff) {
       if (framed) return "";  // the decoder stops here
@@ -203,10 +207,29 @@ std::string CheckJpegTables(const std::uint8_t* data, std::size_t size) {
         for (int i = 1; i <= 16; ++i) codes += data[table + i];
         if (codes > 256) return "corrupt JPEG: a Huffman table with more than 256 codes";
         if (codes > end - table - 17) return "corrupt JPEG: a Huffman table is cut short";
+        const int kind = data[table] >> 4, slot = data[table] & 15;
+        if (kind <= 1 && slot <= 3) defined[kind][slot] = true;
         table += 17 + codes;
       }
     }
+    if (marker == 0xda && length >= 3) {
+      // Every table the scan decodes with must have been defined (the decoder does not check).
+      const std::size_t components = data[at + 2];
+      if (components >= 1 && components <= 4 && length == 6 + 2 * components) {
+        const std::uint8_t start = data[at + 3 + 2 * components];
+        const std::uint8_t high = data[at + 5 + 2 * components] >> 4;
+        for (std::size_t c = 0; c < components; ++c) {
+          const int dc = data[at + 4 + 2 * c] >> 4, ac = data[at + 4 + 2 * c] & 15;
+          if (dc > 3 || ac > 3) break;  // the decoder refuses it
+          const bool needsDc = progressive ? start == 0 && high == 0 : true;
+          const bool needsAc = progressive ? start != 0 : true;
+          if ((needsDc && !defined[0][dc]) || (needsAc && !defined[1][ac]))
+            return "corrupt JPEG: a scan uses a Huffman table that was never defined";
+        }
+      }
+    }
     framed = framed || marker == 0xc0 || marker == 0xc1 || marker == 0xc2;
+    progressive = progressive || marker == 0xc2;
     at += length;
     if (marker == 0xda) {
       // The scan's data, up to the next marker: 0xff, any more 0xff, then neither a stuffed
