@@ -49,9 +49,10 @@ PixelArtBlock* MapManager::AddMyPicture(const std::string& artId) {
     PixelCanvas::PixelCanvasClass data;
     data.CanvasId = kMyPicturesCanvas;
     data.CanvasPosition = transform().position() + glm::vec3(0.0f, 0.0f, farEdge - kMyCanvasGap);
+    const size_t before = CreatedCanvases.size();
     LoadCanvas(data);
     CurrentCanvas = current;  // the canvas framed when nothing else is stays a built-in one
-    if (CreatedCanvases.empty() || !CreatedCanvases.back()) return nullptr;
+    if (CreatedCanvases.size() == before || !CreatedCanvases.back()) return nullptr;  // logged
     MyPicturesCanvas = CreatedCanvases.back();
     canvas = MyPicturesCanvas.get();
   } else if (std::find(CreatedCanvases.begin(), CreatedCanvases.end(), MyPicturesCanvas) ==
