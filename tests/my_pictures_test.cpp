@@ -150,6 +150,15 @@ TEST(PictureImport, FilesThatCannotBePicturesAreRefusedWithAReason) {
                 hugeTable.begin() + static_cast<long>(i) + 21, std::uint8_t{17});
       break;
     }
+  // Every Huffman table taken out: the scan decodes with tables never defined.
+  std::vector<std::uint8_t> noTables;
+  for (size_t i = 0; i < jpeg.size();) {
+    if (i + 3 < jpeg.size() && jpeg[i] == 0xff && jpeg[i + 1] == 0xc4) {
+      i += 2 + ((size_t{jpeg[i + 2]} << 8) | jpeg[i + 3]);
+      continue;
+    }
+    noTables.push_back(jpeg[i++]);
+  }
   std::vector<std::uint8_t> brokenJpeg(jpeg.begin(), jpeg.begin() + 20);
   brokenJpeg.resize(400, 0x55);
   const std::string text = "just some words, not a picture";
@@ -164,6 +173,7 @@ TEST(PictureImport, FilesThatCannotBePicturesAreRefusedWithAReason) {
       {"truncated PNG", std::vector<std::uint8_t>(png.begin(), png.begin() + 30), "broken"},
       {"broken JPEG", brokenJpeg, "broken"},
       {"JPEG with an oversized Huffman table", hugeTable, "Huffman"},
+      {"JPEG without Huffman tables", noTables, "never defined"},
       {"48 megapixels", PngClaiming(8000, 6000), "too large"},
       {"side over 8192", PngClaiming(9000, 10), "too large"},
   };
