@@ -7,20 +7,21 @@
 #include <algorithm>
 
 #include "level/art_database.h"
+#include "level/my_pictures.h"
 #include "level/pixel_art_image.h"
 #include "map/map_manager.h"
 #include "map/map_tutorial.h"
-#include "map/pixel_art_block.h"
 #include "map/paint_complete.h"
+#include "map/pixel_art_block.h"
 #include "map/ui_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
+#include "platform/storage/storage.h"
 #include "platform/ui/ui_rect.h"
 #include "services/rate_screen.h"
-#include "platform/storage/storage.h"
 
 namespace app {
 namespace {
@@ -51,7 +52,8 @@ std::vector<PictureEntry> GameSession::Pictures() {
   const ArtDatabase* database = ArtDatabase::instance.get();
   if (!database) return out;
   for (const auto& picture : database->PixelArtImages)
-    if (picture) out.push_back({picture->ArtId, picture->ArtName});
+    if (picture && !my_pictures::IsImportedId(picture->ArtId))
+      out.push_back({picture->ArtId, picture->ArtName});
   return out;
 }
 

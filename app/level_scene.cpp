@@ -27,6 +27,7 @@
 
 #include "level/art_database.h"
 #include "level/color_complete.h"
+#include "level/my_pictures.h"
 #include "level/paper_tile.h"
 #include "level/pixel_art.h"
 #include "level/tutorial.h"
@@ -563,8 +564,10 @@ void BuildLevelScene(World& world, const LevelLayout& layout) {
 void BuildMapScene(World& world, MapContent content) {
   GameObject& database = world.CreateObject("ArtDatabase");
   auto& art = database.AddComponent<ArtDatabase>();
-  if (ArtDatabase::instance.get() == &art)  // a later copy removes itself and loads nothing
+  if (ArtDatabase::instance.get() == &art) {  // a later copy removes itself and loads nothing
     art.LoadCatalogue(platform::AssetsFolder() + "/pictures/pictures.json");
+    my_pictures::LoadInto(art);  // after the built-in ones: the first picture stays first
+  }
   world.CreateObject("SDKManager").AddComponent<SDKManager>();
   world.CreateObject("KestavAdsService").AddComponent<KestavAdsService>();
   world.CreateObject("Settings").AddComponent<Settings>();

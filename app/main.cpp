@@ -9,6 +9,7 @@
 
 #include "app/game_session.h"
 #include "app/level_scene.h"
+#include "app/my_pictures_ui.h"
 #include "game/game_manager.h"
 #include "level/pixel_art.h"
 #include "level/pixel_art_image.h"
@@ -44,6 +45,7 @@ namespace {
 
 struct Options {
   std::string picture;
+  std::string importFile;
   bool list = false;
   bool demo = false;
   bool headless = false;
@@ -54,23 +56,27 @@ struct Options {
 };
 
 void Usage(FILE* out) {
-  std::fprintf(out,
-               "usage: tessera [--picture ID] [--demo] [--size WxH] [--verbose]\n"
-               "       tessera --list\n"
-               "       tessera --headless [--picture ID] [--seconds S]\n"
-               "  --picture ID  start that picture's level (through its block on the map, locked\n"
-               "                or not); by default the map decides: a new player's first picture,\n"
-               "                the level left unfinished, or the map itself\n"
-               "  --list        print the built-in pictures' ids and names\n"
-               "  --demo        the autopilot plays in the window: each picture, then on the map the\n"
-               "                block the map frames\n"
-               "  --size WxH    the window's size in points (default 540x960)\n"
-               "  --verbose     show the game's info lines too (by default only errors)\n"
-               "  --headless    no window: build the level, run it S seconds (default 1) at a\n"
-               "                fixed 1/60 s step and print what was built\n"
-               "Steer with the mouse or a finger held on the floor, or with the arrows/WASD.\n"
-               "Exit status: 0 done, 1 no display, 2 usage or start error, 3 when another\n"
-               "process uses the data folder.\n");
+  std::fprintf(
+      out,
+      "usage: tessera [--picture ID] [--demo] [--size WxH] [--verbose]\n"
+      "       tessera --list\n"
+      "       tessera --headless [--picture ID] [--seconds S]\n"
+      "  --picture ID  start that picture's level (through its block on the map, locked\n"
+      "                or not); by default the map decides: a new player's first picture,\n"
+      "                the level left unfinished, or the map itself\n"
+      "  --list        print the built-in pictures' ids and names\n"
+      "  --import FILE add a PNG or JPEG (a photo too) as a picture of your own: the game\n"
+      "                asks its size, then it is a block under My pictures on the map\n"
+      "                (dropping a file on the window does the same)\n"
+      "  --demo        the autopilot plays in the window: each picture, then on the map the\n"
+      "                block the map frames\n"
+      "  --size WxH    the window's size in points (default 540x960)\n"
+      "  --verbose     show the game's info lines too (by default only errors)\n"
+      "  --headless    no window: build the level, run it S seconds (default 1) at a\n"
+      "                fixed 1/60 s step and print what was built\n"
+      "Steer with the mouse or a finger held on the floor, or with the arrows/WASD.\n"
+      "Exit status: 0 done, 1 no display, 2 usage or start error, 3 when another\n"
+      "process uses the data folder.\n");
 }
 
 bool ParseSize(const char* text, int& width, int& height) {
@@ -92,6 +98,8 @@ int ParseOptions(int argc, char** argv, Options& options) {
     char* end = nullptr;
     if (std::strcmp(arg, "--picture") == 0 && hasValue) {
       options.picture = argv[++i];
+    } else if (std::strcmp(arg, "--import") == 0 && hasValue) {
+      options.importFile = argv[++i];
     } else if (std::strcmp(arg, "--seconds") == 0 && hasValue) {
       options.seconds = std::strtof(argv[++i], &end);
       if (!end || *end != '\0' || !(options.seconds >= 0.0f)) return 2;
@@ -236,6 +244,11 @@ struct WindowGame {
       std::fflush(stdout);
       announced = playing;
     }
+    if (!options.importFile.empty() && app::MyPicturesPanel::instance &&
+        (app::GameSession::MapAtRest() || app::GameSession::BlockInPlay())) {
+      app::MyPicturesPanel::instance->OfferFile(options.importFile);
+      options.importFile.clear();
+    }
     if (!options.demo) return true;
     app::GameSession::DeclineEndScreen();
     app::GameSession::AnswerRating(5);
@@ -303,6 +316,11 @@ int RunWindow(const Options& options) {
 
   // Closing, hiding or leaving the window keeps what was played up to that frame.
   g.host.onLeave = [] { GameManager::SaveNow(); };
+#ifndef __EMSCRIPTEN__
+  g.host.onFileDropped = [](const std::string& path) {
+    if (app::MyPicturesPanel* panel = app::MyPicturesPanel::instance.get()) panel->OfferFile(path);
+  };
+#endif
 #ifdef __EMSCRIPTEN__
   pageGame = std::move(game);
   g.host.RunLoop(world, [&g] { return g.AfterFrame(); });

@@ -2,6 +2,7 @@
 #include "app/map_scene.h"
 
 #include "app/level_scene.h"
+#include "app/my_pictures_ui.h"
 #include "app/ui_kit.h"
 
 #include "map/map_manager.h"
@@ -73,6 +74,7 @@ void BuildMapInterface(World& world, MapManager& manager) {
   ui::Text(label, "Continue painting", 34.0f, ui::kSlate);
   manager.ReturnPaintingButton = button;
   manager.InMapUI = root;
+  BuildMyPicturesInterface(world, root, manager);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "app/map_templates.h"
 
 #include "app/ui_kit.h"
+#include "map/map_manager.h"
 #include "map/pixel_art_block.h"
 #include "map/pixel_canvas.h"
 #include "platform/core/templates.h"
@@ -33,6 +34,7 @@ constexpr platform::Color kLockGrey{0.55f, 0.57f, 0.63f, 1.0f};
 constexpr platform::Color kBrushCoral{1.0f, 0.55f, 0.32f, 1.0f};
 constexpr platform::Color kGlowWarm{1.0f, 0.86f, 0.38f, 0.9f};
 constexpr platform::Color kFrameGold{0.95f, 0.72f, 0.16f, 1.0f};
+constexpr platform::Color kRemoveRed{0.86f, 0.33f, 0.30f, 1.0f};
 constexpr platform::Color kFrameShadow{0.0f, 0.0f, 0.0f, 0.18f};
 
 // A round badge at a corner of the preview: a coloured disc in a white rim with a white icon,
@@ -115,6 +117,18 @@ GameObject& BuildPixelArtBlock(World& world, Transform* parent) {
       app::ui::Rect(world, disc, "Icon", app::ui::kCentre, {0.4f, 0.0f}, glm::vec2(kBadge * 0.42f));
   app::ui::Image(glyph, "Play", app::ui::kCard);
   block.UnlockedButton = play;
+
+  // The remove button of the player's own pictures: a red badge at the top-left corner that
+  // takes presses.
+  GameObject& remove =
+      Badge(world, preview, "RemoveButton", "Trash", app::ui::kTopLeft, kRemoveRed);
+  remove.GetComponent<platform::UIImage>()->raycastTarget = true;
+  remove.AddComponent<platform::UIButton>().onClick = [self] {
+    MapManager* map = MapManager::instance.get();
+    if (self && map && !map->LockInteract && map->AskRemoveMyPicture)
+      map->AskRemoveMyPicture(self->PixelArtBlockClass.Level.PixelArtSerilizedId);
+  };
+  block.RemoveButton = remove;
   return root;
 }
 

@@ -7,6 +7,7 @@
 #include "level/pixel_art.h"
 #include "map/map_manager.h"
 #include "map/pixel_art_block.h"
+#include "map/pixel_canvas.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
 #include "platform/storage/json.h"
@@ -56,7 +57,12 @@ PageState PageState::Read(platform::World& world, long long frame) {
       state.character = glm::vec2(at.x, at.z);
     }
   }
-  if (const MapManager* map = MapManager::instance.get()) state.money = map->TotalCurrency;
+  if (const MapManager* map = MapManager::instance.get()) {
+    state.money = map->TotalCurrency;
+    if (const PixelCanvas* mine = map->MyPicturesCanvas.get())
+      state.myPictures = static_cast<int>(mine->Data.CreatedPixelArtBlocks.size());
+  }
+  state.sizeChoice = ShownCentre(world, "Size48");
   if (const Settings* settings = Settings::instance.get())
     state.settingsOpen = settings->IsMenuOpen();
   if (state.scene == "level") state.gear = ShownCentre(world, "SettingsButton");
@@ -81,6 +87,12 @@ std::string PageState::Json(const std::function<glm::vec2(glm::vec2)>& toPage) c
     json["gear"] = {{"x", at.x}, {"y", at.y}};
   }
   json["saved"] = saved;
+  json["myPictures"] = myPictures;
+  json["sizeChoice"] = nullptr;
+  if (sizeChoice) {
+    const glm::vec2 at = toPage ? toPage(*sizeChoice) : *sizeChoice;
+    json["sizeChoice"] = {{"x", at.x}, {"y", at.y}};
+  }
   return json.dump();
 }
 

@@ -27,6 +27,8 @@ struct PageState {
   bool settingsOpen = false;
   std::optional<glm::vec2> gear;  ///< the settings button's centre, render pixels (y up)
   bool saved = true;              ///< the store has no write pending
+  int myPictures = 0;             ///< blocks of the player's own pictures on the map
+  std::optional<glm::vec2> sizeChoice;  ///< the import card's 48-cell button, while it shows
 
   /// Reads the running game; `frame` is the host's count of frames shown.
   static PageState Read(platform::World& world, long long frame);

@@ -90,6 +90,7 @@ bool SimOptions::Parse(int argc, const char* const* argv, std::string& error) {
   bool framesGiven = false;
   bool shotsGiven = false;
   bool sizeGiven = false;
+  bool importOptionGiven = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -147,6 +148,22 @@ bool SimOptions::Parse(int argc, const char* const* argv, std::string& error) {
       if (!needs(WholeNumber(value, drawEvery) && drawEvery >= 1)) return false;
       framesGiven = true;
       ++i;
+    } else if (std::strcmp(arg, "--size") == 0 && value && !std::strchr(value, 'x')) {
+      long long cells = 0;
+      if (!needs(WholeNumber(value, cells) && (cells == 32 || cells == 48 || cells == 64)))
+        return false;
+      importSize = static_cast<int>(cells);
+      importOptionGiven = true;
+      ++i;
+    } else if (std::strcmp(arg, "--colors") == 0 || std::strcmp(arg, "--colours") == 0) {
+      long long colours = 0;
+      if (!needs(WholeNumber(value, colours) && colours >= 2 && colours <= 12)) return false;
+      importColours = static_cast<int>(colours);
+      importOptionGiven = true;
+      ++i;
+    } else if (std::strcmp(arg, "--import") == 0) {
+      if (!needs(value != nullptr && *value)) return false;
+      importFile = argv[++i];
     } else if (std::strcmp(arg, "--size") == 0) {
       if (!needs(value && ParseSize(value, width, height))) return false;
       sizeGiven = true;
@@ -159,6 +176,17 @@ bool SimOptions::Parse(int argc, const char* const* argv, std::string& error) {
       error = std::string("unknown option ") + arg;
       return false;
     }
+  }
+  if (importOptionGiven && importFile.empty()) {
+    error = "--size N (cells) and --colors go with --import FILE";
+    return false;
+  }
+  if (!importFile.empty() && (render || framesGiven || shotsGiven || sizeGiven ||
+                              !screenshotDir.empty() || all || !picture.empty() || list)) {
+    error =
+        "--import only makes the picture (with --size N, --colors K, --data-dir): play it "
+        "with --picture ID in a later run";
+    return false;
   }
   const bool renderAsked =
       render || framesGiven || shotsGiven || sizeGiven || !screenshotDir.empty();

@@ -41,6 +41,12 @@ struct SimOptions {
   /// The settings --setting knows: the record's fields, in its order.
   static const std::vector<std::string>& SettingNames();
 
+  /// --import FILE: makes the file a picture of the player's (stored in the data folder), prints
+  /// its id and palette, and ends. --size N (a plain number: 32, 48 or 64) and --colors K go
+  /// with it; --size WxH stays the window's size.
+  std::string importFile;
+  int importSize = 48;
+  int importColours = 12;
   /// Whether this build can draw (set before Parse): the build for node runs headless only, and
   /// refuses --render and its options with a reason instead of failing later without a window.
   bool canRender = true;
@@ -49,7 +55,8 @@ struct SimOptions {
   /// value (a --setting of an unknown name or a value other than 0, 1, true, false), rendering
   /// options (--frames, --draw-every,
   /// --screenshot-dir, --screenshot-at, --size) without --render, --all with --render, or
-  /// --render or any of its options when canRender is false.
+  /// --render or any of its options when canRender is false, --size N or --colors without
+  /// --import, and --import with options that play or draw.
   bool Parse(int argc, const char* const* argv, std::string& error);
   /// "60,300,600" to ascending unique frame numbers (each at least 1); false on anything else.
   static bool ParseFrameList(const std::string& text, std::vector<long long>& out);

@@ -54,6 +54,16 @@ PixelArtImage* ArtDatabase::GetPixelArtObject(const std::string& serilizedid) co
   return nullptr;
 }
 
+bool ArtDatabase::RetirePicture(const std::string& artId) {
+  for (auto it = PixelArtImages.begin(); it != PixelArtImages.end(); ++it)
+    if (*it && (*it)->ArtId == artId) {
+      RetiredImages.push_back(std::move(*it));
+      PixelArtImages.erase(it);
+      return true;
+    }
+  return false;
+}
+
 bool ArtDatabase::AddPicture(std::string artId, std::string artName, platform::Image image) {
   if (artId.empty()) {
     platform::LogError("ArtDatabase: a picture without an ArtId is left out");

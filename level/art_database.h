@@ -17,6 +17,8 @@ class ArtDatabase : public platform::Behaviour {
 
   /// Held by pointer: levels and map blocks keep PixelArtImage* across later additions.
   std::vector<std::unique_ptr<PixelArtImage>> PixelArtImages;
+  /// Pictures taken out (RetirePicture), kept alive for whoever still holds them.
+  std::vector<std::unique_ptr<PixelArtImage>> RetiredImages;
 
   /// Claims the instance and survives scene loads; a later copy removes its own object.
   void Awake() override;
@@ -35,6 +37,10 @@ class ArtDatabase : public platform::Behaviour {
   /// Adds one picture after the same checks as the catalogue; false (and a log line) when it
   /// is refused.
   bool AddPicture(std::string artId, std::string artName, platform::Image image);
+
+  /// Takes a picture out of the look-up; it is kept in memory for the rest of the run, since a
+  /// level or a block may still point at it. False when no picture has the id.
+  bool RetirePicture(const std::string& artId);
 
   /// Largest picture side a level is built for, in pixels: the picture compiler's limit too.
   static constexpr int kMaxSide = platform::kMaxPictureSide;

@@ -82,6 +82,7 @@ void MapManager::LoadCanvases() {
   // Each block was initialised with the links of its own record: a link written only on the
   // other block opens it too, so the lock states are brought up to date before they are used.
   for (PixelArtBlock* block : AllBlocks()) block->CheckLocked();
+  BuildMyPictures();
   ShowFirst();
 }
 
@@ -101,27 +102,8 @@ void MapManager::LoadCanvas(const PixelCanvas::PixelCanvasClass& data) {
   canvasObject->SetActive(true);
   CurrentCanvas = canvas;
 
-  ArtDatabase* database = ArtDatabase::instance.get();
-  for (const PixelCanvas::PixelArtBlockClass& element : data.PixelArtBlocks) {
-    platform::GameObject* blockObject =
-        world().templates().Instantiate(PixelArtBlockRef, &canvasObject->transform());
-    PixelArtBlock* block = blockObject ? blockObject->GetComponent<PixelArtBlock>() : nullptr;
-    if (!block) {
-      platform::LogError("MapManager: the block template \"" + PixelArtBlockRef +
-                         "\" has no PixelArtBlock");
-      if (blockObject) world().Destroy(*blockObject);
-      continue;
-    }
-    block->PixelArtBlockClass = element;
-    PixelCanvas::PixelArtBlockClass& record = block->PixelArtBlockClass;
-    record.Level.PixelArt =
-        database ? database->GetPixelArtObject(record.Level.PixelArtSerilizedId) : nullptr;
-    record.Level.CurrentPixelart.Reset();
-    record.CreatedConnected.clear();
-    blockObject->transform().SetLocalPosition(element.localPosition);
-    blockObject->SetActive(true);
-    canvas->Data.CreatedPixelArtBlocks.emplace_back(block);
-  }
+  for (const PixelCanvas::PixelArtBlockClass& element : data.PixelArtBlocks)
+    CreateBlock(*canvas, element);
 
   bool anyBox = false;
   for (const auto& created : canvas->Data.CreatedPixelArtBlocks) {
@@ -141,15 +123,45 @@ void MapManager::LoadCanvas(const PixelCanvas::PixelCanvasClass& data) {
   }
   CreatedCanvases.emplace_back(canvas);
 
-  if (platform::SpriteRenderer* border = canvas->CanvasBorder.get()) {
-    const glm::vec3 size = canvas->CanvasBounds.size();
-    const float scale = canvasObject->transform().localScale().x;
-    const float s = scale != 0.0f ? scale : 1.0f;
-    border->transform().SetPosition(
-        {canvas->CanvasBounds.center.x, border->transform().position().y,
-         canvas->CanvasBounds.center.z});
-    border->size = {(size.x + kCanvasBorderMargin) / s, (size.z + kCanvasBorderMargin) / s};
+  FitBorder(*canvas);
+}
+
+PixelArtBlock* MapManager::CreateBlock(PixelCanvas& canvas,
+                                       const PixelCanvas::PixelArtBlockClass& element) {
+  platform::GameObject* blockObject =
+      world().templates().Instantiate(PixelArtBlockRef, &canvas.transform());
+  PixelArtBlock* block = blockObject ? blockObject->GetComponent<PixelArtBlock>() : nullptr;
+  if (!block) {
+    platform::LogError("MapManager: the block template \"" + PixelArtBlockRef +
+                       "\" has no PixelArtBlock");
+    if (blockObject) world().Destroy(*blockObject);
+    return nullptr;
   }
+  ArtDatabase* database = ArtDatabase::instance.get();
+  block->PixelArtBlockClass = element;
+  PixelCanvas::PixelArtBlockClass& record = block->PixelArtBlockClass;
+  record.Level.PixelArt =
+      database ? database->GetPixelArtObject(record.Level.PixelArtSerilizedId) : nullptr;
+  record.Level.CurrentPixelart.Reset();
+  record.CreatedConnected.clear();
+  blockObject->transform().SetLocalPosition(element.localPosition);
+  blockObject->SetActive(true);
+  canvas.Data.CreatedPixelArtBlocks.emplace_back(block);
+  return block;
+}
+
+void MapManager::FitBorder(PixelCanvas& canvas) {
+  platform::SpriteRenderer* border = canvas.CanvasBorder.get();
+  if (!border) return;
+  // Bounds are kept in the map's space as built (BuiltAt); the map may stand elsewhere now.
+  const glm::vec3 shift = transform().position() - BuiltAt;
+  const glm::vec3 size = canvas.CanvasBounds.size();
+  const float scale = canvas.transform().localScale().x;
+  const float s = scale != 0.0f ? scale : 1.0f;
+  border->transform().SetPosition({canvas.CanvasBounds.center.x + shift.x,
+                                   border->transform().position().y,
+                                   canvas.CanvasBounds.center.z + shift.z});
+  border->size = {(size.x + kCanvasBorderMargin) / s, (size.z + kCanvasBorderMargin) / s};
 }
 
 void MapManager::ShowFirst() {

@@ -2,6 +2,7 @@
 // player's level count. Survives every scene load.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -106,6 +107,30 @@ class MapManager : public platform::Behaviour {
   void LoadCanvases();
   /// Builds one canvas and its blocks from `data`.
   void LoadCanvas(const PixelCanvas::PixelCanvasClass& data);
+  /// Makes a block for `element` under `canvas` (its picture looked up, its links cleared).
+  PixelArtBlock* CreateBlock(PixelCanvas& canvas, const PixelCanvas::PixelArtBlockClass& element);
+  /// Sizes and places the canvas's border around its CanvasBounds.
+  void FitBorder(PixelCanvas& canvas);
+
+  // ---- The player's own pictures ----------------------------------------------------------
+  static constexpr const char* kMyPicturesCanvas = "my-pictures";
+  /// The canvas of imported pictures, after the built-in ones; none until one is imported.
+  platform::Ref<PixelCanvas> MyPicturesCanvas;
+  /// A block for every imported picture of the database (part of the build).
+  void BuildMyPictures();
+  /// A block for an imported picture just added to the database, always open; the canvas is
+  /// made when it is the first. Hidden until the map shows when a level is shown.
+  PixelArtBlock* AddMyPicture(const std::string& artId);
+  /// Removes an imported picture: from the store (its progress and completion too), its grey
+  /// preview file, its block; the canvas lays itself out again. False when no block shows it.
+  bool RemoveMyPicture(const std::string& artId);
+  /// The block of an imported picture, or null.
+  PixelArtBlock* FindMyPicture(const std::string& artId) const;
+  /// The remove button of an imported picture's block asks here (the interface sets it).
+  std::function<void(const std::string& artId)> AskRemoveMyPicture;
+  /// Places the imported pictures' blocks in two columns and fits the canvas around them.
+  void LayOutMyPictures();
+
   /// Every block of every canvas, canvas order then block order.
   std::vector<PixelArtBlock*> AllBlocks() const;
 

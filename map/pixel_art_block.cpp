@@ -64,6 +64,7 @@ void PixelArtBlock::Init() {
     if (previewRenderer) previewRenderer->texture.reset();
     grayscaled.reset();
     ShowMarks(false, false, false, false);
+    block_look::SetShown(RemoveButton, false);
     block_look::SetShown(Completed, false);
     block_look::SetShown(Painted, false);
     return;
@@ -102,7 +103,7 @@ void PixelArtBlock::CheckLocked() {
   const GameManager::Level& level = PixelArtBlockClass.Level;
   const MapManager* map = MapManager::instance.get();
   PixelArtBlock* inPlay = map ? map->CurrentlyPlayedPixelArt.get() : nullptr;
-  bool linkedCompleted = false;
+  bool linkedCompleted = AlwaysOpen;
   for (const platform::Ref<PixelArtBlock>& linked : PixelArtBlockClass.CreatedConnected)
     if (linked && linked->PixelArtBlockClass.Level.completed) linkedCompleted = true;
 
@@ -125,10 +126,11 @@ void PixelArtBlock::CheckLocked() {
     unlocked = false;
     ShowMarks(false, true, false, false);
   }
+  block_look::SetShown(RemoveButton, AlwaysOpen);
   if (Canvas) Canvas->sortingOrder = order;
   if (!marksShown)
-    for (const auto* mark :
-         {&UnlockedButton, &LockedButton, &Completed, &Painted, &CurrentlyPainted, &Activated})
+    for (const auto* mark : {&UnlockedButton, &LockedButton, &Completed, &Painted,
+                             &CurrentlyPainted, &Activated, &RemoveButton})
       block_look::SetShown(*mark, false);
 }
 
@@ -272,6 +274,6 @@ void PixelArtBlock::FitToPicture(int width, int height) {
       block_look::kBadgePerPixel * std::max(size.x, size.y) + block_look::kBadgeBase;
   const glm::vec3 scale(badge / kBadgeDesignSize);
   for (const platform::Ref<platform::GameObject>* mark :
-       {&UnlockedButton, &LockedButton, &Completed, &CurrentlyPainted})
+       {&UnlockedButton, &LockedButton, &Completed, &CurrentlyPainted, &RemoveButton})
     if (*mark) (*mark)->transform().SetLocalScale(scale);
 }

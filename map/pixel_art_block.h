@@ -29,10 +29,14 @@ class PixelArtBlock : public platform::Behaviour {
   platform::Ref<platform::GameObject> Painted;
   platform::Ref<platform::GameObject> CurrentlyPainted;
   platform::Ref<platform::GameObject> Activated;
+  /// Shown on the player's own pictures (AlwaysOpen) while the marks are.
+  platform::Ref<platform::GameObject> RemoveButton;
   platform::Ref<platform::Canvas> Canvas;
   /// Whether the marks are drawn: off while the block's level is shown over it (the map hides
   /// them then); the lock state is kept up to date either way.
   bool marksShown = true;
+  /// Open whatever is completed: the player's own pictures (run time only).
+  bool AlwaysOpen = false;
 
   /// Units across that the template builds a corner badge at; FitToPicture scales badges.
   static constexpr float kBadgeDesignSize = 10.0f;

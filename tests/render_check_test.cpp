@@ -98,6 +98,22 @@ TEST(SimOptionsTest, RenderingOptions) {
   EXPECT_TRUE(all.all);
 }
 
+TEST(SimOptionsTest, AnImportTakesAPictureSizeWhereARunTakesAWindowSize) {
+  SimOptions options;
+  std::string error;
+  ASSERT_TRUE(Parse({"--import", "photo.jpg", "--size", "64", "--colors", "6", "--data-dir", "d"},
+                    options, error))
+      << error;
+  EXPECT_EQ(options.importFile, "photo.jpg");
+  EXPECT_EQ(options.importSize, 64);
+  EXPECT_EQ(options.importColours, 6);
+  EXPECT_EQ(options.width, 0);
+  SimOptions defaults;
+  ASSERT_TRUE(Parse({"--import", "photo.jpg"}, defaults, error)) << error;
+  EXPECT_EQ(defaults.importSize, 48);
+  EXPECT_EQ(defaults.importColours, 12);
+}
+
 TEST(SimOptionsTest, RenderSizes) {
   struct Case {
     const char* text;
@@ -159,6 +175,14 @@ TEST(SimOptionsTest, BadCommandLinesAreRefusedWithAReason) {
       {"--setting", "colorSymbols=yes"},
       {"--setting", "colourSymbols=1"},  // not a field of the record
       {"--setting", "=1"},
+      {"--size", "48"},  // a picture size without --import
+      {"--colors", "6"},
+      {"--import", "f.png", "--size", "40"},
+      {"--import", "f.png", "--colors", "13"},
+      {"--import", "f.png", "--colors", "1"},
+      {"--import", "f.png", "--picture", "heart"},  // an import only imports
+      {"--import", "f.png", "--render"},
+      {"--import"},
       {"--bogus"},
   };
   for (const auto& args : bad) {

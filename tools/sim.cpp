@@ -21,6 +21,7 @@
 #include "app/sim_options.h"
 #include "game/game_manager.h"
 #include "level/art_database.h"
+#include "level/my_pictures.h"
 #include "level/paper_tile.h"
 #include "level/pixel_art.h"
 #include "level/pixel_art_image.h"
@@ -79,6 +80,7 @@ void Usage(FILE* out) {
                  "                   [--screenshot-at F1,F2,...] [--data-dir DIR] [--seed N]\n");
   std::fprintf(out,
                "       tessera-sim --list\n"
+               "       tessera-sim --import FILE [--size N] [--colors K] [--data-dir DIR]\n"
                "The game starts as a player's would: the loading screen, then the map, which\n"
                "starts a new player's first picture or goes back into a level left unfinished.\n"
                "The autopilot plays each level; at its end screen the bonus is declined, and on\n"
@@ -103,7 +105,12 @@ void Usage(FILE* out) {
                "                   leftHanded, reducedMotion, largeNumbers\n"
                "  --verbose        log the autopilot's phases and the game's info lines (by\n"
                "                   default only errors reach the terminal)\n"
-               "  --list           print the built-in pictures' ids, one a line\n");
+               "  --list           print the pictures' ids, one a line (imported ones last)\n"
+               "  --import FILE    make a PNG or JPEG a picture of your own in the data folder\n"
+               "                   (default: the game's own, not a new empty one) and print\n"
+               "                   its id and palette; --picture ID plays it in a later run\n"
+               "  --size N         with --import: cells on the long side, 32, 48 (default) or 64\n"
+               "  --colors K       with --import: at most K colours, 2 to 12 (default 12)\n");
   if (kSimDraws)
     std::fprintf(out,
                  "  --render         draw every frame in a hidden window and run exactly --frames\n"
@@ -333,7 +340,6 @@ int StoredSize(const std::string& key) {
                                        : 0;
 }
 
-// The run in its data folder; main owns the folder, so every return of this one leaves it.
 // The settings asked for with --setting, written over the stored record (the rest of it kept)
 // before the game reads it.
 void WriteSettings(const std::vector<std::pair<std::string, bool>>& wanted) {
@@ -345,6 +351,32 @@ void WriteSettings(const std::vector<std::pair<std::string, bool>>& wanted) {
   platform::WriteRecordText(platform::Store(), Settings::kKey, json.dump());
 }
 
+// --import: the file made into a picture of the player's, stored in the data folder; prints
+// {"id", "name", "data_dir", "palette"} as JSON, or the reason it was refused (status 6).
+int RunImport(const app::SimOptions& options) {
+  const picture_import::Options settings{options.importSize, options.importColours};
+  const my_pictures::Added added = my_pictures::ImportFile(options.importFile, settings, nullptr);
+  if (added.artId.empty()) {
+    std::fprintf(stderr, "error: %s cannot be imported: %s\n", options.importFile.c_str(),
+                 added.error.c_str());
+    return 6;
+  }
+  platform::Json palette = platform::Json::array();
+  for (const platform::Rgba8& colour : added.palette) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02x%02x%02x", colour.r, colour.g, colour.b);
+    palette.push_back(hex);
+  }
+  platform::Json summary = {{"id", added.artId},
+                            {"name", added.name},
+                            {"data_dir", platform::DataFolder()},
+                            {"palette", palette}};
+  std::printf("%s\n", summary.dump(2).c_str());
+  platform::files::WaitForBackgroundWrites();
+  return 0;
+}
+
+// The run in its data folder; main owns the folder, so every return of this one leaves it.
 int RunSim(app::SimOptions& options, std::string dataDir) {
   std::error_code error;
   dataDir = std::filesystem::absolute(dataDir, error).string();
@@ -365,6 +397,7 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
     }
   }
   platform::random::Seed(options.seed);
+  if (!options.importFile.empty()) return RunImport(options);
   WriteSettings(options.settings);
 
   // Rendering runs every frame through a hidden window; it opens before the world so the
@@ -621,7 +654,10 @@ int main(int argc, char** argv) {
   platform::ShowInfoLines(options.verbose);
   StopOnInterrupt();
   std::optional<platform::ScratchDataFolder> scratch;
-  if (options.dataDir.empty()) scratch.emplace("tessera-sim");
+  // An import is kept where the game finds it, unless a folder is named.
+  if (options.dataDir.empty() && options.importFile.empty()) scratch.emplace("tessera-sim");
+  if (options.dataDir.empty() && !options.importFile.empty())
+    options.dataDir = platform::DefaultDataFolder();
   const std::string dataDir = scratch ? scratch->path() : options.dataDir;
   if (dataDir.empty()) {
     std::fprintf(stderr, "error: no data folder could be made\n");

@@ -8,10 +8,12 @@
 
 #include "platform/storage/storage.h"
 
-// The stb implementations stay private to this file (static), PNG only.
+// The stb implementations stay private to this file (static), PNG and JPEG only (JPEG reaches
+// the decoder only through DecodePicture).
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
@@ -160,40 +162,124 @@ ImageResult DecodePng(const std::vector<std::uint8_t>& bytes) {
   return DecodePng(bytes.data(), bytes.size());
 }
 
-ImageResult DecodePng(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+bool IsJpeg(const std::uint8_t* data, std::size_t size) {
+  return size >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff;
+}
+
+// Walks a JPEG's segments as stb_image 2.27 will and refuses any Huffman table (DHT) with more
+// than 256 codes, or more than its segment holds, and any scan that decodes with a table never
+// defined: that decoder writes past its tables on the first and reads uninitialised ones on the
+// second.
+// Like the decoder: bytes that are no marker are skipped before the frame header (SOF) and end
+// the walk after it; fill bytes before a marker are skipped; a scan's data runs to the next
+// marker that is neither a restart nor a stuffed zero (after any number of 0xff). Returns why the
+// file is refused, or "".
+std::string CheckJpegTables(const std::uint8_t* data, std::size_t size) {
+  auto isRestart = [](std::uint8_t m) { return m >= 0xd0 && m <= 0xd7; };
+  std::size_t at = 2;  // after SOI
+  bool framed = false;
+  bool progressive = false;
+  bool defined[2][4] = {};  // [DC, AC][table]: the decoder's tables start as uninitialised memory
+  while (at < size) {
+    if (data[at] != 0xff) {
+      if (framed) return "";  // the decoder stops here
+      ++at;
+      continue;
+    }
+    while (at < size && data[at] == 0xff) ++at;
+    if (at >= size) return "";
+    const std::uint8_t marker = data[at++];
+    if (marker == 0xd9) return "";  // EOI
+    if (marker == 0x00 || marker == 0x01 || isRestart(marker) || marker == 0xd8) continue;
+    if (size - at < 2) return "";
+    const std::size_t length = (std::size_t{data[at]} << 8) | data[at + 1];
+    if (length < 2) return "";  // the decoder refuses it
+    // The decoder reads on past the end of the file (as zeros) where a segment claims more.
+    if (length > size - at) return "corrupt JPEG: a segment is cut short";
+    if (marker == 0xc4) {
+      std::size_t table = at + 2;
+      const std::size_t end = at + length;
+      while (table < end) {
+        if (end - table < 17) return "corrupt JPEG: a Huffman table is cut short";
+        std::size_t codes = 0;
+        for (int i = 1; i <= 16; ++i) codes += data[table + i];
+        if (codes > 256) return "corrupt JPEG: a Huffman table with more than 256 codes";
+        if (codes > end - table - 17) return "corrupt JPEG: a Huffman table is cut short";
+        const int kind = data[table] >> 4, slot = data[table] & 15;
+        if (kind <= 1 && slot <= 3) defined[kind][slot] = true;
+        table += 17 + codes;
+      }
+    }
+    if (marker == 0xda && length >= 3) {
+      // Every table the scan decodes with must have been defined (the decoder does not check).
+      const std::size_t components = data[at + 2];
+      if (components >= 1 && components <= 4 && length == 6 + 2 * components) {
+        const std::uint8_t start = data[at + 3 + 2 * components];
+        const std::uint8_t high = data[at + 5 + 2 * components] >> 4;
+        for (std::size_t c = 0; c < components; ++c) {
+          const int dc = data[at + 4 + 2 * c] >> 4, ac = data[at + 4 + 2 * c] & 15;
+          if (dc > 3 || ac > 3) break;  // the decoder refuses it
+          const bool needsDc = progressive ? start == 0 && high == 0 : true;
+          const bool needsAc = progressive ? start != 0 : true;
+          if ((needsDc && !defined[0][dc]) || (needsAc && !defined[1][ac]))
+            return "corrupt JPEG: a scan uses a Huffman table that was never defined";
+        }
+      }
+    }
+    framed = framed || marker == 0xc0 || marker == 0xc1 || marker == 0xc2;
+    progressive = progressive || marker == 0xc2;
+    at += length;
+    if (marker == 0xda) {
+      // The scan's data, up to the next marker: 0xff, any more 0xff, then neither a stuffed
+      // zero nor a restart.
+      while (at < size) {
+        if (data[at] != 0xff) {
+          ++at;
+          continue;
+        }
+        std::size_t next = at + 1;
+        while (next < size && data[next] == 0xff) ++next;
+        if (next >= size) return "";
+        if (data[next] != 0 && !isRestart(data[next])) {
+          at = next - 1;  // the marker's last 0xff
+          break;
+        }
+        at = next + 1;
+      }
+    }
+  }
+  return "";
+}
+
+// Decodes what the checks before it let through: the header alone first, so a size claim beyond
+// the sides or maxPixels is refused before anything is allocated for the pixels.
+ImageResult DecodeChecked(const std::uint8_t* data, std::size_t size, const char* kind,
+                          long long maxPixels) {
   ImageResult result;
-  if (data == nullptr || size == 0) {
-    result.error = "not a PNG: no bytes";
-    return result;
-  }
-  if (size > static_cast<std::size_t>(INT_MAX)) {
-    result.error = "not a PNG: too many bytes";
-    return result;
-  }
-  std::vector<std::uint8_t> cleaned;
-  const std::string refused = CheckPngChunks(data, size, cleaned);
-  if (!refused.empty()) {
-    result.error = refused;
-    return result;
-  }
-  if (!cleaned.empty()) {
-    data = cleaned.data();
-    size = cleaned.size();
-  }
   const int length = static_cast<int>(size);
   int width = 0, height = 0, channels = 0;
-  // The header alone first, so an absurd size claim is refused before anything is allocated.
-  if (!stbi_info_from_memory(data, length, &width, &height, &channels)) {
-    result.error = "not a PNG: " + FailureReason();
+  // The format's own header reader: stbi_info would try every format and report the last
+  // one's failure.
+  stbi__context context;
+  stbi__start_mem(&context, data, length);
+  const bool jpeg = std::strcmp(kind, "JPEG") == 0;
+  if (!(jpeg ? stbi__jpeg_info(&context, &width, &height, &channels)
+             : stbi__png_info(&context, &width, &height, &channels))) {
+    // A JPEG has shown its signature already: a header that cannot be read is a broken file.
+    result.error = std::string(jpeg ? "corrupt " : "not a ") + kind + ": " + FailureReason();
     return result;
   }
-  if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) {
-    result.error = "PNG too large: " + std::to_string(width) + "x" + std::to_string(height);
+  if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide ||
+      static_cast<long long>(width) * height > maxPixels) {
+    result.error =
+        std::string(kind) + " too large: " + std::to_string(width) + "x" + std::to_string(height);
     return result;
   }
   stbi_uc* decoded = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
   if (decoded == nullptr) {
-    result.error = "corrupt PNG: " + FailureReason();
+    result.error = std::string("corrupt ") + kind + ": " + FailureReason();
     return result;
   }
   Image image(width, height);
@@ -209,7 +295,58 @@ ImageResult DecodePng(const std::uint8_t* data, std::size_t size) {
   return result;
 }
 
+ImageResult Decode(const std::uint8_t* data, std::size_t size, bool jpegToo, long long maxPixels) {
+  ImageResult result;
+  const char* kind = jpegToo ? "PNG or JPEG" : "PNG";
+  if (data == nullptr || size == 0) {
+    result.error = std::string("not a ") + kind + ": no bytes";
+    return result;
+  }
+  if (size > static_cast<std::size_t>(INT_MAX)) {
+    result.error = std::string("not a ") + kind + ": too many bytes";
+    return result;
+  }
+  if (jpegToo && IsJpeg(data, size)) {
+    if (std::string refused = CheckJpegTables(data, size); !refused.empty()) {
+      result.error = std::move(refused);
+      return result;
+    }
+    return DecodeChecked(data, size, "JPEG", maxPixels);
+  }
+  std::vector<std::uint8_t> cleaned;
+  const std::string refused = CheckPngChunks(data, size, cleaned);
+  if (!refused.empty()) {
+    result.error = jpegToo && refused.rfind("not a PNG", 0) == 0
+                       ? "not a PNG or JPEG image: no PNG or JPEG signature"
+                       : refused;
+    return result;
+  }
+  if (!cleaned.empty()) return DecodeChecked(cleaned.data(), cleaned.size(), "PNG", maxPixels);
+  return DecodeChecked(data, size, "PNG", maxPixels);
+}
+
+}  // namespace
+
+ImageResult DecodePng(const std::uint8_t* data, std::size_t size) {
+  return Decode(data, size, /*jpegToo=*/false,
+                static_cast<long long>(kMaxImageSide) * kMaxImageSide);
+}
+
+ImageResult DecodePicture(const std::uint8_t* data, std::size_t size, long long maxPixels) {
+  return Decode(data, size, /*jpegToo=*/true, maxPixels);
+}
+
 namespace {
+
+// The image's bytes top row first, as files hold them.
+std::vector<std::uint8_t> TopDownBytes(const Image& image) {
+  const std::size_t rowBytes = static_cast<std::size_t>(image.Width()) * 4;
+  std::vector<std::uint8_t> topDown(rowBytes * image.Height());
+  for (int row = 0; row < image.Height(); ++row)
+    std::memcpy(topDown.data() + static_cast<std::size_t>(image.Height() - 1 - row) * rowBytes,
+                image.Bytes() + static_cast<std::size_t>(row) * rowBytes, rowBytes);
+  return topDown;
+}
 
 void AppendBytes(void* context, void* data, int size) {
   auto* out = static_cast<std::vector<std::uint8_t>*>(context);
@@ -224,17 +361,23 @@ std::vector<std::uint8_t> EncodePng(const Image& image) {
   if (image.Empty()) return png;
   const int width = image.Width();
   const int height = image.Height();
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-  std::vector<std::uint8_t> topDown(rowBytes * height);
-  for (int row = 0; row < height; ++row) {
-    std::memcpy(topDown.data() + static_cast<std::size_t>(height - 1 - row) * rowBytes,
-                image.Bytes() + static_cast<std::size_t>(row) * rowBytes, rowBytes);
-  }
-  if (!stbi_write_png_to_func(AppendBytes, &png, width, height, 4, topDown.data(),
-                              static_cast<int>(rowBytes))) {
+  const std::vector<std::uint8_t> topDown = TopDownBytes(image);
+  if (!stbi_write_png_to_func(AppendBytes, &png, width, height, 4, topDown.data(), width * 4)) {
     png.clear();
   }
   return png;
+}
+
+std::vector<std::uint8_t> EncodeJpeg(const Image& image, int quality) {
+  std::vector<std::uint8_t> jpeg;
+  if (image.Empty()) return jpeg;
+  const int width = image.Width();
+  const int height = image.Height();
+  const std::vector<std::uint8_t> topDown = TopDownBytes(image);
+  if (!stbi_write_jpg_to_func(AppendBytes, &jpeg, width, height, 4, topDown.data(),
+                              std::clamp(quality, 1, 100)))
+    jpeg.clear();
+  return jpeg;
 }
 
 ImageResult LoadPngFile(const std::string& path) {

@@ -74,8 +74,16 @@ inline constexpr int kMaxImageSide = 8192;
 // type becomes RGBA8. Never throws: empty, truncated or corrupt input gives an error text.
 ImageResult DecodePng(const std::vector<std::uint8_t>& bytes);
 ImageResult DecodePng(const std::uint8_t* data, std::size_t size);
+// A PNG or a baseline or progressive JPEG (told apart by their signatures) to an image in pixel
+// order, as DecodePng does; the header is read first and an image of more than maxPixels
+// pixels (or a side over kMaxImageSide) is refused before its pixels are decoded.
+ImageResult DecodePicture(const std::uint8_t* data, std::size_t size, long long maxPixels);
 // An RGBA8 PNG of the image, top row first. Empty for an empty image.
 std::vector<std::uint8_t> EncodePng(const Image& image);
+
+// A baseline JPEG of the image at quality 1..100 (alpha dropped), top row first: what phones and
+// cameras give, for tools and tests. Empty for an empty image.
+std::vector<std::uint8_t> EncodeJpeg(const Image& image, int quality = 90);
 
 // Whole files; the error names the path.
 ImageResult LoadPngFile(const std::string& path);

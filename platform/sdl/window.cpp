@@ -191,6 +191,13 @@ bool Window::PumpEvents(World& world) {
       case SDL_APP_DIDENTERBACKGROUND:
         leaving = true;
         break;
+      case SDL_DROPFILE:
+        if (event.drop.file) {
+          const std::string path = event.drop.file;
+          SDL_free(event.drop.file);
+          if (onFileDropped) onFileDropped(path);
+        }
+        break;
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
           case SDL_WINDOWEVENT_CLOSE:

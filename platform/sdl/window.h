@@ -58,6 +58,8 @@ class Window {
   /// The player may be leaving: the host saves what must not be lost here (it may be the last
   /// chance before the process is ended). Called between frames, never during one.
   std::function<void()> onLeave;
+  /// A file was dropped on the window: its path, between frames, never during one.
+  std::function<void(const std::string& path)> onFileDropped;
   /// Before the frame's logic: every camera's pixel size, every canvas scaler and the input's
   /// screen size set to the render size.
   void PrepareFrame(World& world);

@@ -9,7 +9,9 @@
 //   drag     a touch drag on the floor moves the character;
 //   persist  the autopilot (?demo) paints cells and earns coins; after a reload without ?demo
 //            the painted cells and the coins are still there;
-//   settings a tap on the settings gear opens its panel.
+//   settings a tap on the settings gear opens its panel;
+//   import   a PNG picked in the page's file picker, at the size tapped on the game's card,
+//            becomes a block of the player's own on the map, still there after a reload.
 // Any console error or uncaught page error fails the check it happens in. Screenshots go to
 // BUILD_WEB_DIR/screenshots/. The benchmark lines give the page's gzipped size and the time
 // from navigation to the first game frame; they are printed, not checked. The last line reads
@@ -429,6 +431,75 @@ check('settings', 120, async (t) => {
   s = await t.waitFrames(s, 3, 'with the panel open');
   await t.screenshot('settings-open');
   return `gear at (${x.toFixed(0)}, ${y.toFixed(0)})`;
+});
+
+// A width x height RGB PNG of a sky over green ground, made here.
+function skyPng(width, height) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (bytes) => {
+    let c = 0xffffffff;
+    for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const head = Buffer.alloc(8);
+    head.writeUInt32BE(data.length, 0);
+    head.write(type, 4, 'ascii');
+    const tail = Buffer.alloc(4);
+    tail.writeUInt32BE(crc(Buffer.concat([head.subarray(4), data])), 0);
+    return Buffer.concat([head, data, tail]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8; // bits per channel
+  header[9] = 2; // RGB
+  const rows = [];
+  for (let y = 0; y < height; y++) {
+    const row = [0]; // no filter
+    for (let x = 0; x < width; x++) {
+      if (y > height * 0.7) row.push(50, 140, 40);
+      else row.push(90 + (100 * y) / height, 150 + (80 * y) / height, 240);
+    }
+    rows.push(Buffer.from(row));
+  }
+  const signature = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+  return Buffer.concat([
+    signature,
+    chunk('IHDR', header),
+    chunk('IDAT', zlib.deflateSync(Buffer.concat(rows))),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
+}
+
+check('import', 150, async (t) => {
+  await t.goto();
+  await t.waitFor('the game past its loading screen', (s) => s.scene !== 'loading', seconds(60));
+  await t.page.setInputFiles('#picture-file', {
+    name: 'sky.png',
+    mimeType: 'image/png',
+    buffer: skyPng(120, 90),
+  });
+  let s = await t.waitFor('the card asking the size', (s) => s.sizeChoice !== null, seconds(15));
+  await t.screenshot('import-size');
+  await t.page.touchscreen.tap(s.sizeChoice.x, s.sizeChoice.y);
+  s = await t.waitFor(
+    'a block of the picture on the map, stored',
+    (s) => s.myPictures === 1 && s.sizeChoice === null && s.saved,
+    seconds(15),
+  );
+  await t.screenshot('import-added');
+  await t.goto();
+  s = await t.waitFor(
+    'the picture still on the map after the reload',
+    (s) => s.scene !== 'loading' && s.myPictures === 1,
+    seconds(60),
+  );
+  return `${s.myPictures} picture of the player's after the reload`;
 });
 
 // ---- the run ----
