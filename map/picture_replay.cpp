@@ -5,12 +5,16 @@
 #include <cmath>
 #include <map>
 
+#include "game/game_manager.h"
+#include "level/pixel_art.h"
 #include "level/pixel_art_image.h"
 #include "map/map_manager.h"
 #include "platform/core/log.h"
 #include "platform/image/picture_source.h"
 #include "platform/storage/download.h"
+#include "platform/storage/json_record.h"
 #include "platform/storage/storage.h"
+#include "platform/storage/stored_record.h"
 
 namespace replay {
 
@@ -24,6 +28,12 @@ float ReplayLuminance(platform::Rgba8 p) {
 std::uint32_t ColourKey(platform::Rgba8 p) {
   return (std::uint32_t(p.r) << 24) | (std::uint32_t(p.g) << 16) | (std::uint32_t(p.b) << 8) | p.a;
 }
+
+// The completed list of the save record.
+struct ReplaySavedLevels {
+  std::vector<std::string> Levels;
+  TESSERA_JSON_RECORD(ReplaySavedLevels, Levels)
+};
 
 // Centiseconds, at least 2 (browsers show shorter GIF delays as a tenth of a second).
 int Centiseconds(float seconds) {
@@ -175,6 +185,30 @@ std::vector<std::uint8_t> StripPng(const std::vector<platform::GifFrame>& frames
   return platform::EncodePng(strip);
 }
 
+platform::Image BlockGrey(const platform::Image& picture) {
+  const MapManager* map = MapManager::instance.get();
+  return GreyRendition(picture, map ? map->MinGray : MapManager::kDefaultMinGray,
+                       map ? map->MaxGray : MapManager::kDefaultMaxGray);
+}
+
+bool FromStore(const PixelArtImage& picture, platform::KeyValueStore& store, float seconds,
+               Film& film, std::string& error) {
+  ReplaySavedLevels saved;
+  platform::ReadRecord(store, GameManager::kSaveKey, saved);
+  film.completed =
+      std::find(saved.Levels.begin(), saved.Levels.end(), picture.ArtId) != saved.Levels.end();
+  PixelArt::ArtSave progress;
+  platform::ReadRecord(store, PixelArt::SaveKey(picture.ArtId), progress);
+  film.storedCells = Order(picture.Image, progress.CompletedTiles, false).size();
+  film.order = Order(picture.Image, progress.CompletedTiles, film.completed);
+  if (film.order.empty()) {
+    error = "nothing of '" + picture.ArtId + "' is painted";
+    return false;
+  }
+  film.frames = Frames(picture.Image, BlockGrey(picture.Image), film.order, seconds);
+  return true;
+}
+
 Exported Export(const PixelArtImage& picture, const std::vector<int>& order, float seconds) {
   Exported result;
   if (const std::string problem = platform::PictureIdProblem(picture.ArtId); !problem.empty()) {
@@ -185,11 +219,8 @@ Exported Export(const PixelArtImage& picture, const std::vector<int>& order, flo
     result.error = "nothing of " + picture.ArtName + " is painted yet";
     return result;
   }
-  const MapManager* map = MapManager::instance.get();
-  const platform::Image base =
-      GreyRendition(picture.Image, map ? map->MinGray : MapManager::kDefaultMinGray,
-                    map ? map->MaxGray : MapManager::kDefaultMaxGray);
-  const std::vector<platform::GifFrame> frames = Frames(picture.Image, base, order, seconds);
+  const std::vector<platform::GifFrame> frames =
+      Frames(picture.Image, BlockGrey(picture.Image), order, seconds);
   const std::vector<std::uint8_t> strip = StripPng(frames);
   std::string gifError;
   const std::vector<std::uint8_t> gif =

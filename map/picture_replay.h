@@ -12,6 +12,9 @@
 #include "platform/image/image.h"
 
 struct PixelArtImage;
+namespace platform {
+class KeyValueStore;
+}
 
 namespace replay {
 
@@ -70,6 +73,19 @@ std::vector<std::uint8_t> Gif(const std::vector<platform::GifFrame>& frames, std
 /// top in play order, transparent between them.
 std::vector<std::uint8_t> StripPng(const std::vector<platform::GifFrame>& frames);
 
+/// A picture's replay as the store holds it.
+struct Film {
+  std::vector<int> order;  ///< the cells in the order they appear
+  size_t storedCells = 0;  ///< of which the stored progress listed (the rest: fallback)
+  bool completed = false;  ///< the save record lists the picture as completed
+  std::vector<platform::GifFrame> frames;  ///< at the picture's own size
+};
+
+/// Reads the picture's progress ("Art_" + ArtId) and the completed list from `store` and makes
+/// its film over `seconds`. False with `error` when nothing of the picture is painted.
+bool FromStore(const PixelArtImage& picture, platform::KeyValueStore& store, float seconds,
+               Film& film, std::string& error);
+
 /// What an export wrote (or offered), or why it did not.
 struct Exported {
   std::vector<std::string> files;  ///< paths written (desktop) or names offered (browser)
@@ -82,5 +98,8 @@ struct Exported {
 /// browser the strip is offered as a download (that build has no GIF). The file names come
 /// from the picture's id only after platform::PictureIdProblem accepts it.
 Exported Export(const PixelArtImage& picture, const std::vector<int>& order, float seconds);
+
+/// The grey rendition with the map's greys (its defaults when there is no map).
+platform::Image BlockGrey(const platform::Image& picture);
 
 }  // namespace replay

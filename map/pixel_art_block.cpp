@@ -188,9 +188,8 @@ platform::Routine PixelArtBlock::PlayReplay() {
   const PixelArtImage* picture = Picture();
   MapManager* map = MapManager::instance.get();
   const std::vector<int> order = replay::Order(picture->Image, StoredTiles(), true);
-  auto film = std::make_shared<platform::Texture>(
-      replay::GreyRendition(picture->Image, map->MinGray, map->MaxGray),
-      platform::Texture::FilterMode::Point);
+  auto film = std::make_shared<platform::Texture>(replay::BlockGrey(picture->Image),
+                                                  platform::Texture::FilterMode::Point);
   ShowPreview(film);
   map->FocusCamera({platform::Ref<PixelArtBlock>(*this)}, 0.6f);
   // Stopped with the block (its locals are destroyed then) or run to its end, it is over.
@@ -240,11 +239,8 @@ void PixelArtBlock::LoadGrayScaled() {
 platform::Routine PixelArtBlock::ConvertToGrayscale() {
   const PixelArtImage* picture = Picture();
   if (!picture) co_return;
-  const MapManager* map = MapManager::instance.get();
-  auto texture = std::make_shared<platform::Texture>(
-      replay::GreyRendition(picture->Image, map ? map->MinGray : MapManager::kDefaultMinGray,
-                            map ? map->MaxGray : MapManager::kDefaultMaxGray),
-      platform::Texture::FilterMode::Point);
+  auto texture = std::make_shared<platform::Texture>(replay::BlockGrey(picture->Image),
+                                                     platform::Texture::FilterMode::Point);
   grayscaled = texture;  // the renderer uploads it when it is shown
 
   const std::string path = GrayscalePath(picture->ArtId);
