@@ -101,10 +101,10 @@ void ReplayControls(World& world, GameObject& end, GameObject& card, GameObject&
     if (self) self->EndReplay();
   };
   GameObject& panel = ui::Rect(world, bar, "Panel", ui::kBottom, {0.5f, 0.0f}, {0.0f, 40.0f},
-                               {640.0f, 190.0f}, true);
+                               {640.0f, 200.0f}, true);
   ui::SolidImage(panel, "Panel", ui::kCard);
   ui::Shadow(panel, ui::kSoftShadow, {0.0f, -10.0f});
-  GameObject& status = ui::Rect(world, panel, "Status", ui::kTop, {0.0f, -34.0f}, {600.0f, 44.0f});
+  GameObject& status = ui::Rect(world, panel, "Status", ui::kTop, {0.0f, -24.0f}, {600.0f, 44.0f});
   replay.Status = ui::Text(status, "", 32.0f, ui::kMuted);
   struct Choice {
     const char* name;
@@ -116,7 +116,7 @@ void ReplayControls(World& world, GameObject& end, GameObject& card, GameObject&
                             {"Done", "Done", 150.0f, ui::kCard, ui::kSlate}};
   for (const Choice& choice : choices) {
     GameObject& pill =
-        ui::Rect(world, panel, choice.name, ui::kBottom, {choice.x, 72.0f}, {260.0f, 96.0f});
+        ui::Rect(world, panel, choice.name, ui::kBottom, {choice.x, 24.0f}, {260.0f, 96.0f});
     ui::SolidImage(pill, "Pill", choice.fill);
     ui::Shadow(pill, {0.0f, 0.0f, 0.0f, 0.18f}, {0.0f, -6.0f});
     GameObject& text = ui::Stretch(world, pill, "Text");
