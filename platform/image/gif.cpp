@@ -192,12 +192,16 @@ GifResult DecodeGif(const std::vector<std::uint8_t>& bytes) {
     DGifCloseFile(gif, &code);
     return result;
   }
-  for (int e = 0; e < gif->ExtensionBlockCount; ++e) {
-    const ExtensionBlock& block = gif->ExtensionBlocks[e];
-    if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
-        std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0)
-      result.loops = true;
-  }
+  // The loop block is read as one of the first frame's extensions (or trailing ones).
+  auto findLoop = [&result](const ExtensionBlock* blocks, int count) {
+    for (int e = 0; e < count; ++e)
+      if (blocks[e].Function == APPLICATION_EXT_FUNC_CODE && blocks[e].ByteCount == 11 &&
+          std::memcmp(blocks[e].Bytes, "NETSCAPE2.0", 11) == 0)
+        result.loops = true;
+  };
+  findLoop(gif->ExtensionBlocks, gif->ExtensionBlockCount);
+  if (gif->ImageCount > 0)
+    findLoop(gif->SavedImages[0].ExtensionBlocks, gif->SavedImages[0].ExtensionBlockCount);
   Image canvas(width, height);
   for (int i = 0; i < gif->ImageCount; ++i) {
     const SavedImage& saved = gif->SavedImages[i];
