@@ -11,7 +11,7 @@
 #include "platform/image/gif.h"
 #include "platform/image/image.h"
 
-struct PixelArtImage;
+class PixelArtImage;
 namespace platform {
 class KeyValueStore;
 }
