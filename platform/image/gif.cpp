@@ -51,9 +51,15 @@ std::map<std::uint32_t, int> GifPalette(const std::vector<GifFrame>& frames, int
     std::map<std::uint32_t, int> palette;
     bool fits = true;
     for (const GifFrame& frame : frames) {
+      std::uint32_t lastKey = 0;
+      bool any = false;
       for (const Rgba8& p : frame.image.Pixels()) {
         if (p.a == 0) continue;
-        palette.emplace(GifKey(p, dropBits), 0);
+        const std::uint32_t key = GifKey(p, dropBits);
+        if (any && key == lastKey) continue;  // a run of one colour
+        any = true;
+        lastKey = key;
+        palette.emplace(key, 0);
         if (palette.size() > kGifMaxColours) {
           fits = false;
           break;
@@ -112,12 +118,23 @@ bool GifPutFrame(GifFileType* gif, const GifFrame& frame,
   if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_OK ||
       EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) != GIF_OK)
     return false;
-  // GIF rows run from the top; the image's from the bottom.
+  // GIF rows run from the top; the image's from the bottom. Neighbours mostly share a colour:
+  // the last one found is tried before the palette.
+  std::uint32_t lastKey = 0;
+  int lastIndex = -1;
   for (int y = height - 1; y >= 0; --y) {
     for (int x = 0; x < width; ++x) {
       const Rgba8 p = frame.image.GetPixel(x, y);
-      line[size_t(x)] =
-          static_cast<GifPixelType>(p.a == 0 ? kGifTransparent : palette.at(GifKey(p, dropBits)));
+      int index = kGifTransparent;
+      if (p.a != 0) {
+        const std::uint32_t key = GifKey(p, dropBits);
+        if (lastIndex < 0 || key != lastKey) {
+          lastKey = key;
+          lastIndex = palette.at(key);
+        }
+        index = lastIndex;
+      }
+      line[size_t(x)] = static_cast<GifPixelType>(index);
     }
     if (EGifPutLine(gif, line.data(), width) != GIF_OK) return false;
   }
