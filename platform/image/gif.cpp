@@ -90,6 +90,7 @@ int GifRead(GifFileType* gif, GifByteType* data, int length) {
   auto* reader = static_cast<GifReader*>(gif->UserData);
   const size_t left = reader->bytes->size() - reader->at;
   const size_t n = std::min(left, static_cast<size_t>(std::max(length, 0)));
+  if (n == 0) return 0;  // the end (an empty input has no bytes to point at)
   std::memcpy(data, reader->bytes->data() + reader->at, n);
   reader->at += n;
   return static_cast<int>(n);
