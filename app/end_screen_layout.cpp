@@ -1,6 +1,8 @@
 // The colour-complete banner and the end-of-level screen: backdrop, card with the picture's
 // name, the coins earned, the big rewarded button with the tripled reward and "No thanks", and
 // the confetti over it all, and the replay's button and bar.
+#include <functional>
+
 #include "app/end_confetti.h"
 #include "app/interface_layout.h"
 #include "app/ui_kit.h"
@@ -106,33 +108,24 @@ void ReplayControls(World& world, GameObject& end, GameObject& card, GameObject&
   ui::Shadow(panel, ui::kSoftShadow, {0.0f, -10.0f});
   GameObject& status = ui::Rect(world, panel, "Status", ui::kTop, {0.0f, -24.0f}, {600.0f, 44.0f});
   replay.Status = ui::Text(status, "", 32.0f, ui::kMuted);
-  struct Choice {
-    const char* name;
-    const char* text;
-    float x;
-    platform::Color fill, ink;
+  // A pill with its word, side by side with the other.
+  auto pill = [&](const char* name, float x, platform::Color fill, platform::Color ink,
+                  std::function<void()> onClick) -> platform::UIButton& {
+    GameObject& object = ui::Rect(world, panel, name, ui::kBottom, {x, 24.0f}, {260.0f, 96.0f});
+    ui::SolidImage(object, "Pill", fill);
+    ui::Shadow(object, {0.0f, 0.0f, 0.0f, 0.18f}, {0.0f, -6.0f});
+    GameObject& text = ui::Stretch(world, object, "Text");
+    ui::Text(text, name, 44.0f, ink);
+    auto& button = object.AddComponent<platform::UIButton>();
+    button.onClick = std::move(onClick);
+    return button;
   };
-  const Choice choices[] = {{"Save", "Save", -150.0f, ui::kRewardGreen, ui::kCard},
-                            {"Done", "Done", 150.0f, ui::kCard, ui::kSlate}};
-  for (const Choice& choice : choices) {
-    GameObject& pill =
-        ui::Rect(world, panel, choice.name, ui::kBottom, {choice.x, 24.0f}, {260.0f, 96.0f});
-    ui::SolidImage(pill, "Pill", choice.fill);
-    ui::Shadow(pill, {0.0f, 0.0f, 0.0f, 0.18f}, {0.0f, -6.0f});
-    GameObject& text = ui::Stretch(world, pill, "Text");
-    ui::Text(text, choice.text, 44.0f, choice.ink);
-    auto& button = pill.AddComponent<platform::UIButton>();
-    if (std::string(choice.name) == "Save") {
-      button.onClick = [self] {
-        if (self) self->Save();
-      };
-      replay.SaveButton = button;
-    } else {
-      button.onClick = [self] {
-        if (self) self->EndReplay();
-      };
-    }
-  }
+  replay.SaveButton = pill("Save", -150.0f, ui::kRewardGreen, ui::kCard, [self] {
+    if (self) self->Save();
+  });
+  pill("Done", 150.0f, ui::kCard, ui::kSlate, [self] {
+    if (self) self->EndReplay();
+  });
   replay.Bar = bar;
   replay.Hidden = {platform::Ref<GameObject>(card), platform::Ref<GameObject>(backdrop)};
 }

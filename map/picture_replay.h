@@ -20,9 +20,8 @@ namespace replay {
 
 /// A replay lasts this long whatever the picture's size, in seconds.
 inline constexpr float kDefaultSeconds = 4.0f;
-/// The longest replay the command line takes, in seconds.
-inline constexpr float kMaxSeconds = 60.0f;
-/// The film's last frame, the finished picture, stays this much longer, in seconds.
+/// The finished picture stays this much longer at a replay's end (the film's last frame, the
+/// in-game replay before it ends by itself), in seconds.
 inline constexpr float kHoldSeconds = 1.5f;
 /// Frames of a film at most (a picture with fewer cells has one frame a cell, plus the first).
 inline constexpr int kFilmFrames = 30;

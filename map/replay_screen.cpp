@@ -92,6 +92,7 @@ void ReplayScreen::Save() {
 void ReplayScreen::Update() {
   if (!replaying_) return;
   FloorReplay* floor = Floor();
-  if (!floor || !floor->playing() || (floor->done() && floor->elapsed() >= seconds + kHoldSeconds))
+  if (!floor || !floor->playing() ||
+      (floor->done() && floor->elapsed() >= seconds + replay::kHoldSeconds))
     EndReplay();
 }

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "map/picture_replay.h"
 #include "platform/core/geometry.h"
 #include "platform/core/object.h"
 #include "platform/ui/ui.h"
@@ -15,15 +16,12 @@ class FloorReplay;
 
 class ReplayScreen : public platform::Behaviour {
  public:
-  /// The finished picture stays this long after its last cell before the replay ends itself.
-  static constexpr float kHoldSeconds = 1.2f;
-
   /// What of the end screen steps away while the replay plays (its card, its dim).
   std::vector<platform::Ref<platform::GameObject>> Hidden;
   platform::Ref<platform::GameObject> Bar;  ///< the replay's own controls: shown while replaying
   platform::Ref<platform::UIText> Status;   ///< what Save did
   platform::Ref<platform::UIButton> SaveButton;
-  float seconds = 4.0f;  ///< the replay's length, whatever the picture's size
+  float seconds = replay::kDefaultSeconds;  ///< the replay's length, whatever the picture's size
 
   /// The Replay button: hides the card, frames the whole picture and plays it filling in.
   /// Nothing happens without a finished level on screen.

@@ -335,7 +335,7 @@ TEST_F(ReplayGameTest, TheEndScreensReplayFillsTheFloorAgainAndLeavesEverythingA
   EXPECT_LT(midway, cells * 3 / 4);
   Frames(2.2f);
   EXPECT_EQ(PaperShown(FloorCells()), cells);  // all of it by the replay's end
-  Frames(ReplayScreen::kHoldSeconds + 0.2f);
+  Frames(replay::kHoldSeconds + 0.2f);
   // Over by itself: the end screen is back, the floor as it was, nothing stored changed.
   EXPECT_TRUE(card->activeSelf());
   EXPECT_FALSE(bar->activeSelf());
