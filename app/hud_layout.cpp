@@ -1,6 +1,7 @@
 // The heads-up display's layout: arrow and counter templates, the counters strip under the top
 // bar, the backpack gauge, and the joystick's drawn stick.
 #include "app/interface_layout.h"
+#include "app/look/aid_views.h"
 #include "app/ui_kit.h"
 #include "app/ui_widgets.h"
 #include "map/ui_manager.h"
@@ -87,6 +88,17 @@ GameObject& BuildBackpackColorUI(World& world, platform::Transform* parent) {
       ui::Rect(world, root, "Number", ui::kCentre, {0.0f, 2.0f}, {kCounterBadge, 60.0f});
   counter.ColorNumber = ui::Text(number, "", 44.0f, ui::kCard);
   ui::Shadow(number, {0.0f, 0.0f, 0.0f, 0.35f}, {0.0f, -3.0f});
+  // The colour's symbol on a small white disc at the badge's upper right.
+  GameObject& disc = ui::Rect(world, root, "SymbolBadge", ui::kCentre,
+                              glm::vec2(kCounterBadge * 0.38f), glm::vec2(44.0f));
+  ui::Shadow(disc, {0.0f, 0.0f, 0.0f, 0.18f}, {0.0f, -2.0f});
+  GameObject& symbol = ui::Rect(world, disc, "Symbol", ui::kCentre, {0, 0}, glm::vec2(30.0f));
+  ui::Image(symbol, "", ui::kSlate);
+  auto& symbolBadge = symbol.AddComponent<SymbolBadge>();
+  symbolBadge.Badge = ui::Image(disc, "Circle", ui::kCard);
+  symbolBadge.number = [owner = platform::Ref<BackpackColorUI>(counter)] {
+    return owner && owner->ConnectedClass ? owner->ConnectedClass->id : -1;
+  };
   // The share under the badge, on a small white tag so it reads over any floor.
   GameObject& tag =
       ui::Rect(world, root, "Tag", ui::kBottom, {0.5f, 1.0f}, {0.0f, -4.0f}, {86.0f, 40.0f}, true);
@@ -113,6 +125,7 @@ void BuildHud(World& world, GameObject& hud, UIManager& uiManager) {
   GameObject& gauge = ui::Rect(world, hud, "BackpackIdenticator", ui::kTopLeft, {0.0f, 1.0f},
                                {ui::kSafeMargin, -(ui::kSafeMargin + ui::kTopButton + kGaugeGap)},
                                kGaugeSize, true);
+  gauge.AddComponent<HandedSide>();  // under the money counter, on whichever side it is
   auto& identicator = gauge.AddComponent<BackpackIdenticator>();
   GameObject& gaugeUi = ui::Stretch(world, gauge, "UI", 0.0f, false);
   identicator.UI = gaugeUi;

@@ -5,6 +5,7 @@
 #include "app/level_interface.h"
 
 #include "app/interface_layout.h"
+#include "app/look/aid_views.h"
 #include "app/shop_panel.h"
 #include "app/ui_kit.h"
 #include "app/ui_widgets.h"
@@ -25,7 +26,10 @@ namespace {
 
 // Seconds of the camera's move back from the whole-picture view.
 constexpr float kLeaveBigviewSeconds = 1.0f;
-constexpr glm::vec2 kSettingsCard{560.0f, 480.0f};
+constexpr glm::vec2 kSettingsCard{600.0f, 800.0f};
+// The first switch row's centre below the card's top, and the step to the next.
+constexpr float kFirstRow = -190.0f;
+constexpr float kRowStep = -100.0f;
 constexpr platform::Color kTrackOn{0.30f, 0.78f, 0.40f, 1.0f};
 constexpr platform::Color kTrackOff{0.72f, 0.74f, 0.78f, 1.0f};
 constexpr glm::vec2 kNoticeSize{600.0f, 84.0f};
@@ -48,8 +52,9 @@ void BuildTopBar(World& world, GameObject& ingame, UIManager& uiManager) {
   // The money counter in the bar's left corner is the persistent interface's.
   GameObject& bar = ui::Stretch(world, ingame, "TopBar");
   const float right = -ui::kSafeMargin;
-  ui::RoundButton(world, bar, "SettingsButton", "Gear", ui::kTopRight, {right, -ui::kSafeMargin},
-                  ui::kTopButton, true, ToggleSettings);
+  auto& gear = ui::RoundButton(world, bar, "SettingsButton", "Gear", ui::kTopRight,
+                               {right, -ui::kSafeMargin}, ui::kTopButton, true, ToggleSettings);
+  gear.gameObject().AddComponent<HandedSide>();
   platform::Ref<UIManager> self(uiManager);
   // Hidden for a new player's first picture; UIManager shows it once a picture is completed.
   uiManager.ReturnMapButton =
@@ -60,6 +65,7 @@ void BuildTopBar(World& world, GameObject& ingame, UIManager& uiManager) {
                         if (self) self->ReturnToMap();
                       })
           .gameObject();
+  uiManager.ReturnMapButton->AddComponent<HandedSide>();
 }
 
 // Enter and leave the whole-picture view: one place in the top bar, left of the map button, one
@@ -73,6 +79,8 @@ void BuildBigviewButtons(World& world, GameObject& ingame, UIManager& uiManager)
   auto& back = ui::RoundButton(world, ingame, "Return", "Back", ui::kTopRight, place,
                                ui::kTopButton, false, SwitchBigview, ui::kRewardGreen, ui::kCard);
   uiManager.Return = back.gameObject();
+  zoom.gameObject().AddComponent<HandedSide>();
+  back.gameObject().AddComponent<HandedSide>();
 }
 
 // One row of the settings card: the label on the left, the switch on the right, the switch's
@@ -82,8 +90,8 @@ platform::UISlider& SwitchRow(World& world, GameObject& card, const char* name, 
   GameObject& row =
       ui::Rect(world, card, name, ui::kTop, {0.0f, y}, {kSettingsCard.x - 80.0f, 96.0f});
   GameObject& text =
-      ui::Rect(world, row, "Label", ui::kLeft, {0.0f, 0.5f}, {0.0f, 0.0f}, {280.0f, 96.0f}, true);
-  ui::Text(text, label, 44.0f, ui::kSlate, platform::UIText::Align::Left);
+      ui::Rect(world, row, "Label", ui::kLeft, {0.0f, 0.5f}, {0.0f, 0.0f}, {340.0f, 96.0f}, true);
+  ui::Text(text, label, 40.0f, ui::kSlate, platform::UIText::Align::Left);
   GameObject& toggle =
       ui::Rect(world, row, "Switch", ui::kRight, {1.0f, 0.5f}, {0.0f, 0.0f}, {152.0f, 80.0f}, true);
   // The track carries the tint Settings gives a switch (the first image on the slider's object).
@@ -104,12 +112,13 @@ platform::UISlider& SwitchRow(World& world, GameObject& card, const char* name, 
   return slider;
 }
 
-// The settings panel: a dimmed screen with a card of the two switches and a close button.
+// The settings panel: a dimmed screen with a card of the switches and a close button.
 void BuildSettingsPanel(World& world, GameObject& root) {
   GameObject& menu = ui::Stretch(world, root, "SettingsMenu", 0.0f, false);
   GameObject& backdrop = ui::Stretch(world, menu, "Backdrop");
   ui::SolidImage(backdrop, "", ui::Backdrop(0.45f));
-  GameObject& card = ui::Rect(world, menu, "Card", ui::kCentre, {0.0f, 80.0f}, kSettingsCard);
+  // Centred a little low: the top bar stays clear above it.
+  GameObject& card = ui::Rect(world, menu, "Card", ui::kCentre, {0.0f, -20.0f}, kSettingsCard);
   ui::SolidImage(card, "Panel", ui::kCard);
   ui::Shadow(card, ui::kSoftShadow, {0.0f, -10.0f});
   auto& fade = menu.AddComponent<FadeIn>();
@@ -118,8 +127,30 @@ void BuildSettingsPanel(World& world, GameObject& root) {
   fade.seconds = 0.18f;
   GameObject& title = ui::Rect(world, card, "Title", ui::kTop, {0.0f, -80.0f}, {400.0f, 80.0f});
   ui::Text(title, "Settings", 56.0f, ui::kSlate);
-  auto& sound = SwitchRow(world, card, "SoundRow", "Sound", -210.0f, &Settings::ChangeSound);
-  auto& haptic = SwitchRow(world, card, "HapticRow", "Haptics", -330.0f, &Settings::ChangeHaptic);
+  struct Row {
+    const char* name;
+    const char* label;
+    void (Settings::*change)();
+    platform::Ref<platform::UISlider> Settings::Switches::*slot;
+  };
+  const Row rows[] = {
+      {"SoundRow", "Sound", &Settings::ChangeSound, &Settings::Switches::sound},
+      {"HapticRow", "Haptics", &Settings::ChangeHaptic, &Settings::Switches::haptic},
+      {"ColorSymbolsRow", "Colour symbols", &Settings::ChangeColorSymbols,
+       &Settings::Switches::colorSymbols},
+      {"LeftHandedRow", "Left-handed", &Settings::ChangeLeftHanded,
+       &Settings::Switches::leftHanded},
+      {"ReducedMotionRow", "Less motion", &Settings::ChangeReducedMotion,
+       &Settings::Switches::reducedMotion},
+      {"LargeNumbersRow", "Large numbers", &Settings::ChangeLargeNumbers,
+       &Settings::Switches::largeNumbers},
+  };
+  Settings::Switches switches;
+  float y = kFirstRow;
+  for (const Row& row : rows) {
+    switches.*row.slot = SwitchRow(world, card, row.name, row.label, y, row.change);
+    y += kRowStep;
+  }
   ui::RoundButton(world, card, "Close", "Close", ui::kTopRight, {28.0f, 28.0f}, 96.0f, true,
                   ToggleSettings, ui::kSlate, ui::kCard);
 
@@ -131,7 +162,7 @@ void BuildSettingsPanel(World& world, GameObject& root) {
   if (!settings) return;
   settings->Green = kTrackOn;
   settings->Greyed = kTrackOff;
-  settings->AttachPanel(haptic, sound, menu);
+  settings->AttachPanel(switches, menu);
 }
 
 // Said once a run, on the first level's screen, when the store cannot keep this run's progress
@@ -194,6 +225,7 @@ void BuildLevelInterface(World& world) {
   BuildProgressNotice(world, ingame);
   uiManager.PowerupButtonHolder = ui::Rect(world, ingame, "PowerupButtonHolder", ui::kLeft,
                                            {ui::kSafeMargin + 60.0f, 0.0f}, {120.0f, 400.0f});
+  uiManager.PowerupButtonHolder->AddComponent<HandedSide>();
   // The screen offers, one under another.
   auto& offers = uiManager.PowerupButtonHolder->AddComponent<UIRowLayout>();
   offers.vertical = true;
@@ -201,6 +233,7 @@ void BuildLevelInterface(World& world) {
   uiManager.ActivePowerupHolder = ui::Rect(
       world, ingame, "ActivePowerupHolder", ui::kTopLeft,
       {ui::kSafeMargin, -ui::kSafeMargin - ui::kTopButton - ui::kTopGap}, {120.0f, 360.0f});
+  uiManager.ActivePowerupHolder->AddComponent<HandedSide>();
   // The running effects' badges, one under another from the top.
   auto& badges = uiManager.ActivePowerupHolder->AddComponent<UIRowLayout>();
   badges.vertical = true;

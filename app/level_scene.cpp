@@ -2,6 +2,7 @@
 #include "app/level_scene.h"
 
 #include "app/level_interface.h"
+#include "app/look/aid_views.h"
 #include "app/look/badge_fade.h"
 #include "app/look/blob_shadow.h"
 #include "app/look/field_framing.h"
@@ -178,6 +179,16 @@ GameObject& BuildPrinter(World& world, Transform* parent, const glm::vec3& camer
   CanvasImage(world, completed, "Check", "Check", {32.0f, 32.0f}, platform::kWhite,
               {-46.0f, 46.0f});
   printer.Completed = completed;
+  // The colour's symbol on the ring's upper right, for telling colours apart by shape.
+  auto& symbolDisc = CanvasImage(world, canvas, "SymbolBadge", "Circle", {50.0f, 50.0f},
+                                 platform::kWhite, {46.0f, 46.0f});
+  auto& symbolImage =
+      CanvasImage(world, canvas, "Symbol", "", {34.0f, 34.0f}, kLabelInk, {46.0f, 46.0f});
+  auto& symbol = symbolImage.gameObject().AddComponent<SymbolBadge>();
+  symbol.Badge = symbolDisc;
+  symbol.number = [owner = platform::Ref<Printer>(printer)] {
+    return owner && owner->ColorClass ? owner->ColorClass->id : -1;
+  };
   GameObject& lockBadge = Child(world, locked, "LockBadge");
   lockBadge.AddComponent<platform::RectTransform>().SetSizeDelta({200.0f, 200.0f});
   CanvasImage(world, lockBadge, "Badge", "Circle", {50.0f, 50.0f}, {0.16f, 0.17f, 0.22f, 1.0f},
@@ -219,6 +230,7 @@ GameObject& BuildPixelArt(World& world, Transform* parent, int printerRow) {
   cells.cellHeight = 1.0f;
   // The floor's cells as one drawn layer; construction sizes it and keeps it in step.
   root.AddComponent<platform::CellFloor>().cellSize = 1.0f;
+  root.AddComponent<FloorAids>();  // the colour symbols and large numbers
   art.centerp = Child(world, root, "centerp");
   GameObject& fitter = Child(world, root, "CameraFit");
   // Looking down, with the picture's up (−z) at the top of the screen and its right (−x) right.

@@ -1,6 +1,7 @@
 // The persistent interface composed in code: the screen-space root and the money pill.
 #include "app/persistent_interface.h"
 
+#include "app/look/aid_views.h"
 #include "app/map_overlays.h"
 #include "app/ui_kit.h"
 #include "map/persistent_ui_manager.h"
@@ -20,6 +21,8 @@ void BuildMoneyPill(World& world, GameObject& root, PersistentUIManager& manager
   GameObject& bar = ui::Stretch(world, root, "TopBar");
   GameObject& pill = ui::Rect(world, bar, "Money", ui::kTopLeft,
                               {ui::kSafeMargin, -ui::kSafeMargin}, {264.0f, ui::kTopButton});
+  // Left-handed, the top bar's buttons take this corner and the counter goes right.
+  pill.AddComponent<HandedSide>();
   ui::Image(pill, "Pill", ui::kCard);
   ui::Shadow(pill);
   GameObject& coin = ui::Rect(world, pill, "CurrencyCoin", ui::kLeft, {0.5f, 0.5f}, {48.0f, 0.0f},

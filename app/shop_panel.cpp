@@ -209,6 +209,7 @@ void SpendFlight::Play(GameObject& target) {
         .SetDelay(delay)
         .SetEase(platform::Ease::InQuad)
         .SetUnscaled()
+        .SetDecorative()
         .OnComplete([self] {
           if (self) self->SetActive(false);
         });
@@ -240,8 +241,9 @@ void MenuCloser::Close() {
       },
       seconds)
       .SetUnscaled()
+      .SetDecorative()
       .OnComplete(done);
-  if (card) platform::DoScale(card->transform(), 0.94f, seconds).SetUnscaled();
+  if (card) platform::DoScale(card->transform(), 0.94f, seconds).SetUnscaled().SetDecorative();
 }
 
 UpgradeContainer& BuildUpgradeShop(World& world, GameObject& root) {

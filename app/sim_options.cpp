@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/storage/json.h"
+#include "stations/settings.h"
+
 namespace app {
 
 namespace {
@@ -20,7 +23,36 @@ bool WholeNumber(const char* text, long long& out) {
   return true;
 }
 
+// "colorSymbols=1" into a known name and an on/off value.
+bool ParseSetting(const char* text, std::pair<std::string, bool>& out) {
+  if (!text) return false;
+  const std::string item(text);
+  const size_t equals = item.find('=');
+  if (equals == std::string::npos) return false;
+  const std::string name = item.substr(0, equals);
+  const std::string value = item.substr(equals + 1);
+  const auto& names = SimOptions::SettingNames();
+  if (std::find(names.begin(), names.end(), name) == names.end()) return false;
+  if (value == "1" || value == "true")
+    out = {name, true};
+  else if (value == "0" || value == "false")
+    out = {name, false};
+  else
+    return false;
+  return true;
+}
+
 }  // namespace
+
+const std::vector<std::string>& SimOptions::SettingNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    const platform::Json record = platform::ParseJson(platform::ToJson(Settings::Setting{}));
+    for (const auto& field : record.items()) out.push_back(field.key());
+    return out;
+  }();
+  return names;
+}
 
 bool SimOptions::ParseFrameList(const std::string& text, std::vector<long long>& out) {
   out.clear();
@@ -81,6 +113,15 @@ bool SimOptions::Parse(int argc, const char* const* argv, std::string& error) {
     } else if (std::strcmp(arg, "--campaign") == 0 || std::strcmp(arg, "--pictures") == 0) {
       if (!needs(WholeNumber(value, pictures) && pictures >= 1)) return false;
       campaignGiven = true;
+      ++i;
+    } else if (std::strcmp(arg, "--setting") == 0) {
+      std::pair<std::string, bool> setting;
+      if (!ParseSetting(value, setting)) {
+        error = "--setting wants NAME=1 or NAME=0, NAME one of";
+        for (const std::string& name : SettingNames()) error += " " + name;
+        return false;
+      }
+      settings.push_back(setting);
       ++i;
     } else if (std::strcmp(arg, "--picture") == 0) {
       if (!needs(value != nullptr)) return false;

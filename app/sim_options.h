@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -39,12 +40,19 @@ struct SimOptions {
   std::string replay;
   std::string out;
   double replaySeconds = 4.0;
+  /// Player settings written into the "Settings" record before the game starts (--setting
+  /// NAME=0|1, repeatable; NAME one of SettingNames()), in the order given.
+  std::vector<std::pair<std::string, bool>> settings;
+  /// The settings --setting knows: the record's fields, in its order.
+  static const std::vector<std::string>& SettingNames();
+
   /// Whether this build can draw (set before Parse): the build for node runs headless only, and
   /// refuses --render and its options with a reason instead of failing later without a window.
   bool canRender = true;
 
   /// Parses argv; false with a message in `error` for an unknown option, a missing or bad
-  /// value, rendering options (--frames, --draw-every,
+  /// value (a --setting of an unknown name or a value other than 0, 1, true, false), rendering
+  /// options (--frames, --draw-every,
   /// --screenshot-dir, --screenshot-at, --size) without --render, --all with --render, or
   /// --render or any of its options when canRender is false, --out or --seconds without
   /// --replay, --replay without --out or with --render, --all or --campaign, or --seconds

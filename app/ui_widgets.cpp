@@ -105,12 +105,13 @@ void FadeIn::OnEnable() {
         [target](float alpha) {
           if (target) target->alpha = alpha;
         },
-        seconds);
+        seconds)
+        .SetDecorative();
   }
   if (pop) {
     platform::Transform& card = pop->transform();
     card.SetLocalScale(glm::vec3(popFrom));
-    platform::DoScale(card, 1.0f, seconds).SetEase(platform::Ease::OutBack);
+    platform::DoScale(card, 1.0f, seconds).SetEase(platform::Ease::OutBack).SetDecorative();
   }
   platform::RectTransform* rect = pop ? pop->GetComponent<platform::RectTransform>() : nullptr;
   if (rect && slideFrom != 0.0f) {
@@ -127,7 +128,8 @@ void FadeIn::OnEnable() {
           if (target) target->SetAnchoredPosition(rest + glm::vec2(0.0f, offset));
         },
         seconds)
-        .SetEase(platform::Ease::OutCubic);
+        .SetEase(platform::Ease::OutCubic)
+        .SetDecorative();
   }
 }
 
@@ -137,7 +139,10 @@ void PopInTurn::OnEnable() {
     if (!item) continue;
     platform::Transform& t = item->transform();
     t.SetLocalScale(glm::vec3(0.0f));
-    platform::DoScale(t, 1.0f, seconds).SetDelay(at).SetEase(platform::Ease::OutBack);
+    platform::DoScale(t, 1.0f, seconds)
+        .SetDelay(at)
+        .SetEase(platform::Ease::OutBack)
+        .SetDecorative();
     at += stagger;
   }
 }

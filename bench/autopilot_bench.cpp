@@ -180,6 +180,7 @@ class FrameTimes {
     if (us_.size() < us_.capacity())
       us_.push_back(std::chrono::duration<double, std::micro>(frame).count());
   }
+  size_t size() const { return us_.size(); }
   double P99() {
     if (us_.empty()) return 0.0;
     const size_t at = std::min(us_.size() - 1, us_.size() * 99 / 100);
@@ -242,17 +243,23 @@ void BM_AutopilotFrame(benchmark::State& state) {
   long long walkFrames = 0;
   const int paintedBefore = game->Painted();
   FrameTimes times(kFrames);
+  // The same by kind of frame: printing, painting a cell, any other.
+  FrameTimes printTimes(kFrames), paintTimes(kFrames), walkTimes(kFrames);
   for (auto _ : state) {
     const float timers = game->TimerSum();
     const int painted = game->Painted();
     const bool couldMove = GameManager::instance->CanMove;
-    const long long allocations = MeasuredFrame(game->world, times);
+    std::chrono::steady_clock::duration took{};
+    const long long allocations =
+        Counted([&] { game->world.RunFrame(platform::Time::kFixedStep); }, took);
+    times.Add(took);
     const bool printed = game->TimerSum() < timers;  // a new sheet, its tweens and routine
     const bool paintedCell = game->Painted() != painted;
     // A menu open (the shop, where the autopilot buys) holds the character: not walking.
     const bool inMenu = !couldMove || !GameManager::instance->CanMove;
     if (gTrace)
       TraceFrameKind(printed ? "print" : paintedCell ? "paint" : inMenu ? "menu" : "walk");
+    (printed ? printTimes : paintedCell ? paintTimes : walkTimes).Add(took);
     if (printed) continue;
     ++quietFrames;
     quietAllocations += allocations;
@@ -267,6 +274,11 @@ void BM_AutopilotFrame(benchmark::State& state) {
   state.counters["cells_painted"] = game->Painted() - paintedBefore;
   state.counters["cells"] = static_cast<double>(game->level.CurrentPixelart->tiles().size());
   state.counters["frame_p99_us"] = times.P99();
+  state.counters["print_frames"] = static_cast<double>(printTimes.size());
+  state.counters["print_p99_us"] = printTimes.P99();
+  state.counters["paint_frames"] = static_cast<double>(paintTimes.size());
+  state.counters["paint_p99_us"] = paintTimes.P99();
+  state.counters["other_p99_us"] = walkTimes.P99();
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_AutopilotFrame)

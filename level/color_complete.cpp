@@ -33,11 +33,14 @@ void ColorComplete::Show(const PixelArt::ColorClass& colorClass) {
   platform::Haptics::PlayPreset(platform::HapticPreset::Success);
 
   platform::Ref<platform::GameObject> ref(panel);
-  platform::DoScale(panel.transform(), 1.0f, 0.5f).OnComplete([ref] {
+  platform::DoScale(panel.transform(), 1.0f, 0.5f).SetDecorative().OnComplete([ref] {
     if (!ref) return;
-    platform::DoScale(ref->transform(), 0.0f, 0.5f).SetDelay(1.0f).OnComplete([ref] {
-      if (ref) ref->SetActive(false);
-    });
+    platform::DoScale(ref->transform(), 0.0f, 0.5f)
+        .SetDelay(1.0f)
+        .SetDecorative()
+        .OnComplete([ref] {
+          if (ref) ref->SetActive(false);
+        });
   });
 }
 

@@ -2,6 +2,8 @@
 // lying there as the painted look of the cell.
 #pragma once
 
+#include <string>
+
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
 #include "platform/render/animator.h"
@@ -15,6 +17,8 @@ class PaperTile : public platform::Behaviour {
   platform::Ref<platform::Animator> Animator;            ///< "Roll" lays the sheet down
   platform::Ref<platform::MeshRenderer> TileStaticMesh;  ///< still mesh of the lying sheet
   platform::Ref<platform::GameObject> TileSkinnedMesh;   ///< animated sheet, shown while moving
+  /// The template a level made the sheet from (PixelArt::TakeSheet); empty for other sheets.
+  std::string madeFrom;
 
   void Start() override;
   /// Applies PaperColor to both renderers' material now.

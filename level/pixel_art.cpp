@@ -549,12 +549,17 @@ void PixelArt::Update() {
       ReturningHome = true;
     }
     saved = true;
-    // Copied now; encoded and written on the save worker, off the frame thread.
-    if (GameManager* gm = GameManager::instance.get())
-      gm->QueueSave(*this);
-    else
-      Save();
+    SaveSoon();
   }
+}
+
+void PixelArt::SaveSoon() {
+  // Copied now; encoded and written on the save worker, off the frame thread, after any save
+  // queued before it.
+  if (GameManager* gm = GameManager::instance.get())
+    gm->QueueSave(*this);
+  else
+    Save();
 }
 
 platform::Routine PixelArt::DisableTileAnimator(platform::Ref<PaperTile> paperTile) {
@@ -617,13 +622,50 @@ bool PixelArt::SettlePaper(Tile& tile) {
   const int row = tile.TileId / width_;
   const int column = tile.TileId - row * width_;
   layer->SetPaper(column, row, true, colour);
-  // The floor draws the settled sheet from now on: its objects go, so a painted cell costs the
-  // frames nothing and holds no objects (the floor keeps its colour).
+  // The floor draws the settled sheet from now on, so a painted cell costs the frames nothing
+  // and holds no objects (the floor keeps its colour). A sheet made for a print waits, out of
+  // sight, for the next one: a print then makes no objects either.
   if (sheet) {
-    world().Destroy(sheet->gameObject());
     tile.SetPaper(nullptr);
+    if (sheet->madeFrom.empty()) {
+      world().Destroy(sheet->gameObject());
+    } else {
+      sheet->gameObject().SetActive(false);
+      spareSheets_.emplace_back(sheet);
+    }
   }
   return true;
+}
+
+PaperTile* PixelArt::TakeSheet(const std::string& templateName) {
+  for (size_t i = spareSheets_.size(); i-- > 0;) {
+    PaperTile* spare = spareSheets_[i].get();
+    if (spare && spare->madeFrom != templateName) continue;
+    spareSheets_[i] = std::move(spareSheets_.back());
+    spareSheets_.pop_back();
+    if (!spare) continue;
+    // As the template makes it: the animated sheet shown, the still one off.
+    if (spare->Animator) spare->Animator->ClearFiredTriggers();
+    if (spare->TileSkinnedMesh) spare->TileSkinnedMesh->SetActive(true);
+    if (spare->TileStaticMesh) spare->TileStaticMesh->SetEnabled(false);
+    ++sheetsPrinted_;
+    return spare;
+  }
+  PaperTile* sheet = NewSheet(world(), templateName);
+  if (!sheet) return nullptr;
+  sheet->madeFrom = templateName;
+  ++sheetsPrinted_;
+  return sheet;
+}
+
+PaperTile* PixelArt::NewSheet(platform::World& world, const std::string& templateName) {
+  platform::GameObject* object = world.templates().Instantiate(templateName);
+  PaperTile* sheet = object ? object->GetComponent<PaperTile>() : nullptr;
+  if (!sheet) {
+    platform::LogError("the paper template \"" + templateName + "\" has no PaperTile");
+    if (object) world.Destroy(*object);
+  }
+  return sheet;
 }
 
 Tile* PixelArt::TileUnder(const PaperTile& sheet) const {
@@ -823,8 +865,9 @@ platform::Routine PixelArt::WaitForEnding() {
       ids.push_back(PixelImage->ArtId);
   }
   // The completed list, every painted cell and the coins still owed for them in one write: a
-  // picture is never stored as completed with cells missing from its progress.
-  Save();
+  // picture is never stored as completed with cells missing from its progress. A large picture
+  // takes a while to write, so the worker writes it while the ending plays.
+  SaveSoon();
   if (ui) {
     SetActive(ui->Bigview, false);
     SetArrowsActive(ui->RecylceDirection, false);

@@ -111,6 +111,8 @@ class PixelArt : public platform::Behaviour {
   /// kept (nothing painted).
   bool CopyProgress(std::string& key, ArtSave& record);
   void LoadArtSave();
+  /// Save, on the save worker when there is a game manager (the same single write).
+  void SaveSoon();
   platform::Routine WaitForEnding();
   /// The end of the ending: the camera rises over the whole picture and the end screen opens.
   void ShowEndScreen();
@@ -142,8 +144,17 @@ class PixelArt : public platform::Behaviour {
   /// Changes only the tint the floor shows for `tile` (its number and presence stay).
   void ShowTintOnFloor(const Tile& tile);
   /// A sheet has come to rest on its cell: the floor layer draws it from now on in the sheet's
-  /// colour, and the sheet's meshes are hidden (the object stays). False without a floor layer.
+  /// colour. A sheet the level made (TakeSheet) is put away, out of sight, for a later print;
+  /// any other goes. False without a floor layer.
   bool SettlePaper(Tile& tile);
+  /// A sheet for a print from the template `templateName`, inactive and where the template puts
+  /// it: one put away when it settled, or a new copy. Null (an error logged) when the template
+  /// makes no sheet.
+  PaperTile* TakeSheet(const std::string& templateName);
+  /// A new copy of a sheet template, inactive; null (an error logged) when it makes no sheet.
+  static PaperTile* NewSheet(platform::World& world, const std::string& templateName);
+  /// Sheets handed out by TakeSheet.
+  long long sheetsPrinted() const { return sheetsPrinted_; }
   /// The painted cell a sheet lies on (the sheet being the cell's `paper`), or null.
   Tile* TileUnder(const PaperTile& sheet) const;
   /// The sheet a cell holds (Tile::paper), or null once it is gone.
@@ -181,6 +192,10 @@ class PixelArt : public platform::Behaviour {
   /// it settles), so they are kept here rather than in every cell, in a list that keeps its
   /// room (laying a sheet allocates nothing once the list has grown).
   std::vector<std::pair<int, platform::Ref<PaperTile>>> sheets_;
+  /// Settled sheets put away under the picture for later prints: as many as were ever in the
+  /// backpack and in the air at once.
+  std::vector<platform::Ref<PaperTile>> spareSheets_;
+  long long sheetsPrinted_ = 0;
   std::unordered_map<int, platform::Color> otherTints_;  ///< by cell id
   platform::Ref<platform::CellFloor> floor_;
   std::vector<Tile*> grid_;            ///< width * height, null where the pixel is transparent

@@ -125,7 +125,8 @@ void ProgressionLostMessage::FlyCoins() const {
         .SetUnscaled()
         .OnComplete([flying, counterCoin, last] {
           if (last && counterCoin)
-            platform::DoPunchScale(counterCoin->transform(), glm::vec3(0.25f), 0.2f);
+            platform::DoPunchScale(counterCoin->transform(), glm::vec3(0.25f), 0.2f)
+                .SetDecorative();
           if (flying) flying->world().Destroy(*flying);
         });
   }

@@ -51,5 +51,6 @@ void UIManager::OnDestroy() {
 void UIManager::CurrencyAnim() {
   if (!CurrenctCoin) return;
   platform::DoBlendableScaleBy(CurrenctCoin->transform(), glm::vec3(1.0f / 6.0f), 0.05f)
-      .SetLoops(2, platform::LoopType::Yoyo);
+      .SetLoops(2, platform::LoopType::Yoyo)
+      .SetDecorative();
 }

@@ -50,15 +50,10 @@ Backpack::BackpackColor* Backpack::AddBackpackColor(PixelArt::ColorClass* colorC
 
   UIManager* ui = UIManager::instance.get();
   if (!ui) return group;
-  if (platform::GameObject* copy =
-          InactiveCopy(world(), ui->BackpackColorUIRef, ui->BackpackColorUIParent)) {
-    if (BackpackColorUI* counter = copy->GetComponent<BackpackColorUI>()) {
-      ui->BackpackColorUis.push_back(counter);
-      counter->ConnectedClass = colorClass;
-      copy->SetActive(true);
-    } else {
-      DiscardUntracked(world(), *copy, ui->BackpackColorUIRef);
-    }
+  if (BackpackColorUI* counter = TakeCounter(*ui)) {
+    ui->BackpackColorUis.push_back(counter);
+    counter->ConnectedClass = colorClass;
+    counter->gameObject().SetActive(true);  // its colour's number and tint
   }
   DirectionArrows& arrows = DirectionArrows::Of(*ui);
   for (const auto& cluster : colorClass->ColorGroupsList) {
@@ -98,11 +93,30 @@ void Backpack::RemoveBackpackColor(BackpackColor* backpackColor) {
       return c && c->ConnectedClass == colorClass;
     });
     if (counter != counters.end()) {
-      world().Destroy((*counter)->gameObject());
+      (*counter)->gameObject().SetActive(false);
+      spareCounters_.emplace_back(*counter);
       counters.erase(counter);
     }
   }
   if (colorClass) Tint(*colorClass, false);
+}
+
+BackpackColorUI* Backpack::TakeCounter(UIManager& ui) {
+  const platform::Transform* strip =
+      ui.BackpackColorUIParent ? &ui.BackpackColorUIParent->transform() : nullptr;
+  while (!spareCounters_.empty()) {
+    BackpackColorUI* spare = spareCounters_.back().get();
+    spareCounters_.pop_back();
+    if (!spare || spare->transform().parent() != strip) continue;
+    spare->transform().SetAsLastSibling();  // after the counters shown, as a new one would be
+    return spare;
+  }
+  platform::GameObject* copy =
+      InactiveCopy(world(), ui.BackpackColorUIRef, ui.BackpackColorUIParent);
+  if (!copy) return nullptr;
+  BackpackColorUI* counter = copy->GetComponent<BackpackColorUI>();
+  if (!counter) DiscardUntracked(world(), *copy, ui.BackpackColorUIRef);
+  return counter;
 }
 
 glm::vec3 Backpack::GetStackPos() const {

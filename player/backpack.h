@@ -11,7 +11,9 @@
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
 
+class BackpackColorUI;
 class PaperTile;
+class UIManager;
 
 class Backpack : public platform::Behaviour {
  public:
@@ -47,4 +49,12 @@ class Backpack : public platform::Behaviour {
 
   /// The open group of `colorClass` (compared by identity), or null.
   BackpackColor* FindColor(const PixelArt::ColorClass* colorClass) const;
+
+ private:
+  /// A HUD counter for a colour being opened, inactive: one put away when its colour closed,
+  /// or a new copy of the template; null when there is none.
+  BackpackColorUI* TakeCounter(UIManager& ui);
+
+  /// Counters of closed colours, switched off under the HUD's strip for the next colour.
+  std::vector<platform::Ref<BackpackColorUI>> spareCounters_;
 };

@@ -21,12 +21,6 @@ namespace {
 constexpr float kArrowReach = 2.0f;
 constexpr float kDegreesPerRadian = 57.29578f;
 
-bool AnyUnwrapped(const PixelArt::ColorGroups& group) {
-  for (const Tile* tile : group.Tiles)
-    if (!tile->Wrapped) return true;
-  return false;
-}
-
 // The floor square a cell's background covers.
 platform::Bounds CellSquare(const Tile& tile) {
   glm::vec3 size(1.0f, 0.0f, 1.0f);
@@ -61,8 +55,11 @@ float ColorDirection::pointerTurn() const {
 void ColorDirection::Update(bool carrying) {
   if (isTrashCan) {
     if (Pos && !carrying) active_ = false;
-  } else if (conntectedColorGroup && !AnyUnwrapped(*conntectedColorGroup)) {
-    active_ = false;
+  } else if (conntectedColorGroup) {
+    const std::vector<Tile*>& tiles = conntectedColorGroup->Tiles;
+    if (paintedLead_ > tiles.size()) paintedLead_ = 0;
+    while (paintedLead_ < tiles.size() && tiles[paintedLead_]->Wrapped) ++paintedLead_;
+    if (paintedLead_ == tiles.size()) active_ = false;
   }
 }
 

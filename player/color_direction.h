@@ -37,7 +37,10 @@ class ColorDirection {
   bool isTrashCan = false;
 
   /// Points a colour arrow at `colorGroups`.
-  void AssignGroup(PixelArt::ColorGroups* colorGroups) { conntectedColorGroup = colorGroups; }
+  void AssignGroup(PixelArt::ColorGroups* colorGroups) {
+    conntectedColorGroup = colorGroups;
+    paintedLead_ = 0;
+  }
   PixelArt::ColorGroups* group() const { return conntectedColorGroup; }
 
   /// Shown or hidden. Showing takes the look: the colour's tint, or the template's for a
@@ -73,6 +76,9 @@ class ColorDirection {
   friend class DirectionArrows;
 
   PixelArt::ColorGroups* conntectedColorGroup = nullptr;
+  // How many of the cluster's first cells are known painted: a painted cell stays painted, so
+  // each frame looks on from there instead of walking the painted ones again.
+  size_t paintedLead_ = 0;
   bool active_ = false;
   glm::vec2 position_{0.0f};
   glm::vec2 pointer_{0.0f, 1.0f};

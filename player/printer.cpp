@@ -8,6 +8,7 @@
 
 #include "game/game_manager.h"
 #include "level/paper_tile.h"
+#include "level/pixel_art.h"
 #include "map/ui_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -126,13 +127,11 @@ platform::Routine Printer::Print() {
   if (!backpack) co_return;
   // The sheet first: a print that cannot make one opens no group, sounds nothing and leaves the
   // pitch where it was (an empty group would keep its counter and arrows on screen).
-  platform::GameObject* object = world().templates().Instantiate(PaperTile);
-  ::PaperTile* paper = object ? object->GetComponent<::PaperTile>() : nullptr;
-  if (!paper) {
-    platform::LogError("Printer: the paper template \"" + PaperTile + "\" has no PaperTile");
-    if (object) world().Destroy(*object);
-    co_return;
-  }
+  GameManager* gm = GameManager::instance.get();
+  PixelArt* art = gm && gm->CurrentLevel ? gm->CurrentLevel->CurrentPixelart.get() : nullptr;
+  ::PaperTile* paper = art ? art->TakeSheet(PaperTile) : PixelArt::NewSheet(world(), PaperTile);
+  if (!paper) co_return;
+  platform::GameObject* object = &paper->gameObject();
   Backpack::BackpackColor* group = backpack->FindColor(ColorClass);
   if (!group) group = backpack->AddBackpackColor(ColorClass);
 
@@ -143,6 +142,7 @@ platform::Routine Printer::Print() {
   }
   if (paper->Animator) paper->Animator->SetEnabled(false);
   paper->PaperColor = ColorClass->Color;
+  paper->ApplyColor();  // a sheet put away and taken again has started long ago
   object->SetActive(true);
   platform::Transform& sheet = object->transform();
   if (PrinterMove) sheet.SetParent(&PrinterMove->transform(), false);
@@ -178,7 +178,9 @@ void Printer::OnTriggerEnter(platform::Collider& other) {
   if (!other.CompareTag("Player")) return;
   ClearReturningHome();
   if (BackpackIdenticator* gauge = Gauge()) gauge->Show();
-  if (UI) platform::DoBlendableScaleBy(UI->transform(), glm::vec3(kUiGrowth), kUiGrowthSeconds);
+  if (UI)
+    platform::DoBlendableScaleBy(UI->transform(), glm::vec3(kUiGrowth), kUiGrowthSeconds)
+        .SetDecorative();
   infield = true;
 }
 
@@ -189,7 +191,9 @@ void Printer::OnTriggerExit(platform::Collider& other) {
   Grabbing = false;
   if (BackpackIdenticator* gauge = Gauge())
     if (!AnotherPrinterHolds(*this, /*printing=*/false)) gauge->Close();
-  if (UI) platform::DoBlendableScaleBy(UI->transform(), glm::vec3(-kUiGrowth), kUiGrowthSeconds);
+  if (UI)
+    platform::DoBlendableScaleBy(UI->transform(), glm::vec3(-kUiGrowth), kUiGrowthSeconds)
+        .SetDecorative();
   PitchCounter = 0.0f;
   infield = false;
   // timer keeps its remainder for the next visit.

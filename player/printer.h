@@ -10,7 +10,7 @@
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
 
-class Printer : public platform::Behaviour {
+class Printer final : public platform::Behaviour {
  public:
   PixelArt::ColorClass* ColorClass = nullptr;
   std::string PaperTile = "PaperTile";  ///< template name of the paper

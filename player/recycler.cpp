@@ -122,7 +122,8 @@ void Recycler::OnTriggerEnter(platform::Collider& other) {
   RecyclerClearReturningHome();
   if (UI)
     platform::DoBlendableScaleBy(UI->transform(), glm::vec3(kRecyclerUiGrowth),
-                                 kRecyclerUiGrowthSeconds);
+                                 kRecyclerUiGrowthSeconds)
+        .SetDecorative();
   infield = true;
 }
 
@@ -133,7 +134,8 @@ void Recycler::OnTriggerExit(platform::Collider& other) {
   trashCounter = 0;
   if (UI)
     platform::DoBlendableScaleBy(UI->transform(), glm::vec3(-kRecyclerUiGrowth),
-                                 kRecyclerUiGrowthSeconds);
+                                 kRecyclerUiGrowthSeconds)
+        .SetDecorative();
   PitchCounter = 0.0f;
   infield = false;
   // timer keeps its value for the next visit.

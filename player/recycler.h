@@ -12,7 +12,7 @@ namespace platform {
 class Collider;
 }
 
-class Recycler : public platform::Behaviour {
+class Recycler final : public platform::Behaviour {
  public:
   /// Single removals in a visit after which the rest of the backpack goes at once.
   static constexpr int kSingleRemovals = 10;

@@ -1,5 +1,6 @@
-// Settings: instance claim, reading and storing the record, and the two switches with their
-// looks and effects (listener volume, the haptic facility's switch).
+// Settings: instance claim, reading and storing the record, and the switches with their looks
+// and effects (listener volume, the haptic facility's switch, the motion preference; the other
+// aids are read by their views through Current()).
 #include "stations/settings.h"
 
 #include <exception>
@@ -10,6 +11,7 @@
 #include "platform/core/log.h"
 #include "platform/core/social_sdk.h"
 #include "platform/core/world.h"
+#include "platform/motion/motion_preference.h"
 #include "platform/storage/json.h"
 #include "platform/storage/storage.h"
 #include "platform/storage/stored_record.h"
@@ -37,7 +39,10 @@ void Settings::Start() {
 }
 
 void Settings::OnDestroy() {
-  if (instance == this) instance.Reset();
+  if (instance != this) return;
+  instance.Reset();
+  // With no settings live, what reads the preference sees the defaults again.
+  platform::MotionPreference::SetReduced(false);
 }
 
 // The slider's value is its position; its image (on the slider's object, or the first below
@@ -53,10 +58,25 @@ void Settings::ShowSwitch(platform::UISlider* slider, bool on) const {
 // read is used, the rest stays on, and the text is kept under a backup key before the next store.
 void Settings::LoadSettings() {
   platform::ReadRecord(platform::Store(), kKey, settings);
-  ShowSwitch(Haptic.get(), settings.haptic);
-  ShowSwitch(Sound.get(), settings.sound);
+  ShowSwitches();
   ApplySound(settings.sound);
   platform::Haptics::SetHapticsEnabled(settings.haptic);
+  platform::MotionPreference::SetReduced(settings.reducedMotion);
+}
+
+void Settings::ShowSwitches() const {
+  ShowSwitch(Haptic.get(), settings.haptic);
+  ShowSwitch(Sound.get(), settings.sound);
+  ShowSwitch(ColorSymbols.get(), settings.colorSymbols);
+  ShowSwitch(LeftHanded.get(), settings.leftHanded);
+  ShowSwitch(ReducedMotion.get(), settings.reducedMotion);
+  ShowSwitch(LargeNumbers.get(), settings.largeNumbers);
+}
+
+const Settings::Setting& Settings::Current() {
+  static const Setting defaults;
+  const Settings* live = instance.get();
+  return live ? live->settings : defaults;
 }
 
 void Settings::SaveSettings() {
@@ -91,14 +111,38 @@ void Settings::ChangeSound() {
   SaveSettings();
 }
 
-void Settings::AttachPanel(platform::Ref<platform::UISlider> haptic,
-                           platform::Ref<platform::UISlider> sound,
-                           platform::Ref<platform::GameObject> menu) {
-  Haptic = haptic;
-  Sound = sound;
+void Settings::Flip(bool Setting::*field, platform::UISlider* slider) {
+  settings.*field = !(settings.*field);
+  ShowSwitch(slider, settings.*field);
+  platform::MotionPreference::SetReduced(settings.reducedMotion);
+  SaveSettings();
+}
+
+void Settings::ChangeColorSymbols() {
+  Flip(&Setting::colorSymbols, ColorSymbols.get());
+}
+
+void Settings::ChangeLeftHanded() {
+  Flip(&Setting::leftHanded, LeftHanded.get());
+}
+
+void Settings::ChangeReducedMotion() {
+  Flip(&Setting::reducedMotion, ReducedMotion.get());
+}
+
+void Settings::ChangeLargeNumbers() {
+  Flip(&Setting::largeNumbers, LargeNumbers.get());
+}
+
+void Settings::AttachPanel(const Switches& switches, platform::Ref<platform::GameObject> menu) {
+  Haptic = switches.haptic;
+  Sound = switches.sound;
+  ColorSymbols = switches.colorSymbols;
+  LeftHanded = switches.leftHanded;
+  ReducedMotion = switches.reducedMotion;
+  LargeNumbers = switches.largeNumbers;
   SettingsMenu = menu;
-  ShowSwitch(Haptic.get(), settings.haptic);
-  ShowSwitch(Sound.get(), settings.sound);
+  ShowSwitches();
 }
 
 void Settings::ShowCloseSettings() {

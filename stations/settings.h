@@ -1,5 +1,6 @@
-// Settings: the player's sound and haptics switches, their panel, and the "Settings" record
-// stored in the key-value store.
+// Settings: the player's switches (sound, haptics, and the aids: colour symbols, left-handed
+// layout, less motion, large numbers), their panel, and the "Settings" record stored in the
+// key-value store.
 #pragma once
 
 #include "platform/core/method_table.h"
@@ -11,11 +12,22 @@
 
 class Settings : public platform::Behaviour {
  public:
-  /// The stored record, as JSON {"haptic":true,"sound":true} under the key "Settings".
+  /// The stored record, as JSON {"haptic":true,"sound":true,...} under the key "Settings".
+  /// Fields are only ever added, after the others and off by default: a record without them
+  /// reads as before, and older code skips the ones it does not know.
   struct Setting {
     bool haptic = true;
     bool sound = true;
-    TESSERA_JSON_RECORD(Setting, haptic, sound)
+    /// Each colour's cells, printer and counter show the colour's symbol beside its number.
+    bool colorSymbols = false;
+    /// The buttons under a right thumb (top-right corner, powerup offers) swap sides.
+    bool leftHanded = false;
+    /// Fewer particles, no sways, decorative tweens at half their time (MotionPreference).
+    bool reducedMotion = false;
+    /// The cells' numbers drawn larger.
+    bool largeNumbers = false;
+    TESSERA_JSON_RECORD(Setting, haptic, sound, colorSymbols, leftHanded, reducedMotion,
+                        largeNumbers)
   };
 
   static constexpr const char* kKey = "Settings";
@@ -27,6 +39,10 @@ class Settings : public platform::Behaviour {
   /// object (or the first below it) is tinted Green when on and Greyed when off.
   platform::Ref<platform::UISlider> Haptic;
   platform::Ref<platform::UISlider> Sound;
+  platform::Ref<platform::UISlider> ColorSymbols;
+  platform::Ref<platform::UISlider> LeftHanded;
+  platform::Ref<platform::UISlider> ReducedMotion;
+  platform::Ref<platform::UISlider> LargeNumbers;
   platform::Color Greyed{0.6f, 0.6f, 0.6f, 1.0f};
   platform::Color Green{0.3f, 0.8f, 0.35f, 1.0f};
   /// The panel; the map's pan and zoom ignore input while it is open.
@@ -41,25 +57,41 @@ class Settings : public platform::Behaviour {
   /// Flip one switch, apply it, store the record.
   void ChangeHaptic();
   void ChangeSound();
+  void ChangeColorSymbols();
+  void ChangeLeftHanded();
+  void ChangeReducedMotion();
+  void ChangeLargeNumbers();
   /// Reads the stored record (the defaults when there is none) and applies it.
   void LoadSettings();
   /// Stores the record under "Settings".
   void SaveSettings();
 
+  /// The six switches of a panel, in the record's order.
+  struct Switches {
+    platform::Ref<platform::UISlider> haptic, sound, colorSymbols, leftHanded, reducedMotion,
+        largeNumbers;
+  };
   /// Gives the settings a panel built after they started (the level's interface builds one
   /// for the settings of the long-lived scene): the switches show the current record at once.
   /// The record is neither read again nor stored.
-  void AttachPanel(platform::Ref<platform::UISlider> haptic,
-                   platform::Ref<platform::UISlider> sound,
-                   platform::Ref<platform::GameObject> menu);
+  void AttachPanel(const Switches& switches, platform::Ref<platform::GameObject> menu);
+
+  /// The live settings' record, or a fresh record's defaults when there are none (a test's
+  /// bare scene): what the views of the aids read every frame, so a change shows at once.
+  static const Setting& Current();
 
   /// Whether the panel exists and is open.
   bool IsMenuOpen() const;
 
   TESSERA_METHODS(Settings, TESSERA_METHOD(ShowCloseSettings), TESSERA_METHOD(ChangeHaptic),
-                  TESSERA_METHOD(ChangeSound), TESSERA_METHOD(LoadSettings),
+                  TESSERA_METHOD(ChangeSound), TESSERA_METHOD(ChangeColorSymbols),
+                  TESSERA_METHOD(ChangeLeftHanded), TESSERA_METHOD(ChangeReducedMotion),
+                  TESSERA_METHOD(ChangeLargeNumbers), TESSERA_METHOD(LoadSettings),
                   TESSERA_METHOD(SaveSettings))
 
  private:
   void ShowSwitch(platform::UISlider* slider, bool on) const;
+  void ShowSwitches() const;
+  /// Flips one of the aids' fields, shows it on its switch, applies and stores the record.
+  void Flip(bool Setting::*field, platform::UISlider* slider);
 };

@@ -26,13 +26,16 @@ bool PlayerMoving() {
 
 void TriggerStation::OnTriggerEnter(platform::Collider& other) {
   if (!other.CompareTag("Player") || infield_) return;
-  if (UI) platform::DoBlendableScaleBy(UI->transform(), glm::vec3(kGrowth), kGrowSeconds);
+  if (UI)
+    platform::DoBlendableScaleBy(UI->transform(), glm::vec3(kGrowth), kGrowSeconds).SetDecorative();
   infield_ = true;
 }
 
 void TriggerStation::OnTriggerExit(platform::Collider& other) {
   if (!other.CompareTag("Player") || !infield_) return;
-  if (UI) platform::DoBlendableScaleBy(UI->transform(), glm::vec3(-kGrowth), kGrowSeconds);
+  if (UI)
+    platform::DoBlendableScaleBy(UI->transform(), glm::vec3(-kGrowth), kGrowSeconds)
+        .SetDecorative();
   opened_ = false;
   infield_ = false;
 }

@@ -135,7 +135,8 @@ void Upgrade::UpgradeNow(platform::UIButton* button, bool isRewarded) {
   if (!record || AtMaxLevel()) return;
   if (button) {
     platform::DoBlendableScaleBy(button->transform(), glm::vec3(kPunch), kPunchSeconds)
-        .SetLoops(2, platform::LoopType::Yoyo);
+        .SetLoops(2, platform::LoopType::Yoyo)
+        .SetDecorative();
   }
   if (record->RewardedCount > 0 || isRewarded) {
     SetVideoButtonsInteractable(false);

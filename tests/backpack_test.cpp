@@ -127,10 +127,10 @@ TEST_F(BackpackTest, ClosingAGroupRemovesOnlyItsColourAndRestoresEveryCell) {
   for (Tile* tile : red->Tiles) EXPECT_EQ(tile->background(), tile->Light());
   for (Tile* tile : blue->Tiles) EXPECT_EQ(tile->background(), tile->Dark());
 
-  // The counter is destroyed at the end of the frame; the arrows leave their clusters and
-  // wait for reuse.
+  // The counter and the arrows leave the screen and wait for reuse.
   game.driver.Step(1);
-  EXPECT_FALSE(redCounter);
+  ASSERT_TRUE(redCounter);
+  EXPECT_FALSE(redCounter->gameObject().activeSelf());
   for (const auto& cluster : red->ColorGroupsList) EXPECT_EQ(cluster->ColorDirection, nullptr);
   for (ColorDirection* arrow : redArrows) {
     EXPECT_FALSE(arrow->activeSelf());
@@ -148,6 +148,27 @@ TEST_F(BackpackTest, ClosingAGroupRemovesOnlyItsColourAndRestoresEveryCell) {
   EXPECT_EQ(again, before);
   for (size_t i = 0; i < again.size(); ++i)
     EXPECT_EQ(red->ColorGroupsList[i]->ColorDirection->group(), red->ColorGroupsList[i].get());
+}
+
+TEST_F(BackpackTest, AClosedColoursCounterComesBackLastInTheRowForTheNextColour) {
+  backpack().AddBackpackColor(red);
+  backpack().AddBackpackColor(blue);
+  std::vector<platform::Ref<BackpackColorUI>> counters(ui().BackpackColorUis.begin(),
+                                                       ui().BackpackColorUis.end());
+  ASSERT_EQ(counters.size(), 2u);
+  // Blue's closes first, then red's: red's is the newest spare, so blue gets it now.
+  backpack().RemoveBackpackColor(backpack().FindColor(blue));
+  backpack().RemoveBackpackColor(backpack().FindColor(red));
+  backpack().AddBackpackColor(blue);
+  game.driver.Step(1);
+  ASSERT_EQ(ui().BackpackColorUis.size(), 1u);
+  BackpackColorUI& counter = *ui().BackpackColorUis[0];
+  EXPECT_EQ(&counter, counters[0].get()) << "red's counter, taken again";
+  EXPECT_TRUE(counter.gameObject().activeInHierarchy());
+  EXPECT_EQ(counter.ColorNumber->text, std::to_string(blue->id));
+  EXPECT_EQ(counter.Background->color, blue->Color);
+  const auto& row = counter.transform().parent()->children();
+  EXPECT_EQ(row.back(), &counter.transform());
 }
 
 TEST_F(BackpackTest, HudCopiesWithoutTheirComponentAreNotLeftOnScreen) {

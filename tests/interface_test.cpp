@@ -21,14 +21,17 @@
 #include "platform/audio/haptics.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
+#include "platform/draw/sprite_atlas.h"
 #include "platform/input/input.h"
 #include "platform/input/joystick.h"
+#include "platform/storage/json.h"
 #include "platform/storage/storage.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_rect.h"
 #include "player/backpack.h"
 #include "player/backpack_color_ui.h"
 #include "player/player_controller.h"
+#include "player/printer.h"
 #include "publisher/remote_config.h"
 #include "publisher/scripted_ad_client.h"
 #include "publisher/simulated_ad_client.h"
@@ -294,47 +297,54 @@ TEST_F(InterfaceTest, TheGearOpensTheSettingsAndCloseClosesThem) {
 
 struct SwitchCase {
   const char* row;
-  const char* storedAfterOnePress;
-  bool soundOn;
-  bool hapticOn;
+  bool Settings::Setting::*field;
 };
 const SwitchCase kSwitches[] = {
-    {"SoundRow", R"({"haptic":true,"sound":false})", false, true},
-    {"HapticRow", R"({"haptic":false,"sound":true})", true, false},
+    {"SoundRow", &Settings::Setting::sound},
+    {"HapticRow", &Settings::Setting::haptic},
+    {"ColorSymbolsRow", &Settings::Setting::colorSymbols},
+    {"LeftHandedRow", &Settings::Setting::leftHanded},
+    {"ReducedMotionRow", &Settings::Setting::reducedMotion},
+    {"LargeNumbersRow", &Settings::Setting::largeNumbers},
 };
 
-// A switch's press flips its setting, stores the record, greys the track and slides the knob
-// to the left; a second press puts everything back and stores again.
+// A switch shows its setting's default (on for sound and haptics, off for the aids); its press
+// flips that setting alone, stores the record and slides the knob over with the track's tint
+// changed; a second press puts everything back and stores again.
 TEST_F(InterfaceTest, EachSwitchWritesTheSettingsRecordAndShowsItsPosition) {
   for (const SwitchCase& c : kSwitches) {
     SCOPED_TRACE(c.row);
     platform::Store().DeleteAll();
     Settings::instance->settings = Settings::Setting{};
     Settings::instance->LoadSettings();
+    const bool byDefault = Settings::Setting{}.*c.field;
+    Settings::Setting flipped;
+    flipped.*c.field = !byDefault;
     ButtonOf("SettingsButton").Press();
     Step();
     GameObject& toggle = *Descendant(Find(c.row), "Switch");
     const auto& slider = *toggle.GetComponent<platform::UISlider>();
     const auto& track = *toggle.GetComponent<platform::UIImage>();
     const auto& knob = *Descendant(toggle, "Knob")->GetComponent<platform::RectTransform>();
-    EXPECT_EQ(slider.value, 1.0f);
-    EXPECT_GT(knob.anchoredPosition().x, 0.0f);
-    const platform::Color on = track.color;
+    const float side = byDefault ? 1.0f : -1.0f;  // the knob's side: right when on
+    EXPECT_EQ(slider.value, byDefault ? 1.0f : 0.0f);
+    EXPECT_GT(knob.anchoredPosition().x * side, 0.0f);
+    const platform::Color first = track.color;
 
     ASSERT_TRUE(toggle.GetComponent<platform::UIButton>()->Press());
     Step();
-    EXPECT_EQ(platform::Store().GetString(Settings::kKey, ""), c.storedAfterOnePress);
-    EXPECT_EQ(Settings::instance->settings.sound, c.soundOn);
-    EXPECT_EQ(Settings::instance->settings.haptic, c.hapticOn);
-    EXPECT_EQ(slider.value, 0.0f);
-    EXPECT_LT(knob.anchoredPosition().x, 0.0f);
-    EXPECT_NE(track.color, on);
+    EXPECT_EQ(platform::Store().GetString(Settings::kKey, ""), platform::ToJson(flipped));
+    EXPECT_EQ(platform::ToJson(Settings::instance->settings), platform::ToJson(flipped));
+    EXPECT_EQ(slider.value, byDefault ? 0.0f : 1.0f);
+    EXPECT_LT(knob.anchoredPosition().x * side, 0.0f);
+    EXPECT_NE(track.color, first);
 
     toggle.GetComponent<platform::UIButton>()->Press();
     Step();
-    EXPECT_EQ(platform::Store().GetString(Settings::kKey, ""), R"({"haptic":true,"sound":true})");
-    EXPECT_GT(knob.anchoredPosition().x, 0.0f);
-    EXPECT_EQ(track.color, on);
+    EXPECT_EQ(platform::Store().GetString(Settings::kKey, ""),
+              platform::ToJson(Settings::Setting{}));
+    EXPECT_GT(knob.anchoredPosition().x * side, 0.0f);
+    EXPECT_EQ(track.color, first);
     ButtonOf("Close").Press();
   }
 }
@@ -678,6 +688,105 @@ TEST(AdCardCountdown, ShowsWholeSecondsRoundedUp) {
   const Case kCases[] = {{3.0f, "3"}, {2.2f, "3"}, {0.01f, "1"}, {0.0f, "0"}, {-0.5f, "0"}};
   for (const Case& c : kCases)
     EXPECT_EQ(SimulatedAdClient::CountdownText(c.seconds), c.text) << c.seconds;
+}
+
+// ---- The player's aids ----------------------------------------------------------------------
+
+// Left-handed, what sits under a right thumb (the round buttons of the top bar, the whole-picture
+// buttons) moves to the mirror place on the left, the money counter, the gauge and the powerup
+// holders swap over with them, everything stays inside the margins; switched back, all return.
+TEST_F(InterfaceTest, LeftHandedMirrorsTheSidesOfTheDisplayAndBack) {
+  fixture.Start("apple");
+  const char* kMirrored[] = {
+      "SettingsButton",      "ReturnMap",           "Bigview", "Return", "PowerupButtonHolder",
+      "ActivePowerupHolder", "BackpackIdenticator", "Money"};
+  const float width = 720.0f;
+  Screen({width, 1280.0f});
+  for (const char* shown : {"ReturnMap", "Bigview", "Return"}) Find(shown).SetActive(true);
+  Step();
+  std::vector<ScreenBox> rightHanded;
+  for (const char* name : kMirrored) rightHanded.push_back(BoxOf(Find(name)));
+  const float countersX = BoxOf(Find("BackpackColors")).min.x;
+
+  Settings::instance->ChangeLeftHanded();
+  Step();
+  for (size_t i = 0; i < std::size(kMirrored); ++i) {
+    SCOPED_TRACE(kMirrored[i]);
+    const ScreenBox box = BoxOf(Find(kMirrored[i]));
+    EXPECT_NEAR(box.min.x, width - rightHanded[i].max.x, 0.01f);
+    EXPECT_NEAR(box.max.x, width - rightHanded[i].min.x, 0.01f);
+    EXPECT_NEAR(box.min.y, rightHanded[i].min.y, 0.01f);
+    EXPECT_GE(box.min.x, 24.0f - 0.01f);
+    EXPECT_LE(box.max.x, width - 24.0f + 0.01f);
+  }
+  EXPECT_LT(BoxOf(Find("SettingsButton")).max.x, width * 0.5f) << "the gear on the left";
+  EXPECT_GT(BoxOf(Find("Money")).min.x, width * 0.5f) << "the money on the right";
+  EXPECT_FLOAT_EQ(BoxOf(Find("BackpackColors")).min.x, countersX) << "centred stays";
+
+  Settings::instance->ChangeLeftHanded();
+  Step();
+  for (size_t i = 0; i < std::size(kMirrored); ++i) {
+    SCOPED_TRACE(kMirrored[i]);
+    EXPECT_NEAR(BoxOf(Find(kMirrored[i])).min.x, rightHanded[i].min.x, 0.01f);
+  }
+}
+
+// Colour symbols switched on show at once on the floor, on each printer's badge and on each
+// carried colour's counter, the same symbol for a colour everywhere and another for each other
+// colour; large numbers reach the floor at once; both go again when switched off.
+TEST_F(InterfaceTest, ColourSymbolsAndLargeNumbersShowAtOnceWhereverTheColourIs) {
+  PixelArt& art = fixture.Start("apple");
+  Backpack& pack = *GameManager::instance->PlayerController->Backpack;
+  for (int i = 0; i < 3; ++i) pack.AddBackpackColor(art.ColorClasses[i].get());
+  Step();
+  auto printerSymbol = [&](int colour) {
+    return Descendant(art.ColorClasses[size_t(colour)]->Printer->gameObject(), "Symbol")
+        ->GetComponent<platform::UIImage>();
+  };
+  std::vector<platform::UIImage*> counterSymbols;
+  std::vector<int> counterColours;
+  for (platform::Transform* child : ui->BackpackColorUIParent->transform().children()) {
+    if (!child->gameObject().activeSelf()) continue;
+    counterSymbols.push_back(
+        Descendant(child->gameObject(), "Symbol")->GetComponent<platform::UIImage>());
+    counterColours.push_back(
+        child->gameObject().GetComponent<BackpackColorUI>()->ConnectedClass->id);
+  }
+  ASSERT_EQ(counterSymbols.size(), 3u);
+  const platform::CellFloor& floor = *art.floor();
+  EXPECT_FALSE(floor.symbols);
+  EXPECT_EQ(floor.numberScale, 1.0f);
+  for (int c = 0; c < 3; ++c) EXPECT_FALSE(printerSymbol(c)->enabled());
+  for (platform::UIImage* symbol : counterSymbols) EXPECT_FALSE(symbol->enabled());
+
+  Settings::instance->ChangeColorSymbols();
+  Settings::instance->ChangeLargeNumbers();
+  Step();
+  EXPECT_TRUE(floor.symbols);
+  EXPECT_EQ(floor.numberScale, platform::CellFloor::kLargeNumbers);
+  std::vector<std::string> sprites;
+  for (int c = 0; c < 3; ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_TRUE(printerSymbol(c)->enabled());
+    EXPECT_EQ(printerSymbol(c)->sprite,
+              platform::SpriteAtlas::ColorSymbolName(art.ColorClasses[size_t(c)]->id));
+    sprites.push_back(printerSymbol(c)->sprite);
+  }
+  EXPECT_NE(sprites[0], sprites[1]);
+  EXPECT_NE(sprites[1], sprites[2]);
+  EXPECT_NE(sprites[0], sprites[2]);
+  for (size_t i = 0; i < counterSymbols.size(); ++i) {
+    EXPECT_TRUE(counterSymbols[i]->enabled());
+    EXPECT_EQ(counterSymbols[i]->sprite, platform::SpriteAtlas::ColorSymbolName(counterColours[i]));
+  }
+
+  Settings::instance->ChangeColorSymbols();
+  Settings::instance->ChangeLargeNumbers();
+  Step();
+  EXPECT_FALSE(floor.symbols);
+  EXPECT_EQ(floor.numberScale, 1.0f);
+  EXPECT_FALSE(printerSymbol(0)->enabled());
+  EXPECT_FALSE(counterSymbols[0]->enabled());
 }
 
 }  // namespace

@@ -162,6 +162,7 @@ TEST(LevelScenario, EveryBuiltInPictureCanBePaintedToItsEnd) {
     for (Tile& tile : art.tiles()) LevelFixture::Paint(art, tile);
     ASSERT_TRUE(game.driver.RunUntil(
         [&] { return UIManager::instance->PaintComplete->gameObject().activeSelf(); }, 6.0f));
+    ASSERT_TRUE(GameManager::instance->FlushSaves());  // written on the save worker
     const auto save =
         platform::FromJson<GameManager::Save>(platform::Store().GetString(GameManager::kSaveKey));
     EXPECT_EQ(save.Levels, (std::vector<std::string>{id}));

@@ -12,6 +12,7 @@
 #include "platform/core/frame.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
+#include "platform/motion/motion_preference.h"
 #include "platform/render/render.h"
 #include "player/backpack.h"
 
@@ -124,5 +125,29 @@ TEST(StackSwayTest, LeansWithTheRunAndSquashesWhenASheetLands) {
   EXPECT_LT(packObject.transform().localScale().y, rest.y) << "squashed";
   driver.Step(30);
   EXPECT_NEAR(packObject.transform().localScale().y, rest.y, 1e-3f) << "and back";
+  pack.PaperTiles.clear();
+}
+
+// While less motion is asked for the stack stands upright and still through a run, and a sheet
+// landing on it leaves its size alone.
+TEST(StackSwayTest, StandsStillWhileMotionIsReduced) {
+  platform::World world;
+  platform::FixedStepDriver driver(world, platform::Time::kFixedStep);
+  platform::GameObject& holder = world.CreateObject("Figure");
+  platform::GameObject& packObject = world.CreateObject("Backpack", &holder.transform());
+  auto& pack = packObject.AddComponent<Backpack>();
+  packObject.AddComponent<app::StackSway>().backpack = pack;
+  driver.Step(1);
+  platform::MotionPreference::SetReduced(true);
+  const glm::vec3 rest = packObject.transform().localScale();
+  for (int i = 0; i < 90; ++i) {
+    holder.transform().SetPosition(holder.transform().position() + glm::vec3(0, 0, 0.1f));
+    if (i == 45) pack.PaperTiles.push_back(nullptr);
+    driver.Step(1);
+    EXPECT_NEAR(std::remainder(packObject.transform().localEulerAngles().x, 360.0f), 0.0f, 1e-3f);
+    EXPECT_NEAR(std::remainder(packObject.transform().localEulerAngles().z, 360.0f), 0.0f, 1e-3f);
+    EXPECT_EQ(packObject.transform().localScale(), rest);
+  }
+  platform::MotionPreference::SetReduced(false);
   pack.PaperTiles.clear();
 }

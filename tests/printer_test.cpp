@@ -332,6 +332,35 @@ TEST(PrinterPrint, PaperIsCarriedAtOnceAndFliesIntoItsSlotTheFirstOpeningTheGrou
   }
 }
 
+TEST(PrinterPrint, ASettledSheetIsPutAwayAndTheNextPrintTakesItInItsOwnColour) {
+  PrinterLevel level("AB");
+  PrinterLevel::backpack().BackpackCapacity = 1;
+  level.StandIn(level.PrinterOf(0));
+  ASSERT_TRUE(level.game.driver.RunUntil([] { return PrinterLevel::Papers() == 1; }, 1.0f));
+  level.Leave();
+  const platform::Ref<PaperTile> sheet(PrinterLevel::backpack().PaperTiles[0]);
+  Tile& cell = *level.art->TileAt(0, 0);
+  ASSERT_TRUE(PrinterLevel::player().PaintCell(*level.art, cell));
+  level.game.driver.RunFor(1.5f);  // landed, then settled: the floor draws it
+  ASSERT_TRUE(level.art->floor()->cell(0, 0).hasPaper);
+  ASSERT_TRUE(sheet);
+  EXPECT_FALSE(sheet->gameObject().activeSelf());
+  EXPECT_EQ(cell.paper(), nullptr);
+
+  level.StandIn(level.PrinterOf(1));
+  ASSERT_TRUE(level.game.driver.RunUntil([] { return PrinterLevel::Papers() == 1; }, 1.0f));
+  PaperTile* again = PrinterLevel::backpack().PaperTiles[0];
+  EXPECT_EQ(again, sheet.get()) << "no new sheet is made";
+  const platform::Color& colour = level.ColourOf(1)->Color;
+  EXPECT_EQ(again->PaperColor, colour);
+  EXPECT_EQ(again->PaperRenderer->material(0).color, colour);
+  EXPECT_TRUE(again->TileSkinnedMesh->activeInHierarchy());
+  EXPECT_FALSE(again->TileStaticMesh->enabled());
+  EXPECT_TRUE(again->Animator->firedTriggers().empty());
+  EXPECT_EQ(again->transform().parent(), &PrinterLevel::backpack().transform());
+  EXPECT_EQ(level.art->sheetsPrinted(), 2);
+}
+
 TEST(PrinterVisit, EntryShowsTheGaugeAndGrowsTheInterfaceExitUndoesItKeepingTheTimer) {
   PrinterLevel level("A");
   Printer& printer = level.PrinterOf(0);

@@ -154,6 +154,11 @@ TEST(SimOptionsTest, BadCommandLinesAreRefusedWithAReason) {
       {"--render", "--size"},
       {"--render", "--size", "540by960"},
       {"--render", "--size", "10x10"},
+      {"--setting"},
+      {"--setting", "colorSymbols"},
+      {"--setting", "colorSymbols=yes"},
+      {"--setting", "colourSymbols=1"},  // not a field of the record
+      {"--setting", "=1"},
       {"--bogus"},
   };
   for (const auto& args : bad) {
@@ -162,6 +167,26 @@ TEST(SimOptionsTest, BadCommandLinesAreRefusedWithAReason) {
     EXPECT_FALSE(Parse(args, options, error)) << args[0] << " " << (args.size() > 1 ? args[1] : "");
     EXPECT_FALSE(error.empty());
   }
+}
+
+// --setting gathers the player's settings in the order given; the last of a name wins when
+// they are written, and the names are the stored record's fields.
+TEST(SimOptionsTest, SettingsAreGatheredByTheRecordsNames) {
+  SimOptions options;
+  std::string error;
+  ASSERT_TRUE(Parse({"--setting", "colorSymbols=1", "--setting", "sound=false", "--setting",
+                     "largeNumbers=true", "--setting", "colorSymbols=0"},
+                    options, error))
+      << error;
+  const std::vector<std::pair<std::string, bool>> expected = {
+      {"colorSymbols", true}, {"sound", false}, {"largeNumbers", true}, {"colorSymbols", false}};
+  EXPECT_EQ(options.settings, expected);
+  EXPECT_EQ(SimOptions::SettingNames(),
+            (std::vector<std::string>{"haptic", "sound", "colorSymbols", "leftHanded",
+                                      "reducedMotion", "largeNumbers"}));
+  SimOptions refused;
+  EXPECT_FALSE(Parse({"--setting", "zoom=1"}, refused, error));
+  EXPECT_NE(error.find("leftHanded"), std::string::npos) << "the reason names the settings";
 }
 
 // The build for node cannot draw: rendering and each of its options are refused as such (not as

@@ -41,10 +41,12 @@
 #include "platform/storage/json.h"
 #include "platform/storage/scratch_data_folder.h"
 #include "platform/storage/storage.h"
+#include "platform/storage/stored_record.h"
 #include "player/autopilot.h"
 #include "player/recycler.h"
 #include "powerups/powerup_manager.h"
 #include "publisher/simulated_ad_client.h"
+#include "stations/settings.h"
 
 #ifdef __EMSCRIPTEN__
 #define TESSERA_SIM_DRAWS 0
@@ -71,7 +73,7 @@ constexpr bool kMemoryStoreExpected = TESSERA_SIM_UNDER_NODE != 0;
 void Usage(FILE* out) {
   std::fprintf(out,
                "usage: tessera-sim [--picture ID] [--data-dir DIR] [--seed N] [--max-seconds S]\n"
-               "                   [--campaign N | --all] [--verbose]\n");
+               "                   [--campaign N | --all] [--setting NAME=0|1]... [--verbose]\n");
   if (kSimDraws)
     std::fprintf(out,
                  "       tessera-sim --render [--picture ID] [--campaign N] [--frames N]\n"
@@ -99,6 +101,9 @@ void Usage(FILE* out) {
                "                   powerup the autopilot took. --pictures N is the same\n"
                "  --all            play on until every picture is completed: a run on an earlier\n"
                "                   run's --data-dir picks up where it stopped\n"
+               "  --setting NAME=1 set a player setting (0 for off) in the stored record before\n"
+               "                   the start; repeatable. NAME: haptic, sound, colorSymbols,\n"
+               "                   leftHanded, reducedMotion, largeNumbers\n"
                "  --verbose        log the autopilot's phases and the game's info lines (by\n"
                "                   default only errors reach the terminal)\n"
                "  --list           print the built-in pictures' ids, one a line\n"
@@ -176,10 +181,9 @@ class CoinCounter {
   long long banked_ = 0;
 };
 
-// Papers printed and recycled over every level of the run. Papers are never destroyed in a
-// level: every sheet is still in the world, on a cell, in the backpack, or switched off under the
-// recycler that took it, until its level scene is replaced. A level reopened lays a sheet on each
-// restored cell: those are counted when it comes up and taken off.
+// Papers printed and recycled over every level of the run. The level counts its prints; a
+// recycled sheet stays switched off under the recycler that took it until its level scene is
+// replaced.
 class PaperTally {
  public:
   /// Once a frame: a level that has just come up is counted as it starts.
@@ -188,32 +192,31 @@ class PaperTally {
     if (!manager || manager == level_.get() || !app::GameSession::BlockInPlay()) return;
     Close(world);
     level_ = manager;
-    Count(world, restored_, binnedAtStart_);
+    binnedAtStart_ = Recycled(world);
   }
   /// Before the level's scene may be replaced: what it printed and recycled is kept.
   void Close(const platform::World& world) {
     if (!level_) return;
-    long long printed = 0, recycled = 0;
-    Count(world, printed, recycled);
-    printed_ += printed - restored_;
-    recycled_ += recycled - binnedAtStart_;
+    if (const PixelArt* art =
+            level_->CurrentLevel ? level_->CurrentLevel->CurrentPixelart.get() : nullptr)
+      printed_ += art->sheetsPrinted();
+    recycled_ += Recycled(world) - binnedAtStart_;
     level_.Reset();
   }
   long long printed() const { return printed_; }
   long long recycled() const { return recycled_; }
 
  private:
-  static void Count(const platform::World& world, long long& printed, long long& recycled) {
-    printed = 0;
-    recycled = 0;
+  static long long Recycled(const platform::World& world) {
+    long long recycled = 0;
     for (const PaperTile* paper : world.FindObjectsOfType<PaperTile>(true)) {
-      ++printed;
       const platform::Transform* parent = paper->transform().parent();
       if (parent && parent->gameObject().GetComponent<Recycler>()) ++recycled;
     }
+    return recycled;
   }
   platform::Ref<GameManager> level_;
-  long long restored_ = 0, binnedAtStart_ = 0, printed_ = 0, recycled_ = 0;
+  long long binnedAtStart_ = 0, printed_ = 0, recycled_ = 0;
 };
 
 #if TESSERA_SIM_DRAWS
@@ -400,6 +403,17 @@ int RunReplay(const app::SimOptions& options, std::string dataDir) {
 }
 
 // The run in its data folder; main owns the folder, so every return of this one leaves it.
+// The settings asked for with --setting, written over the stored record (the rest of it kept)
+// before the game reads it.
+void WriteSettings(const std::vector<std::pair<std::string, bool>>& wanted) {
+  if (wanted.empty()) return;
+  Settings::Setting record;
+  platform::ReadRecord(platform::Store(), Settings::kKey, record);
+  platform::Json json = platform::ParseJson(platform::ToJson(record));
+  for (const auto& [name, on] : wanted) json[name] = on;
+  platform::WriteRecordText(platform::Store(), Settings::kKey, json.dump());
+}
+
 int RunSim(app::SimOptions& options, std::string dataDir) {
   std::error_code error;
   dataDir = std::filesystem::absolute(dataDir, error).string();
@@ -420,6 +434,7 @@ int RunSim(app::SimOptions& options, std::string dataDir) {
     }
   }
   platform::random::Seed(options.seed);
+  WriteSettings(options.settings);
 
   // Rendering runs every frame through a hidden window; it opens before the world so the
   // world's objects are gone before the renderer and its context.

@@ -213,6 +213,7 @@ class Component : public Object {
   // then one store, not a search of both lists.
   std::size_t updateSlot_ = 0;
   std::size_t lateSlot_ = 0;
+  std::size_t typeSlot_ = 0;  // and in the world's list of its class
 };
 
 /// A named node of the scene: active flag, a Transform, components, tag and layer.

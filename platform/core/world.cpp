@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <atomic>
+#include <typeinfo>
 
 #include "platform/core/debug_lines.h"
 #include "platform/core/routine.h"
@@ -28,6 +29,7 @@ World::World()
 // services, newest first.
 World::~World() {
   tearingDown_ = true;
+  byClass_.clear();
   for (auto& object : objects_)
     for (auto& c : object->components_) routines_->StopAllOwnedBy(*c);
   for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
@@ -56,6 +58,9 @@ void World::RegisterComponent(Component& c) {
   updaters_.push_back(&c);
   c.lateSlot_ = lateUpdaters_.size();
   lateUpdaters_.push_back(&c);
+  std::vector<Component*>& members = byClass_[std::type_index(typeid(c))].members;
+  c.typeSlot_ = members.size();
+  members.push_back(&c);
 }
 
 void World::QueueStart(Component& c) {
@@ -106,6 +111,16 @@ void World::DestroyComponentNow(Component& c) {
     updaters_[c.updateSlot_] = nullptr;
   if (c.lateSlot_ < lateUpdaters_.size() && lateUpdaters_[c.lateSlot_] == &c)
     lateUpdaters_[c.lateSlot_] = nullptr;
+  ClassMembers& of = byClass_[std::type_index(typeid(c))];
+  if (c.typeSlot_ < of.members.size() && of.members[c.typeSlot_] == &c) {
+    of.members[c.typeSlot_] = nullptr;
+    if (++of.holes > 64 && of.holes * 2 > of.members.size()) {
+      of.members.erase(std::remove(of.members.begin(), of.members.end(), nullptr),
+                       of.members.end());
+      for (size_t i = 0; i < of.members.size(); ++i) of.members[i]->typeSlot_ = i;
+      of.holes = 0;
+    }
+  }
 }
 
 // Children first, then the object itself, so an OnDestroy may still look at its parent.

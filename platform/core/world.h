@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/object.h"
@@ -98,8 +100,21 @@ class World {
   }
   /// Whether `test` holds for a component of type T (active-and-enabled ones unless
   /// includeInactive), asked in creation order; nothing is gathered, so it allocates nothing.
+  /// A final class is looked up in the list of its own components (in the order they were
+  /// added), so asking costs what it finds, not what the world holds.
   template <class T, class Test>
   bool AnyObjectOfType(Test&& test, bool includeInactive = false) const {
+    if constexpr (std::is_final_v<T>) {
+      const auto found = byClass_.find(std::type_index(typeid(T)));
+      if (found == byClass_.end()) return false;
+      const std::vector<Component*>& members = found->second.members;
+      for (size_t i = 0; i < members.size(); ++i) {
+        Component* c = members[i];
+        if (!c || c->destroyQueued_ || c->owner_->destroyQueued_) continue;
+        if ((includeInactive || c->isActiveAndEnabled()) && test(static_cast<T&>(*c))) return true;
+      }
+      return false;
+    }
     for (auto& object : objects_) {
       if (object->destroyQueued_) continue;
       for (auto& c : object->components_) {
@@ -168,6 +183,13 @@ class World {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> updaters_;
   std::vector<Component*> lateUpdaters_;
+  // Every live component by its class, in the order they were added; a destroyed one leaves a
+  // hole until the list is mostly holes.
+  struct ClassMembers {
+    std::vector<Component*> members;
+    size_t holes = 0;
+  };
+  std::unordered_map<std::type_index, ClassMembers> byClass_;
   std::vector<Ref<Component>> startQueue_;
   std::vector<Ref<GameObject>> destroyObjects_;
   std::vector<Ref<Component>> destroyComponents_;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "platform/core/parallel_for.h"
 
@@ -68,6 +69,13 @@ vec4 White(float d) {
 
 float Ring(vec2 p, float r, float halfWidth) {
   return std::abs(glm::length(p) - r) - halfWidth;
+}
+
+// An arrow pointing up: a wide head over a shaft.
+float ArrowUp(vec2 p) {
+  const float head = SdPolygon(p, {{0.0f, 0.92f}, {-0.78f, 0.05f}, {0.78f, 0.05f}});
+  const float shaft = SdRoundBox(p, {0.0f, -0.42f}, {0.3f, 0.5f}, 0.1f);
+  return std::min(head - 0.04f, shaft);
 }
 
 float Star(vec2 p) {
@@ -352,18 +360,107 @@ float CoinThree(vec2 p) {
   return std::min(coin, std::max(stack, -(SdCircle(p, c, 0.74f) - 0.06f)));
 }
 
+// The colour symbols: sixteen bold shapes told apart by outline alone, so each reads at a
+// cell's corner (a dozen pixels) whatever its colour. Drawn about the centre, within 0.9.
+float RegularPolygon(vec2 p, int sides, float radius, float turn) {
+  std::vector<vec2> v;
+  for (int i = 0; i < sides; ++i) {
+    const float angle = turn + float(i) * 2.0f * kShapePi / float(sides);
+    v.push_back({radius * std::cos(angle), radius * std::sin(angle)});
+  }
+  return SdPolygon(p, v);
+}
+
+float Heart(vec2 p) {
+  const float lobes =
+      std::min(SdCircle(p, {-0.38f, 0.3f}, 0.42f), SdCircle(p, {0.38f, 0.3f}, 0.42f));
+  const float point = SdPolygon(p, {{-0.76f, 0.2f}, {0.76f, 0.2f}, {0.0f, -0.86f}});
+  return std::min(lobes, point - 0.02f);
+}
+
+float Drop(vec2 p) {
+  const float body = SdCircle(p, {0.0f, -0.28f}, 0.56f);
+  const float tip = SdPolygon(p, {{-0.5f, -0.05f}, {0.5f, -0.05f}, {0.0f, 0.92f}});
+  return std::min(body, tip - 0.02f);
+}
+
+float Clover(vec2 p) {
+  float d = SdSegment(p, {0.0f, -0.2f}, {0.0f, -0.86f}, 0.1f);
+  for (int i = 0; i < 3; ++i) {
+    const float angle = kShapePi / 2.0f + float(i) * 2.0f * kShapePi / 3.0f;
+    d = std::min(
+        d, SdCircle(p, vec2(std::cos(angle), std::sin(angle)) * 0.4f + vec2(0.0f, 0.1f), 0.34f));
+  }
+  return d;
+}
+
+float ColorSymbol(int index, vec2 p) {
+  switch (index) {
+    case 0:
+      return SdCircle(p, {0, 0}, 0.8f);
+    case 1:
+      return RegularPolygon(p - vec2(0.0f, -0.14f), 3, 0.92f, kShapePi / 2.0f) - 0.04f;
+    case 2:
+      return SdRoundBox(p, {0, 0}, {0.7f, 0.7f}, 0.08f);
+    case 3:
+      return RegularPolygon(p, 4, 0.9f, 0.0f) - 0.03f;
+    case 4:
+      return Star(p * 1.02f);
+    case 5:
+      return std::min(SdSegment(p, {-0.62f, -0.62f}, {0.62f, 0.62f}, 0.2f),
+                      SdSegment(p, {-0.62f, 0.62f}, {0.62f, -0.62f}, 0.2f));
+    case 6:
+      return std::min(SdRoundBox(p, {0, 0}, {0.84f, 0.25f}, 0.05f),
+                      SdRoundBox(p, {0, 0}, {0.25f, 0.84f}, 0.05f));
+    case 7:
+      return Heart(p);
+    case 8:
+      return Ring(p, 0.66f, 0.2f);
+    case 9:
+      return std::max(SdCircle(p, {0, 0}, 0.84f), -SdCircle(p, {0.42f, 0.2f}, 0.66f));
+    case 10:
+      // Two bars, one over the other (a hexagon reads as a circle at this size).
+      return std::min(SdRoundBox(p, {0.0f, 0.36f}, {0.82f, 0.22f}, 0.08f),
+                      SdRoundBox(p, {0.0f, -0.36f}, {0.82f, 0.22f}, 0.08f));
+    case 11:
+      return ArrowUp(p);
+    case 12:
+      return Drop(p);
+    case 13:
+      return Bolt(p) - 0.02f;  // a little bolder than the powerup's
+    case 14:
+      return Clover(p);
+    default:
+      // An hourglass: two triangles meeting at their tips.
+      return SdPolygon(p, {{-0.72f, 0.84f},
+                           {0.72f, 0.84f},
+                           {0.0f, 0.0f},
+                           {0.72f, -0.84f},
+                           {-0.72f, -0.84f},
+                           {0.0f, 0.0f}}) -
+             0.03f;
+  }
+}
+
 using Painter = std::function<vec4(vec2)>;
 
 struct SpriteRecipe {
-  const char* name;
+  std::string name;
   Painter paint;
   int borderPixels;
   float borderUnits;
 };
 
+std::vector<SpriteRecipe> MakeRecipes();
+
 const std::vector<SpriteRecipe>& Recipes() {
+  static const std::vector<SpriteRecipe> recipes = MakeRecipes();
+  return recipes;
+}
+
+std::vector<SpriteRecipe> MakeRecipes() {
   // Panel: corner radius of 48 atlas pixels, shown as 24 interface units at any size.
-  static const std::vector<SpriteRecipe> recipes = {
+  std::vector<SpriteRecipe> recipes = {
       {"", [](vec2) { return vec4(1.0f); }, 0, 0.0f},
       {"Panel",
        [](vec2 p) {
@@ -382,13 +479,7 @@ const std::vector<SpriteRecipe>& Recipes() {
        0, 0.0f},
       {"Ring", [](vec2 p) { return White(Ring(p, 0.86f, 0.11f)); }, 0, 0.0f},
       {"ThinRing", [](vec2 p) { return White(Ring(p, 0.9f, 0.04f)); }, 0, 0.0f},
-      {"Arrow",
-       [](vec2 p) {
-         const float head = SdPolygon(p, {{0.0f, 0.92f}, {-0.78f, 0.05f}, {0.78f, 0.05f}});
-         const float shaft = SdRoundBox(p, {0.0f, -0.42f}, {0.3f, 0.5f}, 0.1f);
-         return White(std::min(head - 0.04f, shaft));
-       },
-       0, 0.0f},
+      {"Arrow", [](vec2 p) { return White(ArrowUp(p)); }, 0, 0.0f},
       {"Chevron",
        [](vec2 p) {
          return White(std::min(SdSegment(p, {-0.62f, -0.3f}, {0.0f, 0.32f}, 0.17f),
@@ -528,10 +619,18 @@ const std::vector<SpriteRecipe>& Recipes() {
        },
        0, 0.0f},
   };
+  for (int i = 0; i < SpriteAtlas::kColorSymbols; ++i)
+    recipes.push_back({SpriteAtlas::ColorSymbolName(i),
+                       [i](vec2 p) { return White(ColorSymbol(i, p)); }, 0, 0.0f});
   return recipes;
 }
 
 }  // namespace sprite_shapes
+
+std::string SpriteAtlas::ColorSymbolName(int colorIndex) {
+  const int n = colorIndex < 0 ? 0 : colorIndex % kColorSymbols;
+  return "Symbol" + std::to_string(n);
+}
 
 const std::vector<std::string>& SpriteAtlas::Names() {
   static const std::vector<std::string> names = [] {

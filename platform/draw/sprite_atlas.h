@@ -31,6 +31,12 @@ class SpriteAtlas {
   static constexpr int kPadding = 3;
   static constexpr int kPerRow = 8;
 
+  /// The colour symbols: "Symbol0" to "Symbol15", one distinct shape each.
+  static constexpr int kColorSymbols = 16;
+  /// The symbol of the colour with this index (its number): the same colour shows the same
+  /// symbol everywhere; past kColorSymbols colours the shapes come round again.
+  static std::string ColorSymbolName(int colorIndex);
+
   /// Name of the atlas's file in an AtlasCache.
   static constexpr const char* kCacheName = "sprites";
 

@@ -457,6 +457,8 @@ void Renderer::Impl::DrawFloors(const glm::mat4& viewProjection) {
     floorShader.Set("uCellSize", layer.floor->cellSize);
     glUniform2i(floorShader.Uniform("uGrid"), gpu.columns, gpu.rows);
     floorShader.Set("uNumberColor", layer.floor->numberColor);
+    floorShader.Set("uNumberScale", layer.floor->numberScale);
+    floorShader.Set("uSymbols", layer.floor->symbols ? 1 : 0);
     glDrawArrays(GL_TRIANGLES, 0, 6);
     ++stats.drawCalls;
     stats.triangles += 2;
@@ -539,6 +541,13 @@ void Renderer::Impl::UseFloorShader() {
     floorShader.Set(("uDigitUv" + i).c_str(), glm::vec4(lo, hi));
     floorShader.Set(("uDigitBox" + i).c_str(), glm::vec4(g->offset, g->extent));
     floorShader.Set(("uDigitAdvance" + i).c_str(), g->advance);
+  }
+  static_assert(SpriteAtlas::kColorSymbols == 16, "the floor shader holds 16 symbols");
+  for (int n = 0; n < SpriteAtlas::kColorSymbols; ++n) {
+    const SpriteFrame& frame = sprites->Find(SpriteAtlas::ColorSymbolName(n));
+    const glm::vec2 lo = layout.SpriteUv(glm::vec2(frame.origin));
+    const glm::vec2 hi = layout.SpriteUv(glm::vec2(frame.origin + frame.size));
+    floorShader.Set(("uSymbolUv[" + std::to_string(n) + "]").c_str(), glm::vec4(lo, hi));
   }
   floorShader.Set("uCapHeight", glyphs.Loaded() ? glyphs.capHeight() : 0.7f);
   floorShader.Set("uFieldSlope", 0.5f / glyphs.spread());

@@ -86,8 +86,9 @@ void main() {
 )";
 
 // Per cell: a soft rounded square in the tint with a hairline gap, the number in the middle
-// from the atlas's digit fields, or a settled sheet of paper raised a little with its shade (a
-// light sheet with a darker rim, so it never reads as an unpainted cell).
+// from the atlas's digit fields (with the colour's symbol in the upper right corner when asked),
+// or a settled sheet of paper raised a little with its shade (a light sheet with a darker rim, so
+// it never reads as an unpainted cell).
 inline constexpr const char* kFloorFragment = R"(
 in vec2 vCell;
 uniform sampler2D uTint;
@@ -101,7 +102,16 @@ uniform vec4 uDigitBox[10];  // em units: offset x, y from the pen; extent x, y
 uniform float uDigitAdvance[10];
 uniform float uCapHeight;
 uniform float uFieldSlope;  // distance field value per em
+uniform float uNumberScale;  // 1: the usual size
+uniform int uSymbols;        // 1: each number's symbol beside it
+uniform vec4 uSymbolUv[16];  // atlas texture rectangle of each symbol sprite
 out vec4 fragColor;
+
+// The symbol's square in the cell's upper right corner, its side in cell units: smaller beside
+// large numbers, which take the room. The digits stand below it, never smaller than without it.
+const float kSymbolSide = 0.38;
+const float kSymbolSideLarge = 0.31;
+const float kCellInner = 0.47;  // the cell square's half side
 
 float RoundBox(vec2 p, vec2 halfSize, float r) {
   vec2 q = abs(p) - halfSize + vec2(r);
@@ -110,7 +120,8 @@ float RoundBox(vec2 p, vec2 halfSize, float r) {
 
 // Coverage of the number's digits at p (cell units, centre 0).
 // `rowPixel`: cell units per screen pixel up the rows (taken where every fragment runs).
-float Digits(int number, vec2 p, float pixel, float rowPixel) {
+// `height`: the tallest the digits may stand (cell units); `centreY`: where they are centred.
+float Digits(int number, vec2 p, float pixel, float rowPixel, float height, float centreY) {
   int digits[3];
   int count = 0;
   int n = number;
@@ -121,11 +132,12 @@ float Digits(int number, vec2 p, float pixel, float rowPixel) {
     if (n == 0) break;
   }
   int first = 3 - count;
-  float em = 0.55 / uCapHeight;
+  float em = height / uCapHeight;
   float width = 0.0;
   for (int i = first; i < 3; ++i) width += uDigitAdvance[digits[i]];
   em = min(em, 0.86 / max(width, 0.01));
   float penX = -0.5 * width * em;
+  p.y -= centreY;
   float baseline = -0.5 * uCapHeight * em;
   // Most of a cell lies outside its number's box: no glyph lookups there.
   float reach = 0.15 * em;
@@ -147,6 +159,21 @@ float Digits(int number, vec2 p, float pixel, float rowPixel) {
   // a whole big picture) fade out below 10, rather than blur into a smudge.
   float digitPixels = uCapHeight * em / max(rowPixel, 1e-5);
   return smoothstep(0.5 - w, 0.5 + w, best) * smoothstep(10.0, 12.0, digitPixels);
+}
+
+// Coverage of the number's symbol at p: four taps a pixel apart by a quarter, as the sprite is
+// drawn far smaller than the atlas holds it. Faded out with the digits on far rows.
+float Symbol(int number, vec2 p, float side, float pixel, float rowPixel) {
+  vec2 t = (p - vec2(kCellInner - side)) / side;
+  if (t.x < 0.0 || t.y < 0.0 || t.x > 1.0 || t.y > 1.0) return 0.0;
+  vec4 uv = uSymbolUv[number - (number / 16) * 16];
+  vec2 step = vec2(pixel / side * 0.25);
+  float sum = 0.0;
+  sum += textureLod(uAtlas, mix(uv.xy, uv.zw, t + vec2(step.x, 2.0 * step.y)), 0.0).a;
+  sum += textureLod(uAtlas, mix(uv.xy, uv.zw, t + vec2(-2.0 * step.x, step.y)), 0.0).a;
+  sum += textureLod(uAtlas, mix(uv.xy, uv.zw, t + vec2(-step.x, -2.0 * step.y)), 0.0).a;
+  sum += textureLod(uAtlas, mix(uv.xy, uv.zw, t + vec2(2.0 * step.x, -step.y)), 0.0).a;
+  return 0.25 * sum * smoothstep(8.0, 10.0, side / max(rowPixel, 1e-5));
 }
 
 void main() {
@@ -184,7 +211,16 @@ void main() {
     colour = vec4(tint.rgb * (1.0 - 0.05 * rim - 0.05 * rim * smoothstep(0.0, -0.45, p.y)), 1.0);
     int number = int(info.g * 255.0 + 0.5) + 256 * int(info.b * 255.0 + 0.5) - 1;
     if (number >= 0 && pixel < 0.25) {
-      float ink = Digits(number, p, pixel, rowPixel);
+      float height = min(0.55 * uNumberScale, 0.86);
+      float centreY = 0.0;
+      float side = uNumberScale > 1.0 ? kSymbolSideLarge : kSymbolSide;
+      if (uSymbols == 1) {
+        // Beside a symbol the digits keep to the cell's lower part, below the symbol's square.
+        height = min(height, 2.0 * kCellInner - 0.02 - side);
+        centreY = kCellInner - side - 0.5 * height;
+      }
+      float ink = Digits(number, p, pixel, rowPixel, height, centreY);
+      if (uSymbols == 1) ink = max(ink, Symbol(number, p, side, pixel, rowPixel));
       colour.rgb = mix(colour.rgb, uNumberColor.rgb, ink * uNumberColor.a);
     }
   }

@@ -11,6 +11,7 @@
 #include "platform/core/block_pool.h"
 #include "platform/core/scratch_lists.h"
 #include "platform/core/world.h"
+#include "platform/motion/motion_preference.h"
 
 namespace platform {
 namespace detail {
@@ -39,6 +40,7 @@ struct TweenState {
   bool relative = false;
   bool from = false;
   bool unscaled = false;
+  bool decorative = false;
 
   std::function<void()> onStart;
   std::function<void()> onUpdate;
@@ -193,6 +195,13 @@ struct LocalPathTween : TweenState {
   size_t pointCount = 0;
   glm::vec3 start{0.0f};
   float totalLength = 0.0f;
+  // Where the last walk along the samples stopped: the sample, the length up to it and its point.
+  struct Walk {
+    int index = 0;
+    float before = 0.0f;
+    glm::vec3 previous{0.0f};
+  };
+  mutable Walk walk;
 
   void SetPoints(const glm::vec3* points, size_t count) {
     if (count > kInlinePoints)
@@ -235,6 +244,7 @@ struct LocalPathTween : TweenState {
       if (glm::distance(points[i], previous) > 1e-6f) points[kept++] = points[i];
     }
     pointCount = kept;
+    walk = Walk{0, 0.0f, start};
     totalLength = 0.0f;
     glm::vec3 previous = start;
     for (int i = 0; i + 1 < Samples(); ++i) {
@@ -243,15 +253,18 @@ struct LocalPathTween : TweenState {
       previous = point;
     }
   }
-  // The curve point at a fraction of its length: the samples are walked again (a few dozen)
-  // to the span that holds it, then the curve parameter is found within the span.
+  // The curve point at a fraction of its length: the samples are walked to the span that holds
+  // it, then the curve parameter is found within the span. The walk goes on from where the last
+  // one stopped while the fraction grows (as it does frame after frame), so a frame adds only
+  // the samples passed since; the sums are the same as from the start, and so is the point.
   glm::vec3 AtFraction(float p) const {
     const float distance = p * totalLength;
     const int last = Samples() - 1;
-    int index = 0;
-    float before = 0.0f;  // length up to sample `index`
-    float after = 0.0f;   // and up to the one after it
-    glm::vec3 previous = start;
+    if (distance < walk.before) walk = Walk{0, 0.0f, start};
+    int index = walk.index;
+    float before = walk.before;  // length up to sample `index`
+    float after = 0.0f;          // and up to the one after it
+    glm::vec3 previous = walk.previous;
     for (; index < last; ++index) {
       const glm::vec3 point = SampleAfter(index);
       after = before + glm::distance(previous, point);
@@ -259,6 +272,7 @@ struct LocalPathTween : TweenState {
       before = after;
       previous = point;
     }
+    walk = Walk{index, before, previous};
     const float span = after - before;
     const float within = span > 0.0f ? (distance - before) / span : 0.0f;
     const int segment = index / resolution;
@@ -426,6 +440,10 @@ Tween Tween::SetUnscaled(bool unscaled) {
   if (state_) state_->unscaled = unscaled;
   return *this;
 }
+Tween Tween::SetDecorative(bool decorative) {
+  if (state_) state_->decorative = decorative;
+  return *this;
+}
 Tween Tween::OnStart(std::function<void()> callback) {
   if (state_) state_->onStart = std::move(callback);
   return *this;
@@ -474,7 +492,8 @@ void TweenManager::Advance() {
   size_t count = tweens_.size();
   for (size_t i = 0; i < count; ++i) {
     std::shared_ptr<detail::TweenState> state = tweens_[i];
-    detail::Step(*state, state->unscaled ? time.unscaledDeltaTime : time.deltaTime);
+    const float step = state->unscaled ? time.unscaledDeltaTime : time.deltaTime;
+    detail::Step(*state, state->decorative ? step * MotionPreference::DecorativeSpeed() : step);
   }
   tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(),
                                [](const auto& s) { return !s->active || s->TargetGone(); }),

@@ -89,6 +89,10 @@ class Tween {
   Tween From();
   /// Runs on real time, unaffected by the time scale (keeps moving while the game is paused).
   Tween SetUnscaled(bool unscaled = true);
+  /// Marks a tween that only decorates (a pop, a fade, a pulse): while the player asks for less
+  /// motion (MotionPreference) it plays faster, delay included. Never for a tween whose timing
+  /// the game's rules wait on.
+  Tween SetDecorative(bool decorative = true);
 
   /// Called once, when the delay has passed and the start values have been read.
   Tween OnStart(std::function<void()> callback);

@@ -87,6 +87,8 @@ class Animator : public Component {
   }
   /// Every trigger fired so far, in order (for tests and the drawing backend's playback).
   const std::vector<std::string>& firedTriggers() const { return fired_; }
+  /// Forgets the triggers fired so far (an object put back to be used again).
+  void ClearFiredTriggers() { fired_.clear(); }
 
   /// Adds a clip, replacing one of the same name (which stops when it was playing).
   void AddClip(AnimationClip clip);

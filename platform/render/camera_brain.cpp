@@ -7,6 +7,7 @@
 
 #include "platform/core/world.h"
 #include "platform/motion/ease.h"
+#include "platform/motion/motion_preference.h"
 #include "platform/render/camera.h"
 
 namespace platform {
@@ -81,7 +82,9 @@ void CameraBrain::LateUpdate() {
   Pose pose = PoseOf(*next, target_);
 
   if (blending_) {
-    blendElapsed_ += dt;
+    // A move between views only shows where the view goes: it is quicker for a player who
+    // asked for less motion.
+    blendElapsed_ += dt * MotionPreference::DecorativeSpeed();
     const float t = blendSeconds > 0.0f ? blendElapsed_ / blendSeconds : 1.0f;
     if (t >= 1.0f) {
       blending_ = false;

@@ -21,7 +21,8 @@ class Camera;
 ///  - with `follow`: a damped copy of the target's position plus `followOffset`, looking at the
 ///    damped target (the camera trails a running character smoothly, without turning).
 /// When the live camera changes, the pose blends from where the camera was to the new live
-/// pose over blendSeconds with an ease in-out; the field of view blends with it. The lens is
+/// pose over blendSeconds (half of it while motion is reduced, MotionPreference) with an ease
+/// in-out; the field of view blends with it. The lens is
 /// left alone while the camera has a projection override (a projection blend owns it then).
 class CameraBrain : public Component {
  public:

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/core/world.h"
+#include "platform/motion/motion_preference.h"
 
 namespace platform {
 
@@ -63,6 +64,7 @@ int ParticleSystem::EmitAt(const glm::vec3& point, int count, const Color& color
 int ParticleSystem::EmitAt(const glm::vec3& point, int count, const Color* color) {
   if (!sized_) SetCapacity(kDefaultCapacity);  // emitted before waking
   if (pool_.empty() || count <= 0) return 0;
+  count = MotionPreference::BurstCount(count, thinned_);
   const float shortest = std::max(std::min(lifetimeMin, lifetimeMax), 1e-4f);
   const float longest = std::max(std::max(lifetimeMin, lifetimeMax), shortest);
   for (int i = 0; i < count; ++i) {

@@ -69,8 +69,8 @@ class ParticleSystem : public Component {
 
   /// Emits `count` particles at the object's position (world space) or its local origin
   /// (screen space). When the pool is full each new particle takes the place of the oldest
-  /// live one, so a fresh burst always shows. Returns the number emitted (count, or none
-  /// with a pool of 0).
+  /// live one, so a fresh burst always shows. While the player asks for less motion
+  /// (MotionPreference) a third of the particles are emitted. Returns the number emitted.
   int Emit(int count);
   /// The same at `point` (world coordinates, or the object's local units in screen space).
   int EmitAt(const glm::vec3& point, int count);
@@ -108,6 +108,7 @@ class ParticleSystem : public Component {
   std::uint64_t nextSerial_ = 0;
   std::uint32_t state_ = 0;
   bool seeded_ = false;
+  int thinned_ = 0;  // particles owed to the next burst while motion is reduced
 };
 
 }  // namespace platform

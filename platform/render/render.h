@@ -111,6 +111,13 @@ class CellFloor : public Component {
   };
   float cellSize = 1.0f;
   Color numberColor{0.16f, 0.17f, 0.22f, 1.0f};
+  /// How large the numbers are drawn: 1 is the usual size, kLargeNumbers the large one; the
+  /// number always stays inside its cell.
+  float numberScale = 1.0f;
+  static constexpr float kLargeNumbers = 1.6f;
+  /// Each numbered cell also shows its number's colour symbol (the sprite atlas's
+  /// ColorSymbolName(number)) in its upper right corner, the number moved down beside it.
+  bool symbols = false;
 
   /// Clears to `columns` x `rows` empty cells and marks everything changed.
   void Resize(int columns, int rows);

@@ -205,31 +205,66 @@ TEST(Refs, DestroyCalledFromOnDestroyIsHonouredInTheSamePass) {
   EXPECT_FALSE(rb);
 }
 
-TEST(Find, ObjectsOfTypeInCreationOrderAndByName) {
+// A class no other derives from: the world looks it up in a list of its own.
+class Sealed final : public Component {};
+
+// Asked the same of a class others may derive from and of a final one.
+template <class T>
+void FindsObjectsOfTypeInCreationOrderAndByName() {
   World world;
-  auto& a = world.CreateObject("a").AddComponent<Idle>();
+  auto& a = world.CreateObject("a").AddComponent<T>();
   GameObject& hidden = world.CreateObject("hidden", nullptr, false);
-  auto& h = hidden.AddComponent<Idle>();
-  auto& b = world.CreateObject("b").AddComponent<Idle>();
-  EXPECT_EQ(world.FindObjectsOfType<Idle>(), (std::vector<Idle*>{&a, &b}));
-  EXPECT_EQ(world.FindObjectsOfType<Idle>(true), (std::vector<Idle*>{&a, &h, &b}));
-  EXPECT_EQ(world.FindObjectOfType<Idle>(), &a);
+  auto& h = hidden.AddComponent<T>();
+  auto& b = world.CreateObject("b").AddComponent<T>();
+  EXPECT_EQ(world.FindObjectsOfType<T>(), (std::vector<T*>{&a, &b}));
+  EXPECT_EQ(world.FindObjectsOfType<T>(true), (std::vector<T*>{&a, &h, &b}));
+  EXPECT_EQ(world.FindObjectOfType<T>(), &a);
   EXPECT_EQ(world.Find("b"), &b.gameObject());
   EXPECT_EQ(world.Find("hidden"), nullptr);
   // The test sees the same components in the same order, and stops at the first that holds.
-  std::vector<Idle*> asked;
-  auto isHidden = [&](Idle& idle) {
+  std::vector<T*> asked;
+  auto isHidden = [&](T& idle) {
     asked.push_back(&idle);
     return &idle == &h;
   };
-  EXPECT_FALSE(world.AnyObjectOfType<Idle>(isHidden));
-  EXPECT_EQ(asked, (std::vector<Idle*>{&a, &b}));
+  EXPECT_FALSE(world.AnyObjectOfType<T>(isHidden));
+  EXPECT_EQ(asked, (std::vector<T*>{&a, &b}));
   asked.clear();
-  EXPECT_TRUE(world.AnyObjectOfType<Idle>(isHidden, true));
-  EXPECT_EQ(asked, (std::vector<Idle*>{&a, &h}));
+  EXPECT_TRUE(world.AnyObjectOfType<T>(isHidden, true));
+  EXPECT_EQ(asked, (std::vector<T*>{&a, &h}));
   world.Destroy(a.gameObject());
-  EXPECT_EQ(world.FindObjectOfType<Idle>(), &b) << "pending destruction counts as gone";
-  EXPECT_FALSE(world.AnyObjectOfType<Idle>([&](Idle& idle) { return &idle == &a; }));
+  EXPECT_EQ(world.FindObjectOfType<T>(), &b) << "pending destruction counts as gone";
+  EXPECT_FALSE(world.AnyObjectOfType<T>([&](T& idle) { return &idle == &a; }));
+}
+
+TEST(Find, ObjectsOfTypeInCreationOrderAndByName) {
+  FindsObjectsOfTypeInCreationOrderAndByName<Idle>();
+  FindsObjectsOfTypeInCreationOrderAndByName<Sealed>();
+}
+
+TEST(Find, AFinalClassStaysFoundThroughManyDestructionsAndLaterAdditions) {
+  World world;
+  std::vector<Sealed*> all;
+  for (int i = 0; i < 200; ++i)
+    all.push_back(&world.CreateObject("s" + std::to_string(i)).AddComponent<Sealed>());
+  std::vector<Sealed*> kept;
+  for (int i = 0; i < 200; ++i) {
+    if (i % 4 == 0) {
+      kept.push_back(all[i]);
+    } else if (i % 2 == 0) {
+      world.Destroy(*all[i]);  // the component alone
+    } else {
+      world.Destroy(all[i]->gameObject());
+    }
+  }
+  world.RunFrame(kStep);  // most of the list is gone: it closes up
+  EXPECT_EQ(world.FindObjectsOfType<Sealed>(), kept);
+  Sealed& later = world.CreateObject("later").AddComponent<Sealed>();
+  world.Destroy(*kept[3]);
+  world.RunFrame(kStep);
+  kept.erase(kept.begin() + 3);
+  kept.push_back(&later);
+  EXPECT_EQ(world.FindObjectsOfType<Sealed>(), kept);
 }
 
 TEST(Find, ComponentsInChildrenAndParents) {

@@ -61,6 +61,43 @@ TEST(SpriteAtlasTest, DrawsEveryContractNameInItsOwnArea) {
   }
 }
 
+// The colour symbols must tell colours apart at a cell's corner: seen at 12 by 12 pixels, any
+// two differ in at least a sixth of their covered pixels, and each covers a good share of its
+// square (no thin line that vanishes). The names come round after the last symbol.
+TEST(SpriteAtlasTest, ColourSymbolsAreDistinctAtTheSizeOfACellsCorner) {
+  constexpr int kSmall = 12;
+  const SpriteAtlas& atlas = SharedSprites();
+  std::vector<std::vector<bool>> masks;
+  for (int n = 0; n < SpriteAtlas::kColorSymbols; ++n) {
+    const std::string name = SpriteAtlas::ColorSymbolName(n);
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(atlas.Has(name));
+    std::vector<bool> mask;
+    int covered = 0;
+    for (int y = 0; y < kSmall; ++y)
+      for (int x = 0; x < kSmall; ++x) {
+        const glm::vec2 p{(float(x) + 0.5f) / kSmall * 2.0f - 1.0f,
+                          (float(y) + 0.5f) / kSmall * 2.0f - 1.0f};
+        mask.push_back(AlphaAt(atlas, name, p) > 0.5f);
+        covered += mask.back() ? 1 : 0;
+      }
+    EXPECT_GE(covered, kSmall * kSmall / 6);
+    masks.push_back(mask);
+  }
+  for (size_t a = 0; a < masks.size(); ++a)
+    for (size_t b = a + 1; b < masks.size(); ++b) {
+      int differ = 0, either = 0;
+      for (size_t i = 0; i < masks[a].size(); ++i) {
+        differ += masks[a][i] != masks[b][i] ? 1 : 0;
+        either += masks[a][i] || masks[b][i] ? 1 : 0;
+      }
+      EXPECT_GE(differ * 6, either) << "Symbol" << a << " and Symbol" << b << " look alike";
+    }
+  EXPECT_EQ(SpriteAtlas::ColorSymbolName(0), "Symbol0");
+  EXPECT_EQ(SpriteAtlas::ColorSymbolName(SpriteAtlas::kColorSymbols + 3), "Symbol3");
+  EXPECT_EQ(SpriteAtlas::ColorSymbolName(-1), "Symbol0");
+}
+
 TEST(SpriteAtlasTest, UnknownNamesGiveThePlainRectangle) {
   EXPECT_FALSE(SharedSprites().Has("NoSuchSprite"));
   EXPECT_EQ(SharedSprites().Find("NoSuchSprite").name, "");

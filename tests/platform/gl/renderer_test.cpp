@@ -1,7 +1,8 @@
 // The GL renderer drawing a code-made texture in a hidden window: upright (row 0 at the bottom),
 // point filtered, on screen-space and world-space canvases alike; sent once, again only after a
 // change, and its GPU copy freed once the texture is released; particles in one draw however many;
-// the floor's numbers drawn only where readable, light sheets with a rim; the target multisampled
+// the floor's numbers drawn only where readable, light sheets with a rim, the colour symbols and
+// large numbers inside their cells; the target multisampled
 // as chosen; a first frame that is the same whether the atlases were made, read back or could not
 // be kept.
 #include "platform/gl/renderer.h"
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -263,6 +265,73 @@ TEST(RendererFloorTest, NumbersShowOnlyWhereReadableAndLightSheetsHaveARim) {
   const Rgba8 middle = shot.GetPixel(int(screen.x), int(screen.y));
   const Rgba8 rim = shot.GetPixel(int(screen.x), int(screen.y) + 24);
   EXPECT_LT(rim.r + 20, middle.r) << "rim " << ColourText(rim) << " middle " << ColourText(middle);
+  world.reset();
+}
+
+// The aids on the floor, in one cell of 80 pixels: the symbol ink lies in a corner where digits
+// never reach and differs from colour to colour; large numbers cover about 1.6² times the ink;
+// and nothing is ever drawn outside the cell.
+TEST(RendererFloorTest, SymbolsAndLargeNumbersStayInsideTheirCell) {
+  platform::sdl::Window window;
+  std::string error;
+  if (!OpenHiddenWindow(window, error)) GTEST_SKIP() << "no window: " << error;
+  auto world = std::make_unique<platform::World>();
+  constexpr float kCell = 80.0f;
+  platform::Camera& camera = TopDownCamera(*world);
+  camera.orthographicSize = float(window.renderSize().y) * 0.5f / kCell;
+  auto& floor = world->CreateObject("Floor").AddComponent<platform::CellFloor>();
+  floor.Resize(1, 1);
+
+  struct Ink {
+    int cell = 0;            // dark pixels inside the cell
+    int corners = 0;         // of them, in the four corners beyond 0.3 of a cell from the middle
+    int outside = 0;         // dark pixels around the cell
+    std::vector<bool> mask;  // the corners beyond 0.2 of a cell, clear of any digit
+  };
+  auto draw = [&](int number, bool symbols, float scale) {
+    platform::CellFloor::Cell cell;
+    cell.present = true;
+    cell.number = number;
+    floor.SetCell(0, 0, cell);
+    floor.symbols = symbols;
+    floor.numberScale = scale;
+    window.PrepareFrame(*world);
+    window.renderer().Render(*world, window.renderSize(), window.renderSize());
+    const Image shot = window.renderer().Screenshot();
+    const glm::ivec2 centre = window.renderSize() / 2;
+    Ink ink;
+    const int reach = static_cast<int>(kCell * 0.75f);
+    for (int y = -reach; y <= reach; ++y)
+      for (int x = -reach; x <= reach; ++x) {
+        const bool dark = shot.GetPixel(centre.x + x, centre.y + y).r < 128;
+        const float u = std::abs(float(x)) / kCell, v = std::abs(float(y)) / kCell;
+        if (u > 0.5f || v > 0.5f) {
+          ink.outside += dark ? 1 : 0;
+          continue;
+        }
+        if (u > 0.2f && v > 0.2f) ink.mask.push_back(dark);
+        ink.cell += dark ? 1 : 0;
+        ink.corners += dark && u > 0.3f && v > 0.3f ? 1 : 0;
+      }
+    return ink;
+  };
+  const Ink plain = draw(8, false, 1.0f);
+  const Ink large = draw(8, false, platform::CellFloor::kLargeNumbers);
+  const Ink symbol3 = draw(3, true, 1.0f);
+  const Ink symbol5 = draw(5, true, 1.0f);
+  const Ink symbol3Large = draw(3, true, platform::CellFloor::kLargeNumbers);
+  const Ink both = draw(88, true, platform::CellFloor::kLargeNumbers);
+  EXPECT_GT(plain.cell, 100);
+  EXPECT_EQ(plain.corners, 0) << "digits keep to the middle";
+  EXPECT_GT(large.cell, plain.cell * 2) << "1.6 times as tall and wide";
+  EXPECT_GT(symbol3.corners, 10) << "the symbol in its corner";
+  int differ = 0;
+  for (size_t i = 0; i < symbol3.mask.size(); ++i) differ += symbol3.mask[i] != symbol5.mask[i];
+  EXPECT_GT(differ, 60) << "another colour, another symbol";
+  EXPECT_GT(symbol3Large.cell, symbol3.cell) << "large numbers beside the symbol too";
+  EXPECT_GT(both.corners, 10);
+  for (const Ink* ink : {&plain, &large, &symbol3, &symbol5, &symbol3Large, &both})
+    EXPECT_EQ(ink->outside, 0) << "ink outside the cell";
   world.reset();
 }
 

@@ -1,5 +1,6 @@
 // Tweens driven by the frame loop: end values of every kind, timing, delay, callbacks, loops,
-// kills, dying targets, punch, blendable scale, paths, time scale and waiting in a routine.
+// kills, dying targets, punch, blendable scale, paths, time scale, decorative tweens under the
+// less-motion preference and waiting in a routine.
 #include "platform/motion/tween.h"
 
 #include <gmock/gmock.h>
@@ -12,6 +13,7 @@
 
 #include "platform/core/routine.h"
 #include "platform/core/world.h"
+#include "platform/motion/motion_preference.h"
 
 namespace platform {
 namespace {
@@ -230,6 +232,42 @@ TEST_F(TweenTest, DelayHoldsTheStartAndTheStartValueIsReadWhenItEnds) {
   RunSeconds(0.3f);
   EXPECT_TRUE(tween.IsComplete());
   EXPECT_EQ(transform.localPosition(), glm::vec3(1, 0, 0));
+}
+
+// With less motion asked for, a decorative tween plays at twice the speed, its delay included,
+// from the moment the preference is set (also when it is already running), and still lands
+// exactly; a tween the rules time by is untouched.
+TEST_F(TweenTest, DecorativeTweensTakeHalfTheTimeWhileMotionIsReduced) {
+  struct Case {
+    const char* name;
+    bool decorative;
+    bool reducedFromStart;
+    float delay;
+    float done;  // seconds until it completes
+  };
+  const Case cases[] = {
+      {"decorative, reduced", true, true, 0.0f, 0.5f},
+      {"decorative with a delay, reduced", true, true, 0.4f, 0.7f},
+      {"decorative, reduced half way through", true, false, 0.0f, 0.75f},
+      {"timed by the rules, reduced", false, true, 0.0f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    transform.SetLocalPosition(glm::vec3(0.0f));
+    MotionPreference::SetReduced(c.reducedFromStart);
+    Tween tween =
+        DoLocalMove(transform, {2, 0, 0}, 1.0f).SetDelay(c.delay).SetDecorative(c.decorative);
+    if (!c.reducedFromStart) {
+      RunSeconds(0.5f);
+      MotionPreference::SetReduced(true);
+    }
+    RunSeconds(c.done - (c.reducedFromStart ? 0.0f : 0.5f) - 2.0f * kStep);
+    EXPECT_TRUE(tween.IsActive()) << "a little before its time";
+    RunFrames(2);
+    EXPECT_TRUE(tween.IsComplete());
+    EXPECT_EQ(transform.localPosition(), glm::vec3(2, 0, 0));
+    MotionPreference::SetReduced(false);
+  }
 }
 
 TEST_F(TweenTest, ZeroDurationLandsOnTheEndAtTheFirstStep) {
@@ -593,6 +631,26 @@ TEST_F(TweenTest, PathRunsThroughItsPointsAtEvenSpeedAndEndsOnTheLast) {
   EXPECT_LT(closest, 0.1f);
   EXPECT_GT(highest, 2.9f);
   EXPECT_LT(longestStep / shortestStep, 1.25f);
+}
+
+TEST_F(TweenTest, APathPlayedBackRetracesTheWayOut) {
+  // Each frame goes on along the curve from the last; coming back must find the earlier spans.
+  const glm::vec3 here(4, 0, 2);
+  transform.SetLocalPosition(here);
+  Tween flight = DoLocalPath(transform, {{2, 3, 1}, {0, 0, 0}, {-1, 1, 2}}, 0.25f, 10)
+                     .SetEase(Ease::Linear)
+                     .SetLoops(2, LoopType::Yoyo);
+  std::vector<glm::vec3> out{here};
+  for (int i = 0; i < 15; ++i) {
+    RunFrames(1);
+    out.push_back(transform.localPosition());
+  }
+  for (int i = 14; i >= 0; --i) {
+    RunFrames(1);
+    SCOPED_TRACE(i);
+    ExpectNear(transform.localPosition(), out[i], 1e-4f);
+  }
+  EXPECT_FALSE(flight.IsActive());
 }
 
 // ---- Waiting in a routine

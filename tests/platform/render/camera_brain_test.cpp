@@ -1,5 +1,6 @@
-// The camera brain: which virtual camera is live, the eased blend between two of them, the
-// damped follow of a moving target, and a projection override that keeps the lens.
+// The camera brain: which virtual camera is live, the eased blend between two of them (quicker
+// while motion is reduced), the damped follow of a moving target, and a projection override that
+// keeps the lens.
 #include "platform/render/camera_brain.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 
 #include "platform/core/frame.h"
 #include "platform/core/world.h"
+#include "platform/motion/motion_preference.h"
 #include "platform/render/camera.h"
 #include "platform/render/render.h"
 
@@ -96,6 +98,23 @@ TEST_F(CameraBrainTest, SwitchingBlendsPoseAndLensWithAnEaseInOutAndEndsOnTheNew
   EXPECT_FLOAT_EQ(camera->fieldOfView, 80.0f);
   const glm::vec3 forward = camera->transform().forward();
   EXPECT_NEAR(forward.y, -1.0f, 1e-4f) << "looking straight down like the overview camera";
+}
+
+// While less motion is asked for, a switch of views blends in half the time, to the same end.
+TEST_F(CameraBrainTest, WhileMotionIsReducedTheBlendTakesHalfTheTime) {
+  Virtual("Near", 10, {0, 0, 0});
+  platform::VirtualCamera& far = Virtual("Far", 20, {10, 0, 0});
+  far.SetEnabled(false);
+  driver.Step();
+  platform::MotionPreference::SetReduced(true);
+  far.SetEnabled(true);
+  const int frames = static_cast<int>(platform::VirtualCamera::kDefaultBlendSeconds / kStep + 0.5f);
+  driver.Step(frames / 2 - 2);
+  EXPECT_TRUE(brain->blending());
+  driver.Step(3);
+  EXPECT_FALSE(brain->blending());
+  EXPECT_EQ(CameraPosition(), glm::vec3(10, 0, 0));
+  platform::MotionPreference::SetReduced(false);
 }
 
 // A cut asked for applies to the next change only: the one after blends again.

@@ -1,6 +1,7 @@
 // The particle pool: bursts counted and kept within the capacity (the oldest give way), lives
 // that end, gravity and drag, size and fade over a life, its own random sequence, real time
-// through a pause, and a hidden or destroyed system letting its particles go.
+// through a pause, a hidden or destroyed system letting its particles go, and bursts thinned
+// to a third while less motion is asked for.
 #include "platform/render/particles.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "platform/core/random.h"
 #include "platform/core/world.h"
+#include "platform/motion/motion_preference.h"
 #include "support/frame_step.h"
 
 namespace platform {
@@ -222,6 +224,35 @@ TEST_F(ParticleSystemTest, AHiddenOrDestroyedSystemLetsItsParticlesGo) {
   auto& early = sleeping.AddComponent<ParticleSystem>();
   EXPECT_EQ(early.Emit(3), 3);
   EXPECT_EQ(early.capacity(), ParticleSystem::kDefaultCapacity);
+}
+
+// While motion is reduced a third of the particles are born: of one big burst, and of a stream
+// of small ones (a painted cell's pop of four), whose remainders carry from burst to burst
+// rather than each small burst keeping one.
+TEST_F(ParticleSystemTest, WhileMotionIsReducedAThirdOfTheParticlesAreBorn) {
+  struct Case {
+    const char* name;
+    bool reduced;
+    int bursts, each;
+    int born;
+  };
+  const Case cases[] = {
+      {"one burst, full motion", false, 1, 90, 90},
+      {"one burst, reduced", true, 1, 90, 30},
+      {"a stream of pops, full motion", false, 30, 4, 120},
+      {"a stream of pops, reduced", true, 30, 4, 40},
+      {"a lone particle, reduced", true, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MotionPreference::SetReduced(c.reduced);
+    ParticleSystem& system = MakeSystem(200);
+    int reported = 0;
+    for (int i = 0; i < c.bursts; ++i) reported += system.Emit(c.each);
+    EXPECT_EQ(system.liveCount(), c.born);
+    EXPECT_EQ(reported, c.born) << "Emit says how many were born";
+  }
+  MotionPreference::SetReduced(false);
 }
 
 }  // namespace
