@@ -1,12 +1,15 @@
 // The colour-complete banner and the end-of-level screen: backdrop, card with the picture's
 // name, the coins earned, the big rewarded button with the tripled reward and "No thanks", and
-// the confetti over it all.
+// the confetti over it all, and the replay's button and bar.
+#include <functional>
+
 #include "app/end_confetti.h"
 #include "app/interface_layout.h"
 #include "app/ui_kit.h"
 #include "app/ui_widgets.h"
 #include "level/color_complete.h"
 #include "map/paint_complete.h"
+#include "map/replay_screen.h"
 #include "map/ui_manager.h"
 #include "platform/audio/audio.h"
 #include "platform/core/world.h"
@@ -72,6 +75,59 @@ void Confetti(World& world, GameObject& screen) {
   auto& confetti = spout.AddComponent<EndConfetti>();
   confetti.particles = particles;
   confetti.burst = kConfettiPieces;
+}
+
+// The replay: a round button on the card's corner; while it plays, the card and the dim step
+// away and a bar at the bottom offers Save and Done; a tap anywhere else ends it too.
+void ReplayControls(World& world, GameObject& end, GameObject& card, GameObject& backdrop) {
+  auto& replay = end.AddComponent<ReplayScreen>();
+  platform::Ref<ReplayScreen> self(replay);
+  GameObject& replayButton =
+      ui::RoundButton(
+          world, card, "ReplayButton", "Play", ui::kTopLeft, {78.0f, -78.0f}, 96.0f, true,
+          [self] {
+            if (self) self->Replay();
+          },
+          ui::kCard, ui::kRewardGreen)
+          .gameObject();
+  ui::Shadow(replayButton);
+  GameObject& replayLabel = ui::Rect(world, replayButton, "Label", ui::kBottom, {0.5f, 1.0f},
+                                     {0.0f, -4.0f}, {160.0f, 40.0f}, true);
+  ui::Text(replayLabel, "Replay", 30.0f, ui::kMuted);
+
+  GameObject& bar = ui::Stretch(world, end, "ReplayBar", 0.0f, false);
+  // Under the bar's buttons: a tap on the picture (or anywhere) ends the replay.
+  GameObject& catcher = ui::Stretch(world, bar, "Catcher");
+  ui::SolidImage(catcher, "", {0.0f, 0.0f, 0.0f, 0.0f});
+  catcher.AddComponent<platform::UIButton>().onClick = [self] {
+    if (self) self->EndReplay();
+  };
+  GameObject& panel = ui::Rect(world, bar, "Panel", ui::kBottom, {0.5f, 0.0f}, {0.0f, 40.0f},
+                               {640.0f, 200.0f}, true);
+  ui::SolidImage(panel, "Panel", ui::kCard);
+  ui::Shadow(panel, ui::kSoftShadow, {0.0f, -10.0f});
+  GameObject& status = ui::Rect(world, panel, "Status", ui::kTop, {0.0f, -24.0f}, {600.0f, 44.0f});
+  replay.Status = ui::Text(status, "", 32.0f, ui::kMuted);
+  // A pill with its word, side by side with the other.
+  auto pill = [&](const char* name, float x, platform::Color fill, platform::Color ink,
+                  std::function<void()> onClick) -> platform::UIButton& {
+    GameObject& object = ui::Rect(world, panel, name, ui::kBottom, {x, 24.0f}, {260.0f, 96.0f});
+    ui::SolidImage(object, "Pill", fill);
+    ui::Shadow(object, {0.0f, 0.0f, 0.0f, 0.18f}, {0.0f, -6.0f});
+    GameObject& text = ui::Stretch(world, object, "Text");
+    ui::Text(text, name, 44.0f, ink);
+    auto& button = object.AddComponent<platform::UIButton>();
+    button.onClick = std::move(onClick);
+    return button;
+  };
+  replay.SaveButton = pill("Save", -150.0f, ui::kRewardGreen, ui::kCard, [self] {
+    if (self) self->Save();
+  });
+  pill("Done", 150.0f, ui::kCard, ui::kSlate, [self] {
+    if (self) self->EndReplay();
+  });
+  replay.Bar = bar;
+  replay.Hidden = {platform::Ref<GameObject>(card), platform::Ref<GameObject>(backdrop)};
 }
 
 }  // namespace
@@ -166,6 +222,7 @@ void BuildEndScreen(World& world, GameObject& root, UIManager& uiManager) {
   paintComplete.Nothanks = declineButton;
 
   Confetti(world, end);
+  ReplayControls(world, end, card, backdrop);
 
   platform::Ref<PaintComplete> screen(paintComplete);
   rewardedButton.onClick = [screen] {

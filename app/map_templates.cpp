@@ -129,6 +129,21 @@ GameObject& BuildPixelArtBlock(World& world, Transform* parent) {
       map->AskRemoveMyPicture(self->PixelArtBlockClass.Level.PixelArtSerilizedId);
   };
   block.RemoveButton = remove;
+  // A completed block's replay, where an open block has its play button: a gold disc.
+  GameObject& again = app::ui::Rect(world, preview, "ReplayButton", bottomRight, {0.5f, 0.5f},
+                                    glm::vec2(kBadgeOut, -kBadgeOut), glm::vec2(kBadge), false);
+  app::ui::SolidImage(again, "Circle", app::ui::kCard);
+  app::ui::Shadow(again, app::ui::kSoftShadow, {0.0f, -0.8f});
+  again.AddComponent<platform::UIButton>().onClick = [self] {
+    if (self) self->Replay();
+  };
+  GameObject& againDisc = app::ui::Rect(world, again, "Disc", app::ui::kCentre, {0.0f, 0.0f},
+                                        glm::vec2(kBadge * 0.82f));
+  app::ui::Image(againDisc, "Circle", kFrameGold);
+  GameObject& againGlyph = app::ui::Rect(world, againDisc, "Icon", app::ui::kCentre, {0.4f, 0.0f},
+                                         glm::vec2(kBadge * 0.42f));
+  app::ui::Image(againGlyph, "Play", app::ui::kCard);
+  block.ReplayButton = again;
   return root;
 }
 

@@ -91,6 +91,8 @@ bool SimOptions::Parse(int argc, const char* const* argv, std::string& error) {
   bool shotsGiven = false;
   bool sizeGiven = false;
   bool importOptionGiven = false;
+  bool secondsGiven = false;
+  bool campaignGiven = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -111,6 +113,7 @@ bool SimOptions::Parse(int argc, const char* const* argv, std::string& error) {
       all = true;
     } else if (std::strcmp(arg, "--campaign") == 0 || std::strcmp(arg, "--pictures") == 0) {
       if (!needs(WholeNumber(value, pictures) && pictures >= 1)) return false;
+      campaignGiven = true;
       ++i;
     } else if (std::strcmp(arg, "--setting") == 0) {
       std::pair<std::string, bool> setting;
@@ -168,6 +171,19 @@ bool SimOptions::Parse(int argc, const char* const* argv, std::string& error) {
       if (!needs(value && ParseSize(value, width, height))) return false;
       sizeGiven = true;
       ++i;
+    } else if (std::strcmp(arg, "--replay") == 0) {
+      if (!needs(value != nullptr && *value)) return false;
+      replay = argv[++i];
+    } else if (std::strcmp(arg, "--out") == 0) {
+      if (!needs(value != nullptr && *value)) return false;
+      out = argv[++i];
+    } else if (std::strcmp(arg, "--seconds") == 0) {
+      if (!needs(value != nullptr)) return false;
+      replaySeconds = std::strtod(value, &end);
+      if (!needs(end && *end == '\0' && replaySeconds >= 0.1 && replaySeconds <= kMaxReplaySeconds))
+        return false;
+      secondsGiven = true;
+      ++i;
     } else if (std::strcmp(arg, "--screenshot-at") == 0) {
       if (!needs(value && ParseFrameList(value, screenshotAt))) return false;
       shotsGiven = true;
@@ -186,6 +202,18 @@ bool SimOptions::Parse(int argc, const char* const* argv, std::string& error) {
     error =
         "--import only makes the picture (with --size N, --colors K, --data-dir): play it "
         "with --picture ID in a later run";
+    return false;
+  }
+  if (replay.empty() && (!out.empty() || secondsGiven)) {
+    error = "--out and --seconds go with --replay";
+    return false;
+  }
+  if (!replay.empty() && out.empty()) {
+    error = "--replay needs --out FILE.gif (or FILE.png for the strip of its frames)";
+    return false;
+  }
+  if (!replay.empty() && (render || all || campaignGiven || !importFile.empty())) {
+    error = "--replay writes a file from the data folder: it plays nothing";
     return false;
   }
   const bool renderAsked =

@@ -35,6 +35,11 @@ struct SimOptions {
   /// frames are drawn 720 wide at its shape. 0 by 0 keeps the window's own portrait default.
   int width = 0;
   int height = 0;
+  /// --replay ID --out FILE [--seconds S]: writes the picture's replay from the data folder's
+  /// progress (a GIF for FILE.gif, the PNG strip of its frames for FILE.png) instead of playing.
+  std::string replay;
+  std::string out;
+  double replaySeconds = 4.0;
   /// Player settings written into the "Settings" record before the game starts (--setting
   /// NAME=0|1, repeatable; NAME one of SettingNames()), in the order given.
   std::vector<std::pair<std::string, bool>> settings;
@@ -56,7 +61,10 @@ struct SimOptions {
   /// options (--frames, --draw-every,
   /// --screenshot-dir, --screenshot-at, --size) without --render, --all with --render, or
   /// --render or any of its options when canRender is false, --size N or --colors without
-  /// --import, and --import with options that play or draw.
+  /// --import, --import with options that play or draw,
+  /// --out or --seconds without
+  /// --replay, --replay without --out or with --render, --all or --campaign, or --seconds
+  /// outside 0.1..kMaxReplaySeconds.
   bool Parse(int argc, const char* const* argv, std::string& error);
   /// "60,300,600" to ascending unique frame numbers (each at least 1); false on anything else.
   static bool ParseFrameList(const std::string& text, std::vector<long long>& out);
@@ -65,6 +73,7 @@ struct SimOptions {
   static bool ParseSize(const std::string& text, int& width, int& height);
   static constexpr int kMinSide = 64;
   static constexpr int kMaxSide = 8192;
+  static constexpr double kMaxReplaySeconds = 60.0;
 };
 
 }  // namespace app

@@ -36,8 +36,11 @@ class MapManager : public platform::Behaviour {
   static constexpr const char* kOldSaveKey = "save";
   static platform::Ref<MapManager> instance;
 
-  float MaxGray = 0.85f;
-  float MinGray = 0.55f;
+  /// The greys of the blocks' previews (the brightest and the darkest pixel of a picture).
+  static constexpr float kDefaultMaxGray = 0.85f;
+  static constexpr float kDefaultMinGray = 0.55f;
+  float MaxGray = kDefaultMaxGray;
+  float MinGray = kDefaultMinGray;
   std::string PixelCanvasRef = "PixelCanvas";      ///< template name
   std::string PixelArtBlockRef = "PixelArtBlock";  ///< template name
   PixelArtImage* StartLevel = nullptr;

@@ -8,8 +8,11 @@
 #include "level/pixel_art.h"
 #include "map/map_manager.h"
 #include "map/pan_zoom.h"
+#include "map/picture_replay.h"
 #include "platform/core/log.h"
+#include "platform/core/world.h"
 #include "platform/image/picture_source.h"
+#include "platform/input/input.h"
 #include "platform/storage/storage.h"
 #include "platform/storage/stored_record.h"
 
@@ -30,10 +33,11 @@ platform::RectTransform* RectOf(const platform::Ref<platform::GameObject>& objec
   return object ? object->GetComponent<platform::RectTransform>() : nullptr;
 }
 
-// ITU-R BT.709 luminance of a pixel, 0..1.
-float Luminance(platform::Rgba8 p) {
-  return 0.2126f * p.r / 255.0f + 0.7152f * p.g / 255.0f + 0.0722f * p.b / 255.0f;
-}
+// Clears a routine's handle when the routine's frame goes: run to its end or stopped.
+struct ClearOnExit {
+  platform::RoutineHandle* handle;
+  ~ClearOnExit() { *handle = {}; }
+};
 
 void SetShown(const platform::Ref<platform::GameObject>& mark, bool shown) {
   if (mark && mark->activeSelf() != shown) mark->SetActive(shown);
@@ -128,9 +132,10 @@ void PixelArtBlock::CheckLocked() {
   }
   block_look::SetShown(RemoveButton, AlwaysOpen);
   if (Canvas) Canvas->sortingOrder = order;
+  block_look::SetShown(ReplayButton, level.completed && !replay_);
   if (!marksShown)
     for (const auto* mark : {&UnlockedButton, &LockedButton, &Completed, &Painted,
-                             &CurrentlyPainted, &Activated, &RemoveButton})
+                             &CurrentlyPainted, &Activated, &RemoveButton, &ReplayButton})
       block_look::SetShown(*mark, false);
 }
 
@@ -153,17 +158,56 @@ platform::Routine PixelArtBlock::GeneratePreview() {
   if (!grayscaled) co_await ConvertToGrayscale();
   if (!grayscaled) co_return;
 
-  const std::string key = PixelArt::SaveKey(picture->ArtId);
+  const std::vector<platform::Rgba8>& pixels = picture->Image.Pixels();
+  const long long count = static_cast<long long>(pixels.size());
+  for (const int k : StoredTiles()) {
+    if (k < 0 || k >= count) continue;  // not a pixel of this picture
+    grayscaled->SetPixelAt(k, pixels[static_cast<size_t>(k)]);
+  }
+  ShowPreview(grayscaled);
+}
+
+std::vector<int> PixelArtBlock::StoredTiles() const {
+  const PixelArtImage* picture = Picture();
+  if (!picture) return {};
   PixelArt::ArtSave save;
   // A record that cannot be read whole is logged by the reader; what it could read is used.
-  const platform::RecordRead read = platform::ReadRecord(platform::Store(), key, save);
-  if (read == platform::RecordRead::kWhole || read == platform::RecordRead::kPartly) {
-    const std::vector<platform::Rgba8>& pixels = picture->Image.Pixels();
-    const long long count = static_cast<long long>(pixels.size());
-    for (const int k : save.CompletedTiles) {
-      if (k < 0 || k >= count) continue;  // not a pixel of this picture
-      grayscaled->SetPixelAt(k, pixels[static_cast<size_t>(k)]);
-    }
+  const platform::RecordRead read =
+      platform::ReadRecord(platform::Store(), PixelArt::SaveKey(picture->ArtId), save);
+  if (read == platform::RecordRead::kWhole || read == platform::RecordRead::kPartly)
+    return std::move(save.CompletedTiles);
+  return {};
+}
+
+void PixelArtBlock::Replay() {
+  const MapManager* map = MapManager::instance.get();
+  if (!Picture() || !PixelArtBlockClass.Level.completed || replay_ || !map) return;
+  if (map->LockInteract || (map->PanZoom && map->PanZoom->moving)) return;
+  replay_ = StartRoutine(PlayReplay());
+}
+
+platform::Routine PixelArtBlock::PlayReplay() {
+  const PixelArtImage* picture = Picture();
+  MapManager* map = MapManager::instance.get();
+  const std::vector<int> order = replay::Order(picture->Image, StoredTiles(), true);
+  auto film = std::make_shared<platform::Texture>(replay::BlockGrey(picture->Image),
+                                                  platform::Texture::FilterMode::Point);
+  ShowPreview(film);
+  map->FocusCamera({platform::Ref<PixelArtBlock>(*this)}, 0.6f);
+  // Stopped with the block (its locals are destroyed then) or run to its end, it is over.
+  const block_look::ClearOnExit over{&replay_};
+  const std::vector<platform::Rgba8>& pixels = picture->Image.Pixels();
+  const float seconds = replay::kDefaultSeconds;
+  float elapsed = 0.0f;
+  size_t shown = 0;
+  co_await NextFrame{};  // the press that started it is not the tap that ends it
+  while (elapsed < seconds + replay::kHoldSeconds) {
+    if (world().Get<platform::Input>().GetPointerDown()) break;
+    elapsed += world().time().unscaledDeltaTime;
+    const size_t target = replay::ShownAt(order.size(), elapsed, seconds);
+    for (; shown < target; ++shown)
+      film->SetPixelAt(order[shown], pixels[static_cast<size_t>(order[shown])]);
+    co_await NextFrame{};
   }
   ShowPreview(grayscaled);
 }
@@ -197,39 +241,8 @@ void PixelArtBlock::LoadGrayScaled() {
 platform::Routine PixelArtBlock::ConvertToGrayscale() {
   const PixelArtImage* picture = Picture();
   if (!picture) co_return;
-  const platform::Image& image = picture->Image;
-  const int width = image.Width(), height = image.Height();
-  const MapManager* map = MapManager::instance.get();
-  const float minGray = map ? map->MinGray : 0.55f;
-  const float maxGray = map ? map->MaxGray : 0.85f;
-  auto texture =
-      std::make_shared<platform::Texture>(width, height, platform::Texture::FilterMode::Point);
-
-  // The first pass only measures; the second writes every pixel, transparent ones unchanged.
-  float lowest = 1.0f, highest = 0.0f;
-  for (int x = 0; x < width; ++x)
-    for (int y = 0; y < height; ++y) {
-      const platform::Rgba8 pixel = image.GetPixel(x, y);
-      if (pixel.a == 0) continue;
-      const float l = block_look::Luminance(pixel);
-      lowest = std::min(lowest, l);
-      highest = std::max(highest, l);
-    }
-  // One luminance over every opaque pixel leaves no range to spread: they all take the middle
-  // grey, (MinGray + MaxGray) / 2, rather than dividing by zero.
-  const float range = highest - lowest;
-  for (int x = 0; x < width; ++x)
-    for (int y = 0; y < height; ++y) {
-      const platform::Rgba8 pixel = image.GetPixel(x, y);
-      if (pixel.a == 0) {
-        texture->SetPixel(x, y, pixel);
-        continue;
-      }
-      const float v = range > 0.0f ? minGray + (block_look::Luminance(pixel) - lowest) / range *
-                                                   (maxGray - minGray)
-                                   : (minGray + maxGray) * 0.5f;
-      texture->SetPixelFloat(x, y, {v, v, v, 1.0f});
-    }
+  auto texture = std::make_shared<platform::Texture>(replay::BlockGrey(picture->Image),
+                                                     platform::Texture::FilterMode::Point);
   grayscaled = texture;  // the renderer uploads it when it is shown
 
   const std::string path = GrayscalePath(picture->ArtId);
@@ -274,6 +287,7 @@ void PixelArtBlock::FitToPicture(int width, int height) {
       block_look::kBadgePerPixel * std::max(size.x, size.y) + block_look::kBadgeBase;
   const glm::vec3 scale(badge / kBadgeDesignSize);
   for (const platform::Ref<platform::GameObject>* mark :
-       {&UnlockedButton, &LockedButton, &Completed, &CurrentlyPainted, &RemoveButton})
+       {&UnlockedButton, &LockedButton, &Completed, &CurrentlyPainted, &RemoveButton,
+        &ReplayButton})
     if (*mark) (*mark)->transform().SetLocalScale(scale);
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "level/pixel_art_image.h"
 #include "map/pixel_canvas.h"
@@ -32,6 +33,8 @@ class PixelArtBlock : public platform::Behaviour {
   /// Shown on the player's own pictures (AlwaysOpen) while the marks are.
   platform::Ref<platform::GameObject> RemoveButton;
   platform::Ref<platform::Canvas> Canvas;
+  /// The replay button of a completed block (shown with its marks).
+  platform::Ref<platform::GameObject> ReplayButton;
   /// Whether the marks are drawn: off while the block's level is shown over it (the map hides
   /// them then); the lock state is kept up to date either way.
   bool marksShown = true;
@@ -55,6 +58,14 @@ class PixelArtBlock : public platform::Behaviour {
   /// The play button: starts the block's level through the map, unless refused.
   void Play();
 
+  /// The replay button: the map frames this completed block and its preview fills in again,
+  /// cell by cell in the order they were painted, over `replay::kDefaultSeconds`; a tap ends
+  /// it. Refused while the map moves or is locked, or while a replay runs.
+  void Replay();
+  bool replaying() const { return static_cast<bool>(replay_); }
+  /// The painted cells' ids as stored for this block's picture (empty when none are).
+  std::vector<int> StoredTiles() const;
+
   platform::Routine GeneratePreview();
   platform::Routine ConvertToGrayscale();
   /// Reads the cache file into `grayscaled`; none when there is no sound file.
@@ -75,5 +86,8 @@ class PixelArtBlock : public platform::Behaviour {
   /// only ever shown: they are left as they are when not named).
   void ShowMarks(bool unlockedButton, bool lockedButton, bool currentlyPainted, bool activated);
 
+  platform::Routine PlayReplay();
+
   RoutineHandle preview_;
+  RoutineHandle replay_;
 };

@@ -27,6 +27,7 @@
 #include "level/pixel_art_image.h"
 #include "map/map_manager.h"
 #include "map/paint_complete.h"
+#include "map/picture_replay.h"
 #include "map/pixel_art_block.h"
 #include "map/ui_manager.h"
 #include "platform/core/log.h"
@@ -35,6 +36,7 @@
 #include "platform/core/time.h"
 #include "platform/core/world.h"
 #include "platform/image/image.h"
+#include "platform/image/picture_source.h"
 #include "platform/input/ui_pointer.h"
 #include "platform/storage/data_folder_lock.h"
 #include "platform/storage/json.h"
@@ -79,6 +81,7 @@ void Usage(FILE* out) {
                  "                   [--draw-every K] [--size WxH] [--screenshot-dir DIR]\n"
                  "                   [--screenshot-at F1,F2,...] [--data-dir DIR] [--seed N]\n");
   std::fprintf(out,
+               "       tessera-sim --replay ID --out FILE.gif [--seconds S] [--data-dir DIR]\n"
                "       tessera-sim --list\n"
                "       tessera-sim --import FILE [--size N] [--colors K] [--data-dir DIR]\n"
                "The game starts as a player's would: the loading screen, then the map, which\n"
@@ -110,7 +113,12 @@ void Usage(FILE* out) {
                "                   (default: the game's own, not a new empty one) and print\n"
                "                   its id and palette; --picture ID plays it in a later run\n"
                "  --size N         with --import: cells on the long side, 32, 48 (default) or 64\n"
-               "  --colors K       with --import: at most K colours, 2 to 12 (default 12)\n");
+               "  --colors K       with --import: at most K colours, 2 to 12 (default 12)\n"
+               "  --replay ID      write the picture's replay from DIR's progress instead of\n"
+               "                   playing: its cells filling in in the order they were painted\n"
+               "                   (a finished picture whose order is gone fills in by colour),\n"
+               "                   as a looping GIF (--out FILE.gif) or the strip of its frames\n"
+               "                   (--out FILE.png); --seconds S is its length (default 4)\n");
   if (kSimDraws)
     std::fprintf(out,
                  "  --render         draw every frame in a hidden window and run exactly --frames\n"
@@ -338,6 +346,67 @@ platform::Json UpgradeLevels() {
 int StoredSize(const std::string& key) {
   return platform::Store().HasKey(key) ? static_cast<int>(platform::Store().GetString(key).size())
                                        : 0;
+}
+
+// --replay: the picture's replay from the data folder's progress, written to --out. Nothing is
+// played and the store is only read.
+int RunReplay(const app::SimOptions& options, std::string dataDir) {
+  std::error_code error;
+  dataDir = std::filesystem::absolute(dataDir, error).string();
+  platform::SetDataFolder(dataDir);
+  if (!kMemoryStoreExpected) {
+    std::string lockError;
+    if (!platform::LockDataFolder(lockError)) {
+      std::fprintf(stderr, "error: %s\n", lockError.c_str());
+      return 4;
+    }
+  }
+  const std::string out = options.out;
+  const bool strip = out.size() > 4 && out.compare(out.size() - 4, 4, ".png") == 0;
+  if (!strip && !(out.size() > 4 && out.compare(out.size() - 4, 4, ".gif") == 0)) {
+    std::fprintf(stderr, "error: --out %s: the file's name must end in .gif or .png\n",
+                 out.c_str());
+    return 2;
+  }
+  platform::World world;
+  ArtDatabase& database = world.CreateObject("ArtDatabase").AddComponent<ArtDatabase>();
+  database.LoadCatalogue(platform::AssetsFolder() + "/pictures/pictures.json");
+  const PixelArtImage* picture = database.GetPixelArtObject(options.replay);
+  if (!picture) {
+    std::fprintf(stderr, "error: no picture has the id '%s' (--list shows them)\n",
+                 platform::PrintablePictureId(options.replay).c_str());
+    return 2;
+  }
+  replay::Film film;
+  std::string problem;
+  if (!replay::FromStore(*picture, platform::Store(), static_cast<float>(options.replaySeconds),
+                         film, problem)) {
+    std::fprintf(stderr, "error: %s in %s: there is nothing to replay\n", problem.c_str(),
+                 dataDir.c_str());
+    return 2;
+  }
+  const std::vector<std::uint8_t> bytes =
+      strip ? replay::StripPng(film.frames) : replay::Gif(film.frames, problem);
+  if (bytes.empty()) {
+    std::fprintf(stderr, "error: %s\n",
+                 problem.empty() ? "the strip could not be made" : problem.c_str());
+    return 2;
+  }
+  if (!platform::files::WriteAllBytes(out, bytes)) {
+    std::fprintf(stderr, "error: %s cannot be written\n", out.c_str());
+    return 2;
+  }
+  platform::Json summary;
+  summary["replay"] = picture->ArtId;
+  summary["out"] = out;
+  summary["bytes"] = bytes.size();
+  summary["frames"] = film.frames.size();
+  summary["cells"] = film.order.size();
+  summary["stored_cells"] = film.storedCells;
+  summary["completed"] = film.completed;
+  summary["seconds"] = options.replaySeconds;
+  std::printf("%s\n", summary.dump().c_str());
+  return 0;
 }
 
 // The settings asked for with --setting, written over the stored record (the rest of it kept)
@@ -664,6 +733,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
+    if (!options.replay.empty()) return RunReplay(options, dataDir);
     return RunSim(options, dataDir);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "error: %s\n", failure.what());

@@ -1,4 +1,5 @@
-// platform/image: RGBA8 images, PNG in and out, and the pictures' text sources and compiled set.
+// platform/image: RGBA8 images, PNG in and out, animated GIF (gif.h), and the pictures' text
+// sources and compiled set.
 // Uses storage (and what it uses).
 
 // RGBA8 images in the engine's pixel order (rows from the bottom up) and PNG decoding and

@@ -1,5 +1,6 @@
 // platform/storage: the data and assets folders (and the data folder's lock, in
-// data_folder_lock.h), files, the key-value store and the JSON codec for records. Uses core.
+// data_folder_lock.h), files, the key-value store and the JSON codec for records, and downloads
+// in the browser (download.h). Uses core.
 
 // The persistent data folder, packaged assets, files (with the background write) and the
 // key-value store that holds the player's progress.
