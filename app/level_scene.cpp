@@ -180,13 +180,16 @@ GameObject& BuildPrinter(World& world, Transform* parent, const glm::vec3& camer
   CanvasImage(world, completed, "Check", "Check", {32.0f, 32.0f}, platform::kWhite,
               {-46.0f, 46.0f});
   printer.Completed = completed;
-  // The colour's symbol on the ring's upper right, for telling colours apart by shape.
-  auto& symbolDisc = CanvasImage(world, canvas, "SymbolBadge", "Circle", {50.0f, 50.0f},
-                                 platform::kWhite, {46.0f, 46.0f});
-  auto& symbolImage =
-      CanvasImage(world, canvas, "Symbol", "", {34.0f, 34.0f}, kLabelInk, {46.0f, 46.0f});
-  auto& symbol = symbolImage.gameObject().AddComponent<SymbolBadge>();
-  symbol.Badge = symbolDisc;
+  // The colour's symbol on the ring's upper right, for telling colours apart by shape; made when
+  // the player first switches symbols on.
+  auto& symbol = canvas.AddComponent<SymbolBadge>();
+  symbol.make = [](SymbolBadge& badge) {
+    platform::World& world = badge.world();
+    GameObject& canvas = badge.gameObject();
+    badge.Badge = CanvasImage(world, canvas, "SymbolBadge", "Circle", {50.0f, 50.0f},
+                              platform::kWhite, {46.0f, 46.0f});
+    return &CanvasImage(world, canvas, "Symbol", "", {34.0f, 34.0f}, kLabelInk, {46.0f, 46.0f});
+  };
   symbol.number = [owner = platform::Ref<Printer>(printer)] {
     return owner && owner->ColorClass ? owner->ColorClass->id : -1;
   };

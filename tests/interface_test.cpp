@@ -739,9 +739,11 @@ TEST_F(InterfaceTest, ColourSymbolsAndLargeNumbersShowAtOnceWhereverTheColourIs)
   Backpack& pack = *GameManager::instance->PlayerController->Backpack;
   for (int i = 0; i < 3; ++i) pack.AddBackpackColor(art.ColorClasses[i].get());
   Step();
-  auto printerSymbol = [&](int colour) {
-    return Descendant(art.ColorClasses[size_t(colour)]->Printer->gameObject(), "Symbol")
-        ->GetComponent<platform::UIImage>();
+  // Made when symbols are first switched on.
+  auto printerSymbol = [&](int colour) -> platform::UIImage* {
+    platform::GameObject* symbol =
+        Descendant(art.ColorClasses[size_t(colour)]->Printer->gameObject(), "Symbol");
+    return symbol ? symbol->GetComponent<platform::UIImage>() : nullptr;
   };
   std::vector<platform::UIImage*> counterSymbols;
   std::vector<int> counterColours;
@@ -756,7 +758,7 @@ TEST_F(InterfaceTest, ColourSymbolsAndLargeNumbersShowAtOnceWhereverTheColourIs)
   const platform::CellFloor& floor = *art.floor();
   EXPECT_FALSE(floor.symbols);
   EXPECT_EQ(floor.numberScale, 1.0f);
-  for (int c = 0; c < 3; ++c) EXPECT_FALSE(printerSymbol(c)->enabled());
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(printerSymbol(c), nullptr);
   for (platform::UIImage* symbol : counterSymbols) EXPECT_FALSE(symbol->enabled());
 
   Settings::instance->ChangeColorSymbols();
@@ -767,6 +769,7 @@ TEST_F(InterfaceTest, ColourSymbolsAndLargeNumbersShowAtOnceWhereverTheColourIs)
   std::vector<std::string> sprites;
   for (int c = 0; c < 3; ++c) {
     SCOPED_TRACE(c);
+    ASSERT_NE(printerSymbol(c), nullptr);
     EXPECT_TRUE(printerSymbol(c)->enabled());
     EXPECT_EQ(printerSymbol(c)->sprite,
               platform::SpriteAtlas::ColorSymbolName(art.ColorClasses[size_t(c)]->id));

@@ -18,11 +18,19 @@ void FloorAids::LateUpdate() {
 }
 
 void SymbolBadge::Show() {
-  if (!image_) image_ = gameObject().GetComponent<platform::UIImage>();
-  platform::UIImage* image = image_.get();
-  if (!image) return;
   const int n = number ? number() : -1;
   const bool shown = Settings::Current().colorSymbols && n >= 0;
+  if (!image_) {
+    if (!make) {
+      image_ = gameObject().GetComponent<platform::UIImage>();
+    } else if (shown) {
+      std::function<platform::UIImage*(SymbolBadge&)> build = std::move(make);
+      make = nullptr;
+      if (platform::UIImage* made = build(*this)) image_ = *made;
+    }
+  }
+  platform::UIImage* image = image_.get();
+  if (!image) return;
   if (shown && n != symbol_) {
     image->sprite = platform::SpriteAtlas::ColorSymbolName(n);
     symbol_ = n;

@@ -29,6 +29,11 @@ class SymbolBadge : public platform::Component {
  public:
   std::function<int()> number;
   platform::Ref<platform::UIImage> Badge;
+  /// When set, the badge's images are made only once a symbol is first to be shown (most
+  /// players never switch symbols on, and a level has a badge on every printer): `make` builds
+  /// them, sets Badge if it wants a backing, and returns the symbol's image. The component then
+  /// sits wherever the images go, not on the image itself.
+  std::function<platform::UIImage*(SymbolBadge&)> make;
 
   void OnEnable() override { Show(); }
   void LateUpdate() override { Show(); }
