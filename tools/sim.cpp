@@ -235,6 +235,16 @@ struct RenderStats {
     frameMs.push_back(ms);
     drawCallsMax = std::max(drawCallsMax, drawCalls);
   }
+  // The drawn frames that missed a 60 Hz display's 16.7 ms, as {"frame", "ms"} in their order
+  // (the first kListed of them): where a run stuttered.
+  platform::Json SlowFrames() const {
+    constexpr double kFrameMs = 1000.0 / 60.0;
+    constexpr size_t kListed = 32;
+    platform::Json slow = platform::Json::array();
+    for (size_t i = 0; i < frameMs.size() && slow.size() < kListed; ++i)
+      if (frameMs[i] > kFrameMs) slow.push_back({{"frame", i}, {"ms", frameMs[i]}});
+    return slow;
+  }
   // The frame time below which a share `q` (0..1) of the drawn frames fall.
   double QuantileMs(double q) const {
     if (frameMs.empty()) return 0.0;
@@ -287,6 +297,7 @@ class SimDrawing {
     summary["frame_ms_median"] = stats_.QuantileMs(0.5);
     summary["frame_ms_p99"] = stats_.QuantileMs(0.99);
     summary["frame_ms_max"] = stats_.QuantileMs(1.0);
+    summary["slow_frames"] = stats_.SlowFrames();
     summary["frames_drawn"] = stats_.frameMs.size();
     summary["startup_ms"] = startupMs_;
     summary["render_size"] = {window_.renderSize().x, window_.renderSize().y};
