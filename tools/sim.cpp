@@ -382,6 +382,7 @@ int RunReplay(const app::SimOptions& options, std::string dataDir) {
   platform::World world;
   ArtDatabase& database = world.CreateObject("ArtDatabase").AddComponent<ArtDatabase>();
   database.LoadCatalogue(platform::AssetsFolder() + "/pictures/pictures.json");
+  my_pictures::LoadInto(database);  // the player's own pictures replay too
   const PixelArtImage* picture = database.GetPixelArtObject(options.replay);
   if (!picture) {
     std::fprintf(stderr, "error: no picture has the id '%s' (--list shows them)\n",

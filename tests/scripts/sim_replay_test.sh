@@ -2,7 +2,7 @@
 # tessera-sim --replay: after a heart completed through the map, its replay is written as a GIF
 # and as the PNG strip of its frames, the store left as it was; an unknown id, a picture with
 # nothing painted, a bad file name and an unwritable path are refused with a reason and a
-# non-zero status, and write nothing. Usage: sim_replay_test.sh TESSERA_SIM TESSERA_STORE_CHECK
+# non-zero status, and write nothing. A picture of the player's own replays too. Usage: sim_replay_test.sh TESSERA_SIM TESSERA_STORE_CHECK
 set -uo pipefail
 SIM="$1"
 STORE_CHECK="$2"
@@ -37,6 +37,17 @@ check "the strip written" "$([ "$status" -eq 0 ] &&
 "$STORE_CHECK" --data-dir "$DATA" >"$WORK/after.json" 2>/dev/null
 check "the store untouched" "$(cmp -s "$WORK/before.json" "$WORK/after.json"; echo $?)" \
   "$(cat "$WORK/before.json") / $(cat "$WORK/after.json")"
+
+# The player's own picture replays as a built-in one does.
+MINE="$WORK/mine"
+run import --import "$(dirname "$0")/../../assets/pictures/sun.png" --size 32 --data-dir "$MINE"
+ID=$(jq -r '.id' "$WORK/import.out" 2>/dev/null)
+run playmine --picture "$ID" --data-dir "$MINE"
+run mine --replay "$ID" --out "$WORK/mine.gif" --data-dir "$MINE"
+check "an imported picture's replay" "$([ "$status" -eq 0 ] &&
+  [ "$(head -c 6 "$WORK/mine.gif")" = GIF89a ] &&
+  jq -e '.completed and .cells == .stored_cells' <(tail -n 1 "$WORK/mine.out") >/dev/null
+  echo $?)" "id $ID, status $status: $(cat "$WORK/import.err" "$WORK/mine.out" "$WORK/mine.err")"
 
 # refused NAME WANT_IN_ERROR ARGS...: status 2, a reason naming WANT_IN_ERROR, no file left.
 refused() {
