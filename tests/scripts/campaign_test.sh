@@ -11,13 +11,10 @@ trap '[ -n "${KEEP:-}" ] || rm -rf "$WORK"' EXIT
 
 source "$(dirname "$0")/check.sh"
 
-# run NAME ARGS...: the run's summary (its last line) in $WORK/NAME.json, its status in $status.
+# run NAME ARGS...: as run_sim, and the run's summary (its last line) in $WORK/NAME.json.
 run() {
-  local name="$1"
-  shift
-  "$SIM" "$@" >"$WORK/$name.out" 2>"$WORK/$name.err"
-  status=$?
-  tail -n 1 "$WORK/$name.out" >"$WORK/$name.json"
+  run_sim "$@"
+  tail -n 1 "$WORK/$1.out" >"$WORK/$1.json"
 }
 field() { jq -c "$2" "$WORK/$1.json" 2>/dev/null; }
 

@@ -10,3 +10,12 @@ check() {
     failed=$((failed + 1))
   fi
 }
+
+# run_sim NAME ARGS...: $SIM with ARGS, its stdout in $WORK/NAME.out, its stderr in $WORK/NAME.err
+# and its status in $status.
+run_sim() {
+  local name="$1"
+  shift
+  "$SIM" "$@" >"$WORK/$name.out" 2>"$WORK/$name.err"
+  status=$?
+}

@@ -2,7 +2,8 @@
 # tessera-sim --replay: after a heart completed through the map, its replay is written as a GIF
 # and as the PNG strip of its frames, the store left as it was; an unknown id, a picture with
 # nothing painted, a bad file name and an unwritable path are refused with a reason and a
-# non-zero status, and write nothing. A picture of the player's own replays too. Usage: sim_replay_test.sh TESSERA_SIM TESSERA_STORE_CHECK
+# non-zero status, and write nothing. A picture of the player's own replays too.
+# Usage: sim_replay_test.sh TESSERA_SIM TESSERA_STORE_CHECK
 set -uo pipefail
 SIM="$1"
 STORE_CHECK="$2"
@@ -11,26 +12,19 @@ trap '[ -n "${KEEP:-}" ] || rm -rf "$WORK"' EXIT
 
 source "$(dirname "$0")/check.sh"
 
-# run NAME ARGS...: stdout in $WORK/NAME.out, stderr in $WORK/NAME.err, the status in $status.
-run() {
-  local name="$1"
-  shift
-  "$SIM" "$@" >"$WORK/$name.out" 2>"$WORK/$name.err"
-  status=$?
-}
 
 DATA="$WORK/data"
-run play --data-dir "$DATA" --campaign 1
+run_sim play --data-dir "$DATA" --campaign 1
 check "the heart completed" "$([ "$status" -eq 0 ] && grep -q '"pictures":\["heart"\]' "$WORK/play.out"
   echo $?)" "status $status: $(tail -n 3 "$WORK/play.err")"
 "$STORE_CHECK" --data-dir "$DATA" >"$WORK/before.json" 2>/dev/null
 
-run gif --replay heart --out "$WORK/heart.gif" --data-dir "$DATA"
+run_sim gif --replay heart --out "$WORK/heart.gif" --data-dir "$DATA"
 check "the GIF written" "$([ "$status" -eq 0 ] && [ "$(head -c 6 "$WORK/heart.gif")" = GIF89a ] &&
   jq -e '.frames == 30 and .completed and .cells == .stored_cells and .cells > 0' \
     <(tail -n 1 "$WORK/gif.out") >/dev/null
   echo $?)" "status $status: $(cat "$WORK/gif.out" "$WORK/gif.err")"
-run strip --replay heart --out "$WORK/heart.png" --seconds 2 --data-dir "$DATA"
+run_sim strip --replay heart --out "$WORK/heart.png" --seconds 2 --data-dir "$DATA"
 check "the strip written" "$([ "$status" -eq 0 ] &&
   [ "$(head -c 8 "$WORK/heart.png" | tail -c 7)" = "$(printf 'PNG\r\n\032\n')" ]
   echo $?)" "status $status: $(cat "$WORK/strip.err")"
@@ -40,10 +34,10 @@ check "the store untouched" "$(cmp -s "$WORK/before.json" "$WORK/after.json"; ec
 
 # The player's own picture replays as a built-in one does.
 MINE="$WORK/mine"
-run import --import "$(dirname "$0")/../../assets/pictures/sun.png" --size 32 --data-dir "$MINE"
+run_sim import --import "$(dirname "$0")/../../assets/pictures/sun.png" --size 32 --data-dir "$MINE"
 ID=$(jq -r '.id' "$WORK/import.out" 2>/dev/null)
-run playmine --picture "$ID" --data-dir "$MINE"
-run mine --replay "$ID" --out "$WORK/mine.gif" --data-dir "$MINE"
+run_sim playmine --picture "$ID" --data-dir "$MINE"
+run_sim mine --replay "$ID" --out "$WORK/mine.gif" --data-dir "$MINE"
 check "an imported picture's replay" "$([ "$status" -eq 0 ] &&
   [ "$(head -c 6 "$WORK/mine.gif")" = GIF89a ] &&
   jq -e '.completed and .cells == .stored_cells' <(tail -n 1 "$WORK/mine.out") >/dev/null
@@ -53,7 +47,7 @@ check "an imported picture's replay" "$([ "$status" -eq 0 ] &&
 refused() {
   local name="$1" want="$2"
   shift 2
-  run "$name" "$@"
+  run_sim "$name" "$@"
   check "$name refused" "$([ "$status" -eq 2 ] && grep -qi -- "$want" "$WORK/$name.err" &&
     [ ! -e "$WORK/$name.gif" ]
     echo $?)" "status $status: $(cat "$WORK/$name.err")"
