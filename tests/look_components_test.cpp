@@ -94,18 +94,26 @@ TEST_F(LookComponentsTest, ASpinnerTurnsAtItsRateAboutTheVerticalOnly) {
 
 }  // namespace
 
-// The carried stack leans back with the run (a spring that settles, never past its limit),
-// stands up again when the run stops, and squashes for a moment when a sheet lands on it.
-TEST(StackSwayTest, LeansWithTheRunAndSquashesWhenASheetLands) {
+// A backpack with its sway under a running figure, one frame in.
+class StackSwayTest : public ::testing::Test {
+ protected:
+  StackSwayTest() {
+    sway.backpack = pack;
+    driver.Step(1);
+  }
+  ~StackSwayTest() override { pack.PaperTiles.clear(); }
+
   platform::World world;
-  platform::FixedStepDriver driver(world, platform::Time::kFixedStep);
+  platform::FixedStepDriver driver{world, platform::Time::kFixedStep};
   platform::GameObject& holder = world.CreateObject("Figure");
   platform::GameObject& packObject = world.CreateObject("Backpack", &holder.transform());
-  auto& pack = packObject.AddComponent<Backpack>();
-  auto& sway = packObject.AddComponent<app::StackSway>();
-  sway.backpack = pack;
-  driver.Step(1);
+  Backpack& pack = packObject.AddComponent<Backpack>();
+  app::StackSway& sway = packObject.AddComponent<app::StackSway>();
+};
 
+// The carried stack leans back with the run (a spring that settles, never past its limit),
+// stands up again when the run stops, and squashes for a moment when a sheet lands on it.
+TEST_F(StackSwayTest, LeansWithTheRunAndSquashesWhenASheetLands) {
   float leanMax = 0.0f;
   for (int i = 0; i < 90; ++i) {  // running at 6 units a second
     holder.transform().SetPosition(holder.transform().position() + glm::vec3(0, 0, 0.1f));
@@ -125,19 +133,11 @@ TEST(StackSwayTest, LeansWithTheRunAndSquashesWhenASheetLands) {
   EXPECT_LT(packObject.transform().localScale().y, rest.y) << "squashed";
   driver.Step(30);
   EXPECT_NEAR(packObject.transform().localScale().y, rest.y, 1e-3f) << "and back";
-  pack.PaperTiles.clear();
 }
 
 // While less motion is asked for the stack stands upright and still through a run, and a sheet
 // landing on it leaves its size alone.
-TEST(StackSwayTest, StandsStillWhileMotionIsReduced) {
-  platform::World world;
-  platform::FixedStepDriver driver(world, platform::Time::kFixedStep);
-  platform::GameObject& holder = world.CreateObject("Figure");
-  platform::GameObject& packObject = world.CreateObject("Backpack", &holder.transform());
-  auto& pack = packObject.AddComponent<Backpack>();
-  packObject.AddComponent<app::StackSway>().backpack = pack;
-  driver.Step(1);
+TEST_F(StackSwayTest, StandsStillWhileMotionIsReduced) {
   platform::MotionPreference::SetReduced(true);
   const glm::vec3 rest = packObject.transform().localScale();
   for (int i = 0; i < 90; ++i) {
@@ -149,5 +149,4 @@ TEST(StackSwayTest, StandsStillWhileMotionIsReduced) {
     EXPECT_EQ(packObject.transform().localScale(), rest);
   }
   platform::MotionPreference::SetReduced(false);
-  pack.PaperTiles.clear();
 }
