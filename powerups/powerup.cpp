@@ -34,6 +34,13 @@ Backpack* PlayerBackpack() {
   return PlayerController::CurrentBackpack();
 }
 
+// A sheet of the level's paper template: one the level put away, or a new copy; null (an error
+// logged) when there is none.
+PaperTile* TakeSheet(const GameManager& gm) {
+  PixelArt* art = gm.CurrentLevel ? gm.CurrentLevel->CurrentPixelart.get() : nullptr;
+  return art ? art->TakeSheet(gm.tileReferance) : nullptr;
+}
+
 bool Filling() {
   const PlayerController* player = PlayerController::Current();
   return player && player->InPrinterFilling;
@@ -279,15 +286,15 @@ platform::Routine FillAgain::Run() {
               static_cast<float>(left), static_cast<float>(budget), 0.0f, 0.7f, 1.2f);
         audio->PopSound();
       }
-      platform::GameObject* object = world().templates().Instantiate(gm->tileReferance);
-      PaperTile* paper = object ? object->GetComponent<PaperTile>() : nullptr;
+      PaperTile* paper = TakeSheet(*gm);
       if (!paper) {
-        if (object) world().Destroy(*object);
         Finished();
         co_return;
       }
+      platform::GameObject* object = &paper->gameObject();
       if (paper->Animator) paper->Animator->SetEnabled(false);
       paper->PaperColor = colour->Color;
+      paper->ApplyColor();
       platform::Transform& sheet = object->transform();
       // Each sheet flies from its colour's printer into its slot on the stack.
       const glm::vec3 from = colour->Printer
@@ -361,12 +368,12 @@ platform::Routine PaintBomb::Run(platform::Ref<platform::GameObject> spawnPoint)
     if (cell->Wrapped || !cell->connectedPixelArt || !gm) continue;
     PixelArt& art = *cell->connectedPixelArt;
     cell->Wrapped = true;
-    platform::GameObject* object = world().templates().Instantiate(gm->tileReferance);
-    PaperTile* paper = object ? object->GetComponent<PaperTile>() : nullptr;
-    if (paper) {
+    if (PaperTile* paper = TakeSheet(*gm)) {
+      platform::GameObject* object = &paper->gameObject();
       platform::Transform& sheet = object->transform();
       sheet.SetPosition(at);
       if (cell->ColorClass) paper->PaperColor = cell->ColorClass->Color;
+      paper->ApplyColor();
       object->SetActive(true);
       if (paper->Animator) paper->Animator->SetEnabled(true);
       sheet.SetParent(&art.transform(), true);
