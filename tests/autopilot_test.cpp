@@ -108,6 +108,7 @@ TEST(Autopilot, PlaysTheFirstPictureFromAFreshDataFolderToTheEndOfLevelScreen) {
   EXPECT_FALSE(stick->IsSteered()) << "the thumb is lifted at the end-of-level screen";
 
   level.RunUntil([] { return false; }, 3.5f);  // the progress is stored 3 s after the last cell
+  ASSERT_TRUE(GameManager::instance->FlushSaves());  // written on the save worker
   const auto save =
       platform::FromJson<GameManager::Save>(platform::Store().GetString(GameManager::kSaveKey));
   EXPECT_EQ(save.Levels, (std::vector<std::string>{id}));

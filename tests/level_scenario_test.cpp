@@ -95,6 +95,7 @@ TEST(LevelScenario, PaintingEveryCellEndsTheLevelWithItsRecords) {
   EXPECT_TRUE(game.level.completed);
   EXPECT_FALSE(UIManager::instance->Ingame->activeSelf());
 
+  ASSERT_TRUE(GameManager::instance->FlushSaves());  // written on the save worker
   const auto save =
       platform::FromJson<GameManager::Save>(platform::Store().GetString(GameManager::kSaveKey));
   ASSERT_FALSE(save.Levels.empty());

@@ -480,6 +480,7 @@ TEST_F(PaintingWorld, TheLastCellEndsTheLevel) {
     EXPECT_EQ(*event->parameters.Find("Level_Id"), "Pretty Picture");
   }
   EXPECT_EQ(map->CompletedPixelArtIds, (std::vector<std::string>{"first", "second", "art"}));
+  ASSERT_TRUE(GameManager::instance->FlushSaves());  // written on the save worker
   const GameManager::Save save =
       platform::FromJson<GameManager::Save>(platform::Store().GetString(GameManager::kSaveKey));
   ASSERT_FALSE(save.Levels.empty());

@@ -317,6 +317,7 @@ TEST_F(ReplayGameTest, TheEndScreensReplayFillsTheFloorAgainAndLeavesEverythingA
   platform::GameObject* bar = Child(end.gameObject(), "ReplayBar");
   platform::GameObject* button = Child(end.gameObject(), "Card/ReplayButton");
   ASSERT_TRUE(card && bar && button);
+  ASSERT_TRUE(GameManager::instance->FlushSaves());  // written on the save worker
   const std::string stored = platform::Store().GetString(PixelArt::SaveKey("heart"));
   const std::vector<int> wrapped =
       GameManager::instance->CurrentLevel->CurrentPixelart->WrappedTiles;
