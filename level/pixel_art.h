@@ -57,6 +57,9 @@ struct PixelArtColorClass {
   HashedTiles hashedTiles;
   int paintedCount = 0;
   float Percantage = 0.0f;
+  /// Every cell shows the template's dark tint, painted or not (PixelArt::TintColor): the
+  /// colour is carried. Over any tint a cell was given of its own.
+  bool darkened = false;
   std::vector<std::function<void()>> UpdateCounter;  ///< invoked after each painted cell
   /// Held by pointer so a group's address is stable (cells and arrows point at it).
   std::vector<std::unique_ptr<PixelArtColorGroups>> ColorGroupsList;
@@ -143,6 +146,9 @@ class PixelArt : public platform::Behaviour {
   void ShowOnFloor(const Tile& tile);
   /// Changes only the tint the floor shows for `tile` (its number and presence stay).
   void ShowTintOnFloor(const Tile& tile);
+  /// Darkens every cell of a colour, or gives them their own tints again: in constant time
+  /// where the floor layer tints the colour's number (however many cells it has).
+  void TintColor(ColorClass& color, bool dark);
   /// A sheet has come to rest on its cell: the floor layer draws it from now on in the sheet's
   /// colour. A sheet the level made (TakeSheet) is put away, out of sight, for a later print;
   /// any other goes. False without a floor layer.

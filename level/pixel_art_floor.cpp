@@ -1,6 +1,7 @@
 // PixelArt's floor layer and the sheets on it: what the floor shows of each cell, a sheet
 // settling into the floor, and the sheets a level keeps for its prints.
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "level/paper_tile.h"
@@ -14,6 +15,15 @@ void PixelArt::ShowTintOnFloor(const Tile& tile) {
   if (!layer || width_ <= 0) return;
   const int row = tile.TileId / width_;
   layer->SetTint(tile.TileId - row * width_, row, tile.background());
+}
+
+void PixelArt::TintColor(ColorClass& color, bool dark) {
+  color.darkened = dark;
+  platform::CellFloor* layer = floor_.get();
+  const std::optional<platform::Color> tint =
+      dark ? std::optional<platform::Color>(tilePrefab.Dark) : std::nullopt;
+  if (layer && layer->SetNumberTint(color.id, tint)) return;
+  for (const Tile* tile : color.Tiles) ShowTintOnFloor(*tile);  // a number the layer cannot tint
 }
 
 void PixelArt::ShowOnFloor(const Tile& tile) {

@@ -34,6 +34,7 @@ const TileTemplate& Tile::tints() const {
 }
 
 const platform::Color& Tile::background() const {
+  if (ColorClass && ColorClass->darkened) return Dark();
   switch (shade_) {
     case Shade::kLight:
       return Light();

@@ -36,7 +36,7 @@ class Tile {
   /// The template's background tints (the level's; the defaults for a cell of no level).
   const platform::Color& Light() const { return tints().Light; }
   const platform::Color& Dark() const { return tints().Dark; }
-  /// The tint the cell shows now.
+  /// The tint the cell shows now: the dark one while its colour is carried, else its own.
   const platform::Color& background() const;
   /// The sheet lying on the painted cell until it settles (without a floor layer, for good).
   PaperTile* paper() const;
@@ -46,7 +46,8 @@ class Tile {
   /// World position of the cell's centre.
   glm::vec3 position() const;
   void Init();
-  /// Changes the tint the cell shows, on the floor layer too.
+  /// Changes the cell's own tint, on the floor layer too (shown once its colour is not
+  /// darkened).
   void SetBackground(const platform::Color& tint);
   void Swap(bool previouspos, glm::vec3 previousPos);
 

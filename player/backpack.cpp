@@ -31,8 +31,13 @@ void DiscardUntracked(platform::World& world, platform::GameObject& copy, const 
   world.Destroy(copy);
 }
 
-void Tint(const PixelArt::ColorClass& colorClass, bool dark) {
-  for (Tile* tile : colorClass.Tiles) tile->SetBackground(dark ? tile->Dark() : tile->Light());
+void Tint(PixelArt::ColorClass& colorClass, bool dark) {
+  if (colorClass.Tiles.empty()) return;
+  if (PixelArt* level = colorClass.Tiles.front()->connectedPixelArt) {
+    level->TintColor(colorClass, dark);
+    return;
+  }
+  colorClass.darkened = dark;  // cells of no picture: no floor to show them
 }
 
 }  // namespace

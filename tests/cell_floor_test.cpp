@@ -48,6 +48,10 @@ class CellFloorTest : public ::testing::Test {
     const int row = tile.TileId / art.width();
     return FloorOf(art).cell(tile.TileId - row * art.width(), row);
   }
+  static platform::Rgba8 ShownTint(const PixelArt& art, const Tile& tile) {
+    const int row = tile.TileId / art.width();
+    return FloorOf(art).shownTint(tile.TileId - row * art.width(), row);
+  }
   static Backpack& backpack() { return *PlayerController::instance->Backpack; }
 
   LevelFixture game;
@@ -100,16 +104,70 @@ TEST_F(CellFloorTest, TintsFollowTheCarriedColourAndComeBackWhenItIsDropped) {
       {"blue dropped", [&] { backpack().RemoveBackpackColor(blueGroup); }, false, false},
   };
   for (const Step& step : steps) {
-    const unsigned long long before = FloorOf(art).version();
+    const unsigned long long before = FloorOf(art).numberTintsVersion();
     step.act();
-    EXPECT_GT(FloorOf(art).version(), before) << step.what;
+    EXPECT_GT(FloorOf(art).numberTintsVersion(), before) << step.what;
     for (const Tile& tile : art.tiles()) {
       const bool dark = tile.ColorClass == red ? step.redDark : step.blueDark;
-      EXPECT_EQ(FloorCell(art, tile).tint, platform::FromFloat(dark ? tile.Dark() : tile.Light()))
+      EXPECT_EQ(tile.background(), dark ? tile.Dark() : tile.Light()) << step.what;
+      EXPECT_EQ(ShownTint(art, tile), platform::FromFloat(dark ? tile.Dark() : tile.Light()))
           << step.what << ", cell " << tile.TileId;
       EXPECT_EQ(FloorCell(art, tile).number, tile.colorId) << step.what;
     }
   }
+}
+
+// A colour whose number the layer cannot tint as a whole darkens cell by cell, and looks the
+// same.
+TEST_F(CellFloorTest, AColourBeyondTheLayersNumberTintsDarkensCellByCell) {
+  PixelArt& art = Open({"AB"});
+  PixelArt::ColorClass* red = art.TileAt(0, 0)->ColorClass;
+  red->id = platform::CellFloor::kNumberTints;
+  for (Tile* tile : red->Tiles) {
+    tile->colorId = red->id;
+    art.ShowOnFloor(*tile);
+  }
+  for (const bool dark : {true, false}) {
+    SCOPED_TRACE(dark ? "darkened" : "light again");
+    art.TintColor(*red, dark);
+    EXPECT_TRUE(FloorOf(art).numberTints().empty());
+    const Tile& cell = *art.TileAt(0, 0);
+    EXPECT_EQ(FloorCell(art, cell).tint, platform::FromFloat(dark ? cell.Dark() : cell.Light()));
+    EXPECT_EQ(ShownTint(art, cell), FloorCell(art, cell).tint);
+    EXPECT_EQ(ShownTint(art, *art.TileAt(1, 0)), platform::FromFloat(cell.Light()));
+  }
+}
+
+TEST(CellFloorNumberTints, ANumbersTintCoversItsCellsOwnUntilCleared) {
+  platform::CellFloor floor;
+  floor.Resize(2, 1);
+  platform::CellFloor::Cell cell;
+  cell.present = true;
+  cell.number = 3;
+  cell.tint = {10, 20, 30, 255};
+  floor.SetCell(0, 0, cell);
+  cell.number = 4;
+  floor.SetCell(1, 0, cell);
+  const platform::Color dark{0.5f, 0.5f, 0.5f, 1.0f};
+
+  EXPECT_TRUE(floor.SetNumberTint(3, dark));
+  EXPECT_EQ(floor.shownTint(0, 0), platform::FromFloat(dark));
+  EXPECT_EQ(floor.shownTint(1, 0), cell.tint) << "another number keeps its own";
+  EXPECT_EQ(floor.cell(0, 0).tint, cell.tint) << "the cell's own tint is kept underneath";
+  EXPECT_TRUE(floor.SetNumberTint(3, std::nullopt));
+  EXPECT_EQ(floor.shownTint(0, 0), cell.tint);
+  EXPECT_TRUE(floor.SetNumberTint(4, platform::Color{1, 0, 0, 0}));  // transparent: none
+  EXPECT_EQ(floor.shownTint(1, 0), cell.tint);
+
+  const unsigned long long version = floor.numberTintsVersion();
+  for (const int outside : {-1, platform::CellFloor::kNumberTints})
+    EXPECT_FALSE(floor.SetNumberTint(outside, dark)) << outside;
+  EXPECT_EQ(floor.numberTintsVersion(), version) << "a refused number changes nothing";
+
+  EXPECT_TRUE(floor.SetNumberTint(4, dark));
+  floor.Resize(2, 1);  // a new picture: its numbers are other colours
+  EXPECT_TRUE(floor.numberTints().empty());
+  EXPECT_GT(floor.numberTintsVersion(), version);
 }
 
 TEST_F(CellFloorTest, ACellShowsWhicheverTintItIsGivenAndOnlyThatCellChanges) {

@@ -105,6 +105,7 @@ struct FloorTexels {
   std::vector<Rgba8> tint;
   std::vector<Rgba8> paper;
   std::vector<Rgba8> info;
+  std::vector<Rgba8> numberTints;  ///< CellFloor::kNumberTints texels, for the row by number
 };
 void PackFloorRows(const CellFloor& floor, int first, int last, FloorTexels& out);
 /// The rows a backend holding the floor at `uploadedVersion` must send now, as [first, last];

@@ -36,9 +36,10 @@ struct GlMesh {
 
 struct GlFloor {
   std::weak_ptr<Liveness> life;
-  GLuint textures[3] = {0, 0, 0};  // tint, paper, info
+  GLuint textures[4] = {0, 0, 0, 0};  // tint, paper, info (a texel a cell); tints by number
   int columns = 0, rows = 0;
   unsigned long long version = ~0ull;
+  unsigned long long numberTintsVersion = ~0ull;
   bool used = false;
 };
 
@@ -138,7 +139,7 @@ Renderer::Impl::~Impl() {
     glDeleteBuffers(1, &gpu.vbo);
     glDeleteBuffers(1, &gpu.ibo);
   }
-  for (auto& [floor, gpu] : floors) glDeleteTextures(3, gpu.textures);
+  for (auto& [floor, gpu] : floors) glDeleteTextures(4, gpu.textures);
   textureSlots.DropAll(freedTextures);
   FreeTextures();
   const GLuint buffers[] = {streamVbo, lineVbo, instanceVbo, floorVbo};
@@ -341,12 +342,27 @@ GlFloor& Renderer::Impl::FloorTextures(CellFloor& floor) {
   const bool sameFloor = !added && !gpu.life.expired() && gpu.life.lock() == floor.life();
   const bool resized = !sameFloor || gpu.columns != floor.columns() || gpu.rows != floor.rows();
   if (resized) {
-    if (gpu.textures[0]) glDeleteTextures(3, gpu.textures);
+    if (gpu.textures[0]) glDeleteTextures(4, gpu.textures);
     gpu.life = floor.life();
     gpu.columns = floor.columns();
     gpu.rows = floor.rows();
     gpu.version = ~0ull;
-    for (GLuint& t : gpu.textures) t = MakeGlTexture(gpu.columns, gpu.rows, nullptr, GL_NEAREST);
+    gpu.numberTintsVersion = ~0ull;
+    for (int i = 0; i < 3; ++i)
+      gpu.textures[i] = MakeGlTexture(gpu.columns, gpu.rows, nullptr, GL_NEAREST);
+    const std::vector<Rgba8> none(CellFloor::kNumberTints);
+    gpu.textures[3] = MakeGlTexture(CellFloor::kNumberTints, 1, none.data(), GL_NEAREST);
+  }
+  if (gpu.numberTintsVersion != floor.numberTintsVersion()) {
+    // A row of 256 texels: sent whole, the numbers never set as none.
+    std::vector<Rgba8>& row = texels.numberTints;
+    row.assign(CellFloor::kNumberTints, Rgba8{});
+    std::copy(floor.numberTints().begin(), floor.numberTints().end(), row.begin());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glBindTexture(GL_TEXTURE_2D, gpu.textures[3]);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, CellFloor::kNumberTints, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                    row.data());
+    gpu.numberTintsVersion = floor.numberTintsVersion();
   }
   int first = 0, last = 0;
   if (!FloorRowsToUpload(floor, resized, gpu.version, first, last)) return gpu;
@@ -449,8 +465,8 @@ void Renderer::Impl::DrawFloors(const glm::mat4& viewProjection) {
     GlFloor& gpu = FloorTextures(*layer.floor);
     glActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_2D, atlasTexture);
-    for (int i = 0; i < 3; ++i) {
-      glActiveTexture(GLenum(GL_TEXTURE0 + i));
+    for (int i = 0; i < 4; ++i) {
+      glActiveTexture(GLenum(i < 3 ? GL_TEXTURE0 + i : GL_TEXTURE4));
       glBindTexture(GL_TEXTURE_2D, gpu.textures[i]);
     }
     floorShader.Set("uModel", layer.model);
@@ -517,7 +533,7 @@ void Renderer::Impl::ReleaseUnused() {
   }
   for (auto it = floors.begin(); it != floors.end();) {
     if (!it->second.used && it->second.life.expired()) {
-      glDeleteTextures(3, it->second.textures);
+      glDeleteTextures(4, it->second.textures);
       it = floors.erase(it);
     } else {
       it->second.used = false;
@@ -555,6 +571,7 @@ void Renderer::Impl::UseFloorShader() {
   floorShader.Set("uPaper", 1);
   floorShader.Set("uInfo", 2);
   floorShader.Set("uAtlas", 3);
+  floorShader.Set("uNumberTint", 4);
 }
 
 // One program a frame from the second frame on, while the loading screen shows; a program first

@@ -94,6 +94,7 @@ in vec2 vCell;
 uniform sampler2D uTint;
 uniform sampler2D uPaper;
 uniform sampler2D uInfo;
+uniform sampler2D uNumberTint;  // one row, a texel by number: a tint all its cells take (alpha 0: none)
 uniform sampler2D uAtlas;
 uniform ivec2 uGrid;
 uniform vec4 uNumberColor;
@@ -203,13 +204,17 @@ void main() {
     cover = sheetCover + shadeCover * (1.0 - sheetCover);  // the sheet over its shade
     colour = vec4(c * sheetCover / max(cover, 1e-4), 1.0);
   } else {
+    int number = int(info.g * 255.0 + 0.5) + 256 * int(info.b * 255.0 + 0.5) - 1;
     vec4 tint = texelFetch(uTint, cell, 0);
+    if (number >= 0 && number < textureSize(uNumberTint, 0).x) {
+      vec4 byNumber = texelFetch(uNumberTint, ivec2(number, 0), 0);
+      if (byNumber.a > 0.0) tint = byNumber;
+    }
     float box = RoundBox(p, vec2(0.47), 0.12);
     cover = (1.0 - smoothstep(-pixel, pixel, box)) * tint.a;
     // Soft squares: a touch darker toward the rim, most of all along the bottom edge.
     float rim = smoothstep(-0.09, 0.0, box);
     colour = vec4(tint.rgb * (1.0 - 0.05 * rim - 0.05 * rim * smoothstep(0.0, -0.45, p.y)), 1.0);
-    int number = int(info.g * 255.0 + 0.5) + 256 * int(info.b * 255.0 + 0.5) - 1;
     if (number >= 0 && pixel < 0.25) {
       float height = min(0.55 * uNumberScale, 0.86);
       float centreY = 0.0;

@@ -9,6 +9,10 @@ void CellFloor::Resize(int columns, int rows) {
   columns_ = columns > 0 ? columns : 0;
   rows_ = rows > 0 ? rows : 0;
   cells_.assign(size_t(columns_) * size_t(rows_), Cell{});
+  if (!numberTints_.empty()) {
+    numberTints_.clear();
+    ++numberTintsVersion_;
+  }
   changedFirst_ = 0;
   changedLast_ = rows_ - 1;
   ++version_;
@@ -42,6 +46,26 @@ void CellFloor::SetPaper(int column, int row, bool hasPaper, const Color& paper)
   c.hasPaper = hasPaper;
   c.paper = FromFloat(paper);
   Touch(row);
+}
+
+bool CellFloor::SetNumberTint(int number, const std::optional<Color>& tint) {
+  if (number < 0 || number >= kNumberTints) return false;
+  const Rgba8 value = tint ? FromFloat(*tint) : Rgba8{};
+  if (size_t(number) >= numberTints_.size()) {
+    if (value.a == 0) return true;  // none was set
+    numberTints_.resize(size_t(number) + 1);
+  }
+  numberTints_[size_t(number)] = value.a == 0 ? Rgba8{} : value;
+  ++numberTintsVersion_;
+  return true;
+}
+
+Rgba8 CellFloor::shownTint(int column, int row) const {
+  const Cell& c = cell(column, row);
+  if (c.number >= 0 && size_t(c.number) < numberTints_.size() &&
+      numberTints_[size_t(c.number)].a != 0)
+    return numberTints_[size_t(c.number)];
+  return c.tint;
 }
 
 bool CellFloor::TakeChangedRows(int& first, int& last) {

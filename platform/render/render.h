@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,7 +120,8 @@ class CellFloor : public Component {
   /// ColorSymbolName(number)) in its upper right corner, the number moved down beside it.
   bool symbols = false;
 
-  /// Clears to `columns` x `rows` empty cells and marks everything changed.
+  /// Clears to `columns` x `rows` empty cells, without number tints, and marks everything
+  /// changed.
   void Resize(int columns, int rows);
   int columns() const { return columns_; }
   int rows() const { return rows_; }
@@ -128,6 +130,19 @@ class CellFloor : public Component {
   void SetCell(int column, int row, const Cell& value);
   void SetTint(int column, int row, const Color& tint);
   void SetPaper(int column, int row, bool hasPaper, const Color& paper);
+
+  /// Numbers below this can have a tint of their own (SetNumberTint).
+  static constexpr int kNumberTints = 256;
+  /// Every cell showing `number` takes `tint` instead of its own (a colour's cells darkened at
+  /// once, however many); nullopt (or a transparent tint) gives them their own again. False,
+  /// changing nothing, for a number outside [0, kNumberTints).
+  bool SetNumberTint(int number, const std::optional<Color>& tint);
+  /// The tints by number, as far as one was ever set; alpha 0: the cells' own.
+  const std::vector<Rgba8>& numberTints() const { return numberTints_; }
+  /// Grows with every change of numberTints.
+  unsigned long long numberTintsVersion() const { return numberTintsVersion_; }
+  /// The tint the cell shows: its number's while one is set, else its own.
+  Rgba8 shownTint(int column, int row) const;
 
   /// Rows changed since the last TakeChangedRows, as [first, last]; false when none.
   /// `version` grows with every change (a backend may compare it instead).
@@ -138,6 +153,8 @@ class CellFloor : public Component {
   size_t Index(int column, int row) const { return size_t(row) * size_t(columns_) + size_t(column); }
   void Touch(int row);
   std::vector<Cell> cells_;
+  std::vector<Rgba8> numberTints_;
+  unsigned long long numberTintsVersion_ = 0;
   int columns_ = 0;
   int rows_ = 0;
   int changedFirst_ = 1;  // first > last: nothing changed
