@@ -207,12 +207,11 @@ bool Autopilot::FindLevel() {
     view.position = printer->transform().position();
     printers_.push_back(std::move(view));
   }
+  for (PrinterView& view : printers_)
+    for (const auto& colour : art->ColorClasses)
+      if (colour->id == view.id) view.colour = colour.get();
   glm::vec3 sum(0.0f);
-  for (const Tile& tile : art->tiles()) {
-    sum += tile.position();
-    for (PrinterView& view : printers_)
-      if (view.id == tile.colorId) view.cells.push_back(&tile);
-  }
+  for (const Tile& tile : art->tiles()) sum += tile.position();
   floorCentre_ = sum / static_cast<float>(art->tiles().size());
   for (Recycler* recycler : world().FindObjectsOfType<Recycler>())
     recyclers_.emplace_back(recycler);
@@ -288,10 +287,8 @@ bool Autopilot::CarriedColourComplete(const Counter& counter) const {
 
 int Autopilot::UnpaintedCells(int id) const {
   for (const PrinterView& view : printers_) {
-    if (view.id != id) continue;
-    int count = 0;
-    for (const Tile* tile : view.cells) count += tile->Wrapped ? 0 : 1;
-    return count;
+    if (view.id != id || !view.colour) continue;
+    return static_cast<int>(view.colour->Tiles.size()) - view.colour->paintedCount;
   }
   return 0;
 }

@@ -18,6 +18,7 @@ class OpenUIPlace;
 class Recycler;
 class Tile;
 class Upgrade;
+struct PixelArtColorClass;
 namespace platform {
 class Joystick;
 class UIButton;
@@ -26,7 +27,9 @@ class UIButton;
 /// Drives the scene's joystick with Steer / Release and nothing else. What it reads is what the
 /// screen shows a player, and only that:
 ///  - the floor: the level's cells (PixelArt::TileAt / tiles(): position, number `colorId`,
-///    painted `Wrapped`) and the floor's placement (the PixelArt object's transform);
+///    painted `Wrapped`), how many cells of each number there are and how many are painted (a
+///    colour's `Tiles` and `paintedCount`, a count of the cells in sight), and the floor's
+///    placement (the PixelArt object's transform);
 ///  - printers: position, number label `Id`, label `PercantageText`, markers `Completed`,
 ///    `Locked`;
 ///  - recyclers: position;
@@ -101,7 +104,7 @@ class Autopilot : public platform::Behaviour {
     platform::Ref<::Printer> printer;
     int id = -1;
     glm::vec3 position{0.0f};
-    std::vector<const Tile*> cells;  ///< the floor's cells showing this number
+    const PixelArtColorClass* colour = nullptr;  ///< the floor's cells showing this number
   };
   // One colour counter of the HUD.
   struct Counter {
