@@ -2,8 +2,13 @@
 // writer keeps (two of them, reused, so once their buffers have grown a save allocates nothing
 // there), and a worker thread encodes and writes it. Without threads (the browser build) each
 // snapshot is written at once, on the caller's thread.
+//
+// Handing a snapshot over does not wake the worker: waking a sleeping thread is a system call
+// that can cost a frame thread tens of microseconds. The worker looks for one every
+// kLookEvery instead, and at once when Flush, Prepare or the end of the writer waits for it.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -46,18 +51,17 @@ class SnapshotWriter {
   SnapshotWriter(const SnapshotWriter&) = delete;
   SnapshotWriter& operator=(const SnapshotWriter&) = delete;
 
-  /// Calls fill(snapshot) on the calling thread with the next snapshot, then hands it over.
+  /// The longest a snapshot handed over waits before the worker takes it.
+  static constexpr std::chrono::milliseconds kLookEvery{200};
+
+  /// Calls fill(snapshot) on the calling thread with the next snapshot, then hands it over: the
+  /// worker writes it within kLookEvery.
   template <class Fill>
   void Submit(Fill&& fill) {
     std::unique_lock<std::mutex> lock(mutex_);
     fill(slots_[pending_]);
     hasPending_ = true;
-    if (!worker_.joinable()) {
-      WritePending(lock);  // no worker: written now
-      return;
-    }
-    lock.unlock();
-    wake_.notify_one();
+    if (!worker_.joinable()) WritePending(lock);  // no worker: written now
   }
 
   /// Calls fill on both snapshots without handing either over: sizes their buffers ahead, so
@@ -66,6 +70,7 @@ class SnapshotWriter {
   template <class Fill>
   void Prepare(Fill&& fill) {
     std::unique_lock<std::mutex> lock(mutex_);
+    if (hasPending_) wake_.notify_one();
     idle_.wait(lock, [this] { return !hasPending_ && !writing_; });
     fill(slots_[0]);
     fill(slots_[1]);
@@ -75,6 +80,7 @@ class SnapshotWriter {
   /// the last Flush.
   bool Flush() {
     std::unique_lock<std::mutex> lock(mutex_);
+    if (hasPending_) wake_.notify_one();
     idle_.wait(lock, [this] { return !hasPending_ && !writing_; });
     const bool ok = !failedSinceFlush_;
     failedSinceFlush_ = false;
@@ -91,9 +97,11 @@ class SnapshotWriter {
   void Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [this] { return hasPending_ || stopping_; });
-      if (!hasPending_) return;  // stopping, with everything written
-      WritePending(lock);
+      wake_.wait_for(lock, kLookEvery, [this] { return hasPending_ || stopping_; });
+      if (hasPending_)
+        WritePending(lock);
+      else if (stopping_)
+        return;  // with everything written
     }
   }
 

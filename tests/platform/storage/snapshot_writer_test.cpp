@@ -1,11 +1,14 @@
 // SnapshotWriter: snapshots written off the caller's thread in order, the last one winning,
-// nothing pending lost when the writer ends, failures counted, buffers reused.
+// written unprompted, nothing pending lost when the writer ends, failures counted, buffers
+// reused.
 #include "platform/storage/snapshot_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -78,6 +81,18 @@ TEST(SnapshotWriter, WritesInOrderAndASnapshotNotTakenYetGivesWayToTheNext) {
   SubmitNumber(writer, 4);
   EXPECT_TRUE(writer.Flush());
   EXPECT_EQ(written.Numbers(), (std::vector<int>{1, 3, 4}));
+}
+
+// Handing over does not wake the worker (no system call on the frame thread); the worker still
+// finds the snapshot by itself, with no Flush to prompt it.
+TEST(SnapshotWriter, ASnapshotHandedOverIsWrittenWithoutAFlush) {
+  Written written;
+  Writer writer = MakeWriter(written);
+  SubmitNumber(writer, 7);
+  const auto deadline = std::chrono::steady_clock::now() + 20 * Writer::kLookEvery;
+  while (written.Numbers().empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(written.Numbers(), (std::vector<int>{7}));
 }
 
 TEST(SnapshotWriter, EndingTheWriterWritesWhatIsPendingFirst) {
