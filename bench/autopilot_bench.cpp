@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -51,6 +52,10 @@ std::atomic<long long> gAllocations{0};
 thread_local bool tMeasured = false;
 thread_local bool tTracing = false;
 const bool gTrace = std::getenv("TESSERA_ALLOC_TRACE") != nullptr;
+// With TESSERA_FRAME_TIMES set, BM_AutopilotFrame prints each measured frame on stderr, after
+// "FRAME_TIME": the side, the frame's index, its kind and its microseconds. The frames are the
+// same from run to run: a frame slow in every run has work of its own to look at.
+const bool gFrameTimes = std::getenv("TESSERA_FRAME_TIMES") != nullptr;
 
 // Only the allocations of the thread running a measured frame count: a worker's (the save
 // writer's) are off the frame. With TESSERA_ALLOC_TRACE set, each one also prints its backtrace
@@ -257,8 +262,11 @@ void BM_AutopilotFrame(benchmark::State& state) {
     const bool paintedCell = game->Painted() != painted;
     // A menu open (the shop, where the autopilot buys) holds the character: not walking.
     const bool inMenu = !couldMove || !GameManager::instance->CanMove;
-    if (gTrace)
-      TraceFrameKind(printed ? "print" : paintedCell ? "paint" : inMenu ? "menu" : "walk");
+    const char* kind = printed ? "print" : paintedCell ? "paint" : inMenu ? "menu" : "walk";
+    if (gTrace) TraceFrameKind(kind);
+    if (gFrameTimes)
+      std::fprintf(stderr, "FRAME_TIME %d %zu %s %.2f\n", side, times.size() - 1, kind,
+                   std::chrono::duration<double, std::micro>(took).count());
     (printed ? printTimes : paintedCell ? paintTimes : walkTimes).Add(took);
     if (printed) continue;
     ++quietFrames;
