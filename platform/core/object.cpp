@@ -100,20 +100,14 @@ void Transform::Refresh() const {
     worldScale_ = localScale_;
   }
   dirty_ = false;
-  inverseDirty_ = true;
 }
 
 const glm::mat4& Transform::localToWorldMatrix() const {
   Refresh();
   return world_;
 }
-const glm::mat4& Transform::worldToLocalMatrix() const {
-  Refresh();
-  if (inverseDirty_) {
-    inverse_ = glm::inverse(world_);
-    inverseDirty_ = false;
-  }
-  return inverse_;
+glm::mat4 Transform::worldToLocalMatrix() const {
+  return glm::inverse(localToWorldMatrix());
 }
 
 glm::vec3 Transform::position() const { return glm::vec3(localToWorldMatrix()[3]); }

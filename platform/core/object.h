@@ -109,7 +109,7 @@ class Transform {
 
   const glm::mat4& localToWorldMatrix() const;
   /// The inverse of localToWorldMatrix, kept until the placement changes.
-  const glm::mat4& worldToLocalMatrix() const;
+  glm::mat4 worldToLocalMatrix() const;
   glm::vec3 TransformPoint(const glm::vec3& p) const;
   glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
   glm::vec3 TransformDirection(const glm::vec3& d) const { return rotation() * d; }
@@ -148,11 +148,9 @@ class Transform {
   glm::vec3 localScale_{1.0f};
   // World placement, worked out again only when this or an ancestor moved.
   mutable glm::mat4 world_{1.0f};
-  mutable glm::mat4 inverse_{1.0f};
   mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   mutable glm::vec3 worldScale_{1.0f};
   mutable bool dirty_ = true;
-  mutable bool inverseDirty_ = true;
 };
 
 /// Behaviour attached to a GameObject. Lifecycle, in this order for each component:
