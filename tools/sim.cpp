@@ -124,7 +124,9 @@ void Usage(FILE* out) {
                  "  --render         draw every frame in a hidden window and run exactly --frames\n"
                  "                   frames (default 600); the summary adds draw_calls_max,\n"
                  "                   frame_ms_median, frame_ms_p99 and frame_ms_max (a whole\n"
-                 "                   frame, logic and drawing),\n"
+                 "                   frame, logic and drawing), slow_frames (the first 32 frames\n"
+                 "                   over a 60 Hz display's 16.7 ms) and slow_frame_count (all\n"
+                 "                   of them),\n"
                  "                   startup_ms (from the start of the program to the first frame\n"
                  "                   on screen) and the screenshots written\n"
                  "  --draw-every K   draw one frame in K (and the screenshot frames); the others\n"
@@ -237,13 +239,17 @@ struct RenderStats {
   }
   // The drawn frames that missed a 60 Hz display's 16.7 ms, as {"frame", "ms"} in their order
   // (the first kListed of them): where a run stuttered.
+  static constexpr double kSlowMs = 1000.0 / 60.0;
   platform::Json SlowFrames() const {
-    constexpr double kFrameMs = 1000.0 / 60.0;
     constexpr size_t kListed = 32;
     platform::Json slow = platform::Json::array();
     for (size_t i = 0; i < frameMs.size() && slow.size() < kListed; ++i)
-      if (frameMs[i] > kFrameMs) slow.push_back({{"frame", i}, {"ms", frameMs[i]}});
+      if (frameMs[i] > kSlowMs) slow.push_back({{"frame", i}, {"ms", frameMs[i]}});
     return slow;
+  }
+  size_t SlowFrameCount() const {
+    return static_cast<size_t>(
+        std::count_if(frameMs.begin(), frameMs.end(), [](double ms) { return ms > kSlowMs; }));
   }
   // The frame time below which a share `q` (0..1) of the drawn frames fall.
   double QuantileMs(double q) const {
@@ -298,6 +304,7 @@ class SimDrawing {
     summary["frame_ms_p99"] = stats_.QuantileMs(0.99);
     summary["frame_ms_max"] = stats_.QuantileMs(1.0);
     summary["slow_frames"] = stats_.SlowFrames();
+    summary["slow_frame_count"] = stats_.SlowFrameCount();
     summary["frames_drawn"] = stats_.frameMs.size();
     summary["startup_ms"] = startupMs_;
     summary["render_size"] = {window_.renderSize().x, window_.renderSize().y};
