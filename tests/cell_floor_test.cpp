@@ -158,6 +158,7 @@ TEST(CellFloorNumberTints, ANumbersTintCoversItsCellsOwnUntilCleared) {
   EXPECT_EQ(floor.shownTint(0, 0), cell.tint);
   EXPECT_TRUE(floor.SetNumberTint(4, platform::Color{1, 0, 0, 0}));  // transparent: none
   EXPECT_EQ(floor.shownTint(1, 0), cell.tint);
+  EXPECT_TRUE(floor.numberTints().empty()) << "no number has one: nothing for a renderer to read";
 
   const unsigned long long version = floor.numberTintsVersion();
   for (const int outside : {-1, platform::CellFloor::kNumberTints})

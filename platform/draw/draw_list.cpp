@@ -52,6 +52,32 @@ std::shared_ptr<Mesh> MakeCube() {
   return mesh;
 }
 
+// Whether a plain, opaque sprite covers every point of its plane that the camera sees: then
+// whatever lies on the ground under it (drawn before it) cannot show. `clipToWorld` is the
+// inverse of the camera's view-projection. The plane in sight is the quadrilateral where the
+// rays through the view's corners meet it; a corner ray that does not meet it before the far
+// plane sees past it.
+bool CoversView(const SpriteRenderer& sprite, const glm::mat4& clipToWorld) {
+  if (!sprite.sprite.empty() || sprite.color.a < 1.0f) return false;
+  // In the sprite's own frame it is the rectangle |x| <= half.x, |z| <= half.y at y = 0.
+  const glm::mat4 toSprite = glm::inverse(sprite.transform().localToWorldMatrix());
+  const glm::vec2 half = sprite.size * 0.5f;
+  auto point = [&](float x, float y, float z) {
+    const glm::vec4 world = clipToWorld * glm::vec4(x, y, z, 1.0f);
+    return glm::vec3(toSprite * glm::vec4(glm::vec3(world) / world.w, 1.0f));
+  };
+  for (const float x : {-1.0f, 1.0f})
+    for (const float y : {-1.0f, 1.0f}) {
+      const glm::vec3 nearPoint = point(x, y, -1.0f);
+      const glm::vec3 farPoint = point(x, y, 1.0f);
+      if (nearPoint.y * farPoint.y > 0.0f || nearPoint.y == farPoint.y) return false;
+      const glm::vec3 hit =
+          nearPoint + (farPoint - nearPoint) * (nearPoint.y / (nearPoint.y - farPoint.y));
+      if (std::abs(hit.x) > half.x || std::abs(hit.z) > half.y) return false;
+    }
+  return true;
+}
+
 std::shared_ptr<Mesh> MakeQuad() {
   // A unit square in the x–z plane facing up, as sprites lie.
   auto mesh = std::make_shared<Mesh>();
@@ -216,7 +242,7 @@ void PackFloorRows(const CellFloor& floor, int first, int last, FloorTexels& out
     out.paper[i] = paper;
     const int number = cell.number < 0 ? 0 : std::min(cell.number + 1, 65535);
     out.info[i] = Rgba8{std::uint8_t(cell.present ? 255 : 0), std::uint8_t(number & 255),
-                        std::uint8_t(number >> 8), 255};
+                        std::uint8_t(number >> 8), std::uint8_t(cell.hasPaper ? 255 : 0)};
   }
 }
 
@@ -667,8 +693,23 @@ void DrawList::Build(World& world, const Camera* camera, const AtlasLayout& atla
   std::stable_sort(sprites_.begin(), sprites_.end(), [](const Sprite& a, const Sprite& b) {
     return a.renderer->sortingOrder < b.renderer->sortingOrder;
   });
-  for (const Sprite& s : sprites_)
-    AddSprite(*s.renderer, s.renderer->sortingOrder < 0 ? groundUnder_ : groundOver_);
+  // The ground under the floor from the last sprite that fills the whole view on: what lies
+  // under that one (a map's sea behind a level's ground) would be drawn for nothing, and the
+  // sprite itself is the same as starting the frame from its colour.
+  size_t firstSprite = 0;
+  groundFill_.reset();
+  if (camera) {
+    const glm::mat4 clipToWorld = glm::inverse(camera->viewProjectionMatrix());
+    for (size_t i = 0; i < sprites_.size() && sprites_[i].renderer->sortingOrder < 0; ++i)
+      if (CoversView(*sprites_[i].renderer, clipToWorld)) {
+        firstSprite = i + 1;
+        groundFill_ = sprites_[i].renderer->color;
+      }
+  }
+  for (size_t i = firstSprite; i < sprites_.size(); ++i) {
+    const SpriteRenderer& sprite = *sprites_[i].renderer;
+    AddSprite(sprite, sprite.sortingOrder < 0 ? groundUnder_ : groundOver_);
+  }
 
   // Blended in the world without writing depth, world-space canvases and labels go from the
   // farthest to the nearest within a sorting order, so a near one is never painted over.

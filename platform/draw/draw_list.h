@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
@@ -100,7 +101,8 @@ struct AtlasLayout {
 
 /// The floor's data textures for rows [first, last], RGBA8, row-major from `first`: tint;
 /// paper colour with alpha 255 where a sheet lies; and info (r 255 for a present cell, g the
-/// number + 1 as 16 bits with b the high byte, 0 for none; a unused).
+/// number + 1 as 16 bits with b the high byte, 0 for none; a 255 where a sheet lies, so a
+/// cell's look needs only one of tint and paper).
 struct FloorTexels {
   std::vector<Rgba8> tint;
   std::vector<Rgba8> paper;
@@ -118,11 +120,16 @@ class DrawList {
  public:
   /// Gathers what `camera` sees of `world` (labels face it; null: labels face up the z axis).
   /// Screen-space canvases are laid out as their RectTransforms are (the host applies their
-  /// CanvasScaler). Reuses its storage from the previous frame.
+  /// CanvasScaler). A plain opaque ground sprite that fills the camera's whole view is not
+  /// drawn but given as groundFill, and the ground sprites under it are left out. Reuses its
+  /// storage from the previous frame.
   void Build(World& world, const Camera* camera, const AtlasLayout& atlas);
 
   /// Batches with at least one instance, in first-seen order.
   std::vector<const MeshBatch*> meshBatches() const;
+  /// The colour of a ground sprite that fills the whole view (the frame may start from it, as
+  /// if cleared to it); nullopt when none does.
+  const std::optional<Color>& groundFill() const { return groundFill_; }
   const std::vector<QuadVertex>& groundUnder() const { return groundUnder_; }
   const std::vector<FloorLayer>& floors() const { return floors_; }
   const std::vector<QuadVertex>& groundOver() const { return groundOver_; }
@@ -211,6 +218,7 @@ class DrawList {
   std::unordered_map<BatchKey, size_t, BatchKeyHash> batchIndex_;
   std::vector<MeshBatch> batches_;
   std::vector<Sprite> sprites_;
+  std::optional<Color> groundFill_;
   std::vector<QuadVertex> groundUnder_;
   std::vector<FloorLayer> floors_;
   std::vector<QuadVertex> groundOver_;

@@ -475,6 +475,7 @@ void Renderer::Impl::DrawFloors(const glm::mat4& viewProjection) {
     floorShader.Set("uNumberColor", layer.floor->numberColor);
     floorShader.Set("uNumberScale", layer.floor->numberScale);
     floorShader.Set("uSymbols", layer.floor->symbols ? 1 : 0);
+    floorShader.Set("uNumberTints", int(layer.floor->numberTints().size()));
     glDrawArrays(GL_TRIANGLES, 0, 6);
     ++stats.drawCalls;
     stats.triangles += 2;
@@ -625,7 +626,10 @@ void Renderer::Impl::Render(World& world, glm::ivec2 renderSize, glm::ivec2 wind
   glBindFramebuffer(GL_FRAMEBUFFER, target.samples ? target.msFbo : target.fbo);
   glViewport(0, 0, size.x, size.y);
   glDepthMask(GL_TRUE);
-  glClearColor(kRendererSkyColor.r, kRendererSkyColor.g, kRendererSkyColor.b, kRendererSkyColor.a);
+  // A ground sprite that fills the view is drawn as the clear: one pass over the pixels less.
+  const glm::vec4 clear =
+      drawList.groundFill() ? glm::vec4(*drawList.groundFill()) : kRendererSkyColor;
+  glClearColor(clear.r, clear.g, clear.b, clear.a);
   glClearStencil(0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   glDisable(GL_CULL_FACE);

@@ -95,6 +95,7 @@ uniform sampler2D uTint;
 uniform sampler2D uPaper;
 uniform sampler2D uInfo;
 uniform sampler2D uNumberTint;  // one row, a texel by number: a tint all its cells take (alpha 0: none)
+uniform int uNumberTints;       // numbers below this may have one (0: none has, nothing to look up)
 uniform sampler2D uAtlas;
 uniform ivec2 uGrid;
 uniform vec4 uNumberColor;
@@ -185,10 +186,10 @@ void main() {
   vec4 info = texelFetch(uInfo, cell, 0);
   if (info.r < 0.5) discard;
   vec2 p = vCell - vec2(cell);  // -0.5..0.5, x along the columns, y up the rows
-  vec4 paper = texelFetch(uPaper, cell, 0);
   vec4 colour;
   float cover;
-  if (paper.a > 0.5) {
+  if (info.a > 0.5) {
+    vec4 paper = texelFetch(uPaper, cell, 0);
     // The sheet sits a little up and left of its shade.
     float sheet = RoundBox(p - vec2(-0.02, 0.025), vec2(0.455), 0.07);
     float shade = RoundBox(p - vec2(0.03, -0.035), vec2(0.46), 0.1);
@@ -206,7 +207,7 @@ void main() {
   } else {
     int number = int(info.g * 255.0 + 0.5) + 256 * int(info.b * 255.0 + 0.5) - 1;
     vec4 tint = texelFetch(uTint, cell, 0);
-    if (number >= 0 && number < textureSize(uNumberTint, 0).x) {
+    if (number >= 0 && number < uNumberTints) {
       vec4 byNumber = texelFetch(uNumberTint, ivec2(number, 0), 0);
       if (byNumber.a > 0.0) tint = byNumber;
     }
@@ -224,8 +225,12 @@ void main() {
         height = min(height, 2.0 * kCellInner - 0.02 - side);
         centreY = kCellInner - side - 0.5 * height;
       }
-      float ink = Digits(number, p, pixel, rowPixel, height, centreY);
-      if (uSymbols == 1) ink = max(ink, Symbol(number, p, side, pixel, rowPixel));
+      // Digits under 10 pixels tall and symbols under 8 are not drawn at all (Digits, Symbol), and
+      // the digits never stand taller than `height`: a far cell skips their lookups.
+      float ink = 0.0;
+      if (height > 10.0 * rowPixel) ink = Digits(number, p, pixel, rowPixel, height, centreY);
+      if (uSymbols == 1 && side > 8.0 * rowPixel)
+        ink = max(ink, Symbol(number, p, side, pixel, rowPixel));
       colour.rgb = mix(colour.rgb, uNumberColor.rgb, ink * uNumberColor.a);
     }
   }

@@ -56,6 +56,8 @@ bool CellFloor::SetNumberTint(int number, const std::optional<Color>& tint) {
     numberTints_.resize(size_t(number) + 1);
   }
   numberTints_[size_t(number)] = value.a == 0 ? Rgba8{} : value;
+  // Only as far as the last number with a tint: none set, none to look up.
+  while (!numberTints_.empty() && numberTints_.back().a == 0) numberTints_.pop_back();
   ++numberTintsVersion_;
   return true;
 }

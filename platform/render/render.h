@@ -137,7 +137,7 @@ class CellFloor : public Component {
   /// once, however many); nullopt (or a transparent tint) gives them their own again. False,
   /// changing nothing, for a number outside [0, kNumberTints).
   bool SetNumberTint(int number, const std::optional<Color>& tint);
-  /// The tints by number, as far as one was ever set; alpha 0: the cells' own.
+  /// The tints by number, up to the last number that has one; alpha 0: the cells' own.
   const std::vector<Rgba8>& numberTints() const { return numberTints_; }
   /// Grows with every change of numberTints.
   unsigned long long numberTintsVersion() const { return numberTintsVersion_; }

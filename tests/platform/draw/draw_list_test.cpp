@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "platform/core/debug_lines.h"
 #include "platform/core/world.h"
@@ -178,6 +180,72 @@ TEST_F(DrawListTest, SpritesLieFlatSortedByOrderAndSplitAroundTheFloor) {
   EXPECT_FLOAT_EQ(list.groundOver()[0].color.r, 20.0f / 40.0f);
   EXPECT_FLOAT_EQ(list.groundOver()[6].color.r, 25.0f / 40.0f);
   EXPECT_NEAR(list.groundOver()[0].position.x, 2.0f, 1e-4f);
+}
+
+// A plain opaque ground sprite that fills the camera's whole view hides the ground sprites under
+// it: they are not drawn, and it is given as the colour the frame starts from instead of being
+// drawn itself. A sprite that falls short of that keeps what is under it.
+TEST_F(DrawListTest, GroundSpritesUnderOneThatFillsTheViewAreLeftOut) {
+  GameObject& eye = world.CreateObject("Camera");
+  eye.transform().SetPosition({0, 20, 0});
+  Camera& camera = eye.AddComponent<Camera>();
+  auto sprite = [&](const char* name, int order, float red, glm::vec2 size) -> SpriteRenderer& {
+    SpriteRenderer& s = world.CreateObject(name).AddComponent<SpriteRenderer>();
+    s.sortingOrder = order;
+    s.size = size;
+    s.color = Color(red, 0, 0, 1);
+    return s;
+  };
+  SpriteRenderer& sea = sprite("sea", -40, 0.1f, {6000, 6000});
+  sprite("island", -30, 0.2f, {5, 5});
+  SpriteRenderer& ground = sprite("ground", -20, 0.3f, {400, 400});
+  sprite("field", -10, 0.4f, {10, 10});
+  sprite("shadow", 5, 0.5f, {1, 1});
+  // The reds drawn under the floor.
+  auto under = [&] {
+    std::vector<float> reds;
+    for (const QuadVertex& v : list.groundUnder())
+      if (std::find(reds.begin(), reds.end(), v.color.r) == reds.end()) reds.push_back(v.color.r);
+    return reds;
+  };
+  const std::vector<float> allButTheSea{0.2f, 0.3f, 0.4f};
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    std::vector<float> drawn;
+    const SpriteRenderer* fill;  // the sprite the frame starts from, or none
+  } cases[] = {
+      {"the ground fills the view", [] {}, {0.4f}, &ground},
+      {"the ground is see-through", [&] { ground.color.a = 0.9f; }, allButTheSea, &sea},
+      {"the ground has a shape", [&] { ground.sprite = "Circle"; }, allButTheSea, &sea},
+      {"the view reaches past the ground",
+       [&] {
+         ground.size = {20, 20};
+       },
+       allButTheSea, &sea},
+      {"the camera looks at the horizon",
+       [&] {
+         eye.transform().SetEulerAngles({0, 0, 0});
+       },
+       {0.1f, 0.2f, 0.3f, 0.4f},
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ground.color.a = 1.0f;
+    ground.sprite.clear();
+    ground.size = {400, 400};
+    eye.transform().SetEulerAngles({90, 0, 0});  // straight down
+    c.change();
+    list.Build(world, &camera, DrawAtlases());
+    EXPECT_EQ(under(), c.drawn);
+    EXPECT_EQ(list.groundFill().has_value(), c.fill != nullptr);
+    if (c.fill && list.groundFill()) EXPECT_EQ(*list.groundFill(), c.fill->color);
+    EXPECT_EQ(list.groundOver().size(), 6u) << "the shadow is drawn in any case";
+  }
+  Build();  // no camera: nothing is known hidden
+  EXPECT_EQ(under(), (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f}));
+  EXPECT_FALSE(list.groundFill().has_value());
 }
 
 TEST_F(DrawListTest, WorldSpritesStretchWholeButKeepRoundEnds) {
@@ -632,7 +700,9 @@ TEST_F(DrawListTest, FloorTexelsCarryTintPaperPresenceAndNumber) {
   EXPECT_EQ(texels.info[1].r, 0);  // a hole
   EXPECT_EQ(texels.info[1].g, 0);  // no number
   EXPECT_EQ(texels.paper[0], (Rgba8{0, 0, 255, 255}));
+  EXPECT_EQ(texels.info[0].a, 255);    // the sheet, in the info too
   EXPECT_EQ(texels.paper[2].a, 0);     // no sheet
+  EXPECT_EQ(texels.info[2].a, 0);
   PackFloorRows(floor, 0, 5, texels);  // clamped to the rows there are
   EXPECT_EQ(texels.info.size(), 6u);
 }
