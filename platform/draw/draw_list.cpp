@@ -70,10 +70,11 @@ bool CoversView(const SpriteRenderer& sprite, const glm::mat4& clipToWorld) {
     for (const float y : {-1.0f, 1.0f}) {
       const glm::vec3 nearPoint = point(x, y, -1.0f);
       const glm::vec3 farPoint = point(x, y, 1.0f);
-      if (nearPoint.y * farPoint.y > 0.0f || nearPoint.y == farPoint.y) return false;
+      if (!(nearPoint.y * farPoint.y <= 0.0f) || nearPoint.y == farPoint.y) return false;
       const glm::vec3 hit =
           nearPoint + (farPoint - nearPoint) * (nearPoint.y / (nearPoint.y - farPoint.y));
-      if (std::abs(hit.x) > half.x || std::abs(hit.z) > half.y) return false;
+      // Written so that a sprite scaled to nothing (no inverse: not-a-number) covers nothing.
+      if (!(std::abs(hit.x) <= half.x && std::abs(hit.z) <= half.y)) return false;
     }
   return true;
 }

@@ -208,6 +208,7 @@ TEST_F(DrawListTest, GroundSpritesUnderOneThatFillsTheViewAreLeftOut) {
       if (std::find(reds.begin(), reds.end(), v.color.r) == reds.end()) reds.push_back(v.color.r);
     return reds;
   };
+  const std::vector<float> everything{0.1f, 0.2f, 0.3f, 0.4f};
   const std::vector<float> allButTheSea{0.2f, 0.3f, 0.4f};
   const struct {
     const char* what;
@@ -218,23 +219,19 @@ TEST_F(DrawListTest, GroundSpritesUnderOneThatFillsTheViewAreLeftOut) {
       {"the ground fills the view", [] {}, {0.4f}, &ground},
       {"the ground is see-through", [&] { ground.color.a = 0.9f; }, allButTheSea, &sea},
       {"the ground has a shape", [&] { ground.sprite = "Circle"; }, allButTheSea, &sea},
-      {"the view reaches past the ground",
-       [&] {
-         ground.size = {20, 20};
-       },
-       allButTheSea, &sea},
-      {"the camera looks at the horizon",
-       [&] {
-         eye.transform().SetEulerAngles({0, 0, 0});
-       },
-       {0.1f, 0.2f, 0.3f, 0.4f},
-       nullptr},
+      {"the view reaches past the ground", [&] { ground.size = glm::vec2(20.0f); }, allButTheSea,
+       &sea},
+      {"the ground is scaled to nothing",
+       [&] { ground.transform().SetLocalScale(glm::vec3(0.0f)); }, allButTheSea, &sea},
+      {"the camera looks at the horizon", [&] { eye.transform().SetEulerAngles(glm::vec3(0.0f)); },
+       everything, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ground.color.a = 1.0f;
     ground.sprite.clear();
     ground.size = {400, 400};
+    ground.transform().SetLocalScale(glm::vec3(1.0f));
     eye.transform().SetEulerAngles({90, 0, 0});  // straight down
     c.change();
     list.Build(world, &camera, DrawAtlases());
@@ -244,7 +241,7 @@ TEST_F(DrawListTest, GroundSpritesUnderOneThatFillsTheViewAreLeftOut) {
     EXPECT_EQ(list.groundOver().size(), 6u) << "the shadow is drawn in any case";
   }
   Build();  // no camera: nothing is known hidden
-  EXPECT_EQ(under(), (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f}));
+  EXPECT_EQ(under(), everything);
   EXPECT_FALSE(list.groundFill().has_value());
 }
 
@@ -700,8 +697,8 @@ TEST_F(DrawListTest, FloorTexelsCarryTintPaperPresenceAndNumber) {
   EXPECT_EQ(texels.info[1].r, 0);  // a hole
   EXPECT_EQ(texels.info[1].g, 0);  // no number
   EXPECT_EQ(texels.paper[0], (Rgba8{0, 0, 255, 255}));
-  EXPECT_EQ(texels.info[0].a, 255);    // the sheet, in the info too
-  EXPECT_EQ(texels.paper[2].a, 0);     // no sheet
+  EXPECT_EQ(texels.info[0].a, 255);  // the sheet, in the info too
+  EXPECT_EQ(texels.paper[2].a, 0);   // no sheet
   EXPECT_EQ(texels.info[2].a, 0);
   PackFloorRows(floor, 0, 5, texels);  // clamped to the rows there are
   EXPECT_EQ(texels.info.size(), 6u);
