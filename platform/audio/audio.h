@@ -62,7 +62,8 @@ struct PlayedSound {
 /// once full, recording a play allocates nothing.
 class PlayedRecord {
  public:
-  explicit PlayedRecord(std::size_t limit) : limit_(limit) {}
+  /// Room for `limit` plays is taken at once: recording a play never allocates.
+  explicit PlayedRecord(std::size_t limit) : limit_(limit) { items_.reserve(limit); }
 
   class const_iterator {
    public:
@@ -146,7 +147,8 @@ class SilentAudioOutput : public AudioOutput {
 /// whatever the output, so tests and tools can check what was heard. Main thread only.
 class AudioDevice {
  public:
-  static constexpr std::size_t kRecordLimit = 100000;
+  /// Some minutes of play; held from the start (a few hundred kilobytes).
+  static constexpr std::size_t kRecordLimit = 4096;
 
   static AudioDevice& Instance();
 

@@ -3,6 +3,7 @@
 #include "platform/core/routine.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -114,7 +115,16 @@ Routine::Awaiter Routine::promise_type::await_transform(Routine&& nested) {
 
 // ---- RoutineScheduler ----
 
-RoutineScheduler::RoutineScheduler(World& world) : world_(world) {}
+RoutineScheduler::RoutineScheduler(World& world) : world_(world) {
+  // Entries for as many owners at once as a busy level has (coins in flight, each with its
+  // routine), made now: the first of those moments allocates nothing either.
+  constexpr int kOwnersAhead = 64;
+  holdings_.reserve(kOwnersAhead);
+  decltype(holdings_) made;
+  for (std::uintptr_t i = 1; i <= kOwnersAhead; ++i)
+    made.emplace(reinterpret_cast<const Component*>(i), 0);
+  while (!made.empty()) spareHoldings_.push_back(made.extract(made.begin()));
+}
 
 // Frames are destroyed newest first, so a nested routine goes before the one awaiting it.
 RoutineScheduler::~RoutineScheduler() {
