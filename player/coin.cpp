@@ -17,6 +17,7 @@
 namespace {
 
 constexpr float kMaxPauseSeconds = 0.1f;
+constexpr float kPauseSlackSeconds = 1e-5f;  ///< as a routine's wait: float sums fall short
 constexpr float kFlightHeight = 3.0f;  ///< the path's middle point, above the floor
 /// The path's end, in the character's space: just above its origin.
 constexpr glm::vec3 kFlightEnd{0.0f, 0.5f, 0.0f};
@@ -45,22 +46,28 @@ void Coin::SettleOwed() {
 }
 
 void Coin::Update() {
-  if (collected) return;
+  if (flying_) return;
+  if (collected) {
+    // The pause before the flight, counted as a routine's wait is: from the next frame on.
+    pauseLeft_ -= world().time().deltaTime;
+    if (pauseLeft_ <= kPauseSlackSeconds) Fly();
+    return;
+  }
   PlayerController* player = PlayerController::instance.get();
   GameManager* gm = GameManager::instance.get();
   if (!player || !gm) return;
   const float characterZ = player->transform().position().z;
-  if (transform().position().z < characterZ - kPassDistance || !gm->CanMove) StartRoutine(PickUp());
+  if (transform().position().z < characterZ - kPassDistance || !gm->CanMove) {
+    collected = true;
+    pauseLeft_ = platform::random::Range(0.0f, kMaxPauseSeconds);
+  }
 }
 
-platform::Routine Coin::PickUp() {
-  collected = true;
-  co_await WaitForSeconds(platform::random::Range(0.0f, kMaxPauseSeconds));
-
+void Coin::Fly() {
   PlayerController* player = PlayerController::instance.get();
   if (!player) {  // the level is going away: stay put, the next character may collect
     collected = false;
-    co_return;
+    return;
   }
   transform().SetParent(&player->transform());
   const glm::vec3 p0 = transform().localPosition();

@@ -27,12 +27,13 @@ class Coin : public platform::Behaviour {
   /// Switched off (back to the pool) before it was banked while carrying an owed coin: the
   /// coin is the player's all the same, so it is banked without its flight or sound. A coin
   /// that only goes dark with a hidden parent is still in play and keeps its debt. A pick-up
-  /// cut short in its pause (the routine stops with the object) starts again once the coin is
-  /// back; a flight under way still banks.
+  /// cut short in its pause starts again once the coin is back; a flight under way still banks.
   void OnDisable() override;
   /// Destroyed before it was banked (its level went away): banked as in OnDisable.
   void OnDestroy() override;
-  /// Starts the pick-up once the character has passed or movement is off.
+  /// Starts the pick-up once the character has passed or movement is off: a random pause,
+  /// then the flight. Counted here rather than in a routine: a level drops coins by the
+  /// hundred, and a routine each would allocate whenever more fly at once than ever before.
   void Update() override;
 
   /// The pick-up flight has started and the coin is not banked yet.
@@ -43,14 +44,15 @@ class Coin : public platform::Behaviour {
   bool owed = false;
 
  private:
-  /// Random pause, flight into the character, then Bank.
-  platform::Routine PickUp();
+  /// The flight into the character (after the pause), then Bank.
+  void Fly();
   /// Back to the scene root and the pool; one unit of money and the coin sound.
   void Bank();
   /// An owed coin leaves play unbanked: its unit of money is banked without a sound.
   void SettleOwed();
 
   bool collected = false;
-  bool flying_ = false;  ///< the flight into the character has started
+  bool flying_ = false;     ///< the flight into the character has started
+  float pauseLeft_ = 0.0f;  ///< seconds of the pause before the flight, once collected
   platform::Tween flight_;  ///< the flight's tween: it calls back this component
 };

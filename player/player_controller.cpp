@@ -79,6 +79,10 @@ void PlayerController::Awake() {
   instance = this;
   if (!CharacterController)
     CharacterController = gameObject().GetComponent<platform::CharacterController>();
+  // Coins fly in as the character's children, dozens at once while a big picture is painted:
+  // room for them now, so a flight never grows the list.
+  constexpr size_t kFlyingCoins = 64;
+  transform().ReserveChildren(transform().children().size() + kFlyingCoins);
 }
 
 void PlayerController::OnDestroy() {

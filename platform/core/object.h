@@ -125,6 +125,8 @@ class Transform {
   int childCount() const { return static_cast<int>(children_.size()); }
   Transform* GetChild(int index) const { return children_.at(static_cast<size_t>(index)); }
   const std::vector<Transform*>& children() const { return children_; }
+  /// Room for `count` children, made ahead (for an object that takes many on and off).
+  void ReserveChildren(size_t count) { children_.reserve(count); }
   /// Finds a descendant by name, or by a path of names separated by '/'. Null when absent.
   Transform* Find(const std::string& path) const;
   int GetSiblingIndex() const;
