@@ -1,8 +1,8 @@
 // Frames of a played level on pictures of 32² to 512² cells: the autopilot painting, the stick
 // held while carrying the colour of the most clusters, and standing on a half-painted picture;
 // each with the heap allocations of its frames (on the frame's own thread, counted through a
-// replaced global operator new) and the 99th percentile of its frame times; what drawing the
-// carrying frames adds; and the heap a level holds per cell, fully painted and with nothing
+// replaced global operator new) and the median and 99th percentile of its frame times; what drawing
+// the carrying frames adds; and the heap a level holds per cell, fully painted and with nothing
 // painted.
 #include <benchmark/benchmark.h>
 
@@ -147,7 +147,6 @@ constexpr float kWarmUpSeconds = 20.0f;
 // Measured frames: a minute of play, several trips between printers and the picture.
 constexpr int kFrames = 3600;
 
-
 // A headless game with the level of one picture started as the map starts it, the autopilot
 // playing it.
 struct PilotedGame {
@@ -177,7 +176,7 @@ struct PilotedGame {
   }
 };
 
-// The wall time of each measured frame, for the 99th percentile.
+// The wall time of each measured frame, for its median and 99th percentile.
 class FrameTimes {
  public:
   explicit FrameTimes(size_t frames) { us_.reserve(frames); }
@@ -186,14 +185,17 @@ class FrameTimes {
       us_.push_back(std::chrono::duration<double, std::micro>(frame).count());
   }
   size_t size() const { return us_.size(); }
-  double P99() {
+  double P99() { return Percentile(99); }
+  double Median() { return Percentile(50); }
+
+ private:
+  double Percentile(size_t percent) {
     if (us_.empty()) return 0.0;
-    const size_t at = std::min(us_.size() - 1, us_.size() * 99 / 100);
+    const size_t at = std::min(us_.size() - 1, us_.size() * percent / 100);
     std::nth_element(us_.begin(), us_.begin() + static_cast<std::ptrdiff_t>(at), us_.end());
     return us_[at];
   }
 
- private:
   std::vector<double> us_;
 };
 
@@ -225,6 +227,7 @@ void MeasureFrames(benchmark::State& state, platform::World& world) {
   state.counters["allocs_per_frame"] =
       static_cast<double>(allocations) / static_cast<double>(state.iterations());
   state.counters["frame_p99_us"] = times.P99();
+  state.counters["frame_median_us"] = times.Median();
   state.SetItemsProcessed(state.iterations());
 }
 
@@ -282,6 +285,7 @@ void BM_AutopilotFrame(benchmark::State& state) {
   state.counters["cells_painted"] = game->Painted() - paintedBefore;
   state.counters["cells"] = static_cast<double>(game->level.CurrentPixelart->tiles().size());
   state.counters["frame_p99_us"] = times.P99();
+  state.counters["frame_median_us"] = times.Median();
   state.counters["print_frames"] = static_cast<double>(printTimes.size());
   state.counters["print_p99_us"] = printTimes.P99();
   state.counters["paint_frames"] = static_cast<double>(paintTimes.size());
