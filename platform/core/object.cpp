@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/world.h"
@@ -107,7 +108,8 @@ const glm::mat4& Transform::localToWorldMatrix() const {
   return world_;
 }
 glm::mat4 Transform::worldToLocalMatrix() const {
-  return glm::inverse(localToWorldMatrix());
+  // Placements are affine (translation, rotation, scale): the cheaper inverse is exact.
+  return glm::affineInverse(localToWorldMatrix());
 }
 
 glm::vec3 Transform::position() const { return glm::vec3(localToWorldMatrix()[3]); }
