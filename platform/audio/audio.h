@@ -58,11 +58,10 @@ struct PlayedSound {
   float audibleVolume() const { return volume * listenerVolume; }
 };
 
-/// The most recent plays, oldest first, in room that grows up to `limit` and is then reused:
-/// once full, recording a play allocates nothing.
+/// The most recent plays, oldest first, in room for `limit` of them taken at the start and then
+/// reused: recording a play never allocates.
 class PlayedRecord {
  public:
-  /// Room for `limit` plays is taken at once: recording a play never allocates.
   explicit PlayedRecord(std::size_t limit) : limit_(limit) { items_.reserve(limit); }
 
   class const_iterator {

@@ -108,7 +108,8 @@ class Transform {
   void LookAt(const glm::vec3& target, const glm::vec3& worldUp = glm::vec3(0, 1, 0));
 
   const glm::mat4& localToWorldMatrix() const;
-  /// The inverse of localToWorldMatrix, kept until the placement changes.
+  /// The inverse of localToWorldMatrix, worked out when asked (not kept: every object is
+  /// smaller for it, and few ask).
   glm::mat4 worldToLocalMatrix() const;
   glm::vec3 TransformPoint(const glm::vec3& p) const;
   glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
