@@ -17,11 +17,7 @@ platform::Ref<MapManager> MapManager::instance;
 
 namespace {
 
-// The parts of "Save_V2" the map reads: the completed list, and the money when it is created.
-struct MapSavedLevels {
-  std::vector<std::string> Levels;
-  TESSERA_JSON_RECORD(MapSavedLevels, Levels)
-};
+// The part of "Save_V2" the map reads besides the completed list: the money, when it is created.
 struct MapSavedMoney {
   int Money = 0;
   TESSERA_JSON_RECORD(MapSavedMoney, Money)
@@ -91,7 +87,7 @@ std::optional<MapManager::CanvasCluster> MapManager::ChooseDescription() const {
 
 bool MapManager::ReadCompletedList() {
   // A list of the wrong type leaves the list as it was; elements that are not ids are left out.
-  MapSavedLevels saved;
+  SavedLevels saved;
   saved.Levels = CompletedPixelArtIds;
   const platform::RecordRead read = platform::ReadRecord(platform::Store(), GameManager::kSaveKey,
                                                          saved, "Faulty save or old save");

@@ -98,6 +98,12 @@ class MapManager : public platform::Behaviour {
   /// (logged).
   std::optional<CanvasCluster> ChooseDescription() const;
 
+  /// The part of "Save_V2" that lists the completed pictures, read alone (a fault elsewhere
+  /// in the record does not lose it).
+  struct SavedLevels {
+    std::vector<std::string> Levels;
+    TESSERA_JSON_RECORD(SavedLevels, Levels)
+  };
   /// Replaces CompletedPixelArtIds with the "Levels" of "Save_V2" as far as they can be read:
   /// elements that are not text are left out; unreadable text or a "Levels" that is not a list
   /// keeps the list. A record not read whole logs "Faulty save or old save". Returns whether

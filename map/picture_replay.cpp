@@ -29,12 +29,6 @@ std::uint32_t ColourKey(platform::Rgba8 p) {
   return (std::uint32_t(p.r) << 24) | (std::uint32_t(p.g) << 16) | (std::uint32_t(p.b) << 8) | p.a;
 }
 
-// The completed list of the save record.
-struct ReplaySavedLevels {
-  std::vector<std::string> Levels;
-  TESSERA_JSON_RECORD(ReplaySavedLevels, Levels)
-};
-
 // Centiseconds, at least 2 (browsers show shorter GIF delays as a tenth of a second).
 int Centiseconds(float seconds) {
   return std::max(2, static_cast<int>(std::lround(seconds * 100.0f)));
@@ -43,7 +37,7 @@ int Centiseconds(float seconds) {
 }  // namespace
 
 std::vector<int> Order(const platform::Image& picture, const std::vector<int>& painted,
-                       bool completed) {
+                       bool completed, size_t* fromPainted) {
   const std::vector<platform::Rgba8>& pixels = picture.Pixels();
   std::vector<unsigned char> listed(pixels.size(), 0);
   std::vector<int> order;
@@ -55,6 +49,7 @@ std::vector<int> Order(const platform::Image& picture, const std::vector<int>& p
     listed[k] = 1;
     order.push_back(id);
   }
+  if (fromPainted) *fromPainted = order.size();
   if (!completed) return order;
   // Colours in order of first appearance; ids ascend by row, then column, within each.
   std::map<std::uint32_t, size_t> colourRank;
@@ -193,14 +188,13 @@ platform::Image BlockGrey(const platform::Image& picture) {
 
 bool FromStore(const PixelArtImage& picture, platform::KeyValueStore& store, float seconds,
                Film& film, std::string& error) {
-  ReplaySavedLevels saved;
+  MapManager::SavedLevels saved;
   platform::ReadRecord(store, GameManager::kSaveKey, saved);
   film.completed =
       std::find(saved.Levels.begin(), saved.Levels.end(), picture.ArtId) != saved.Levels.end();
   PixelArt::ArtSave progress;
   platform::ReadRecord(store, PixelArt::SaveKey(picture.ArtId), progress);
-  film.storedCells = Order(picture.Image, progress.CompletedTiles, false).size();
-  film.order = Order(picture.Image, progress.CompletedTiles, film.completed);
+  film.order = Order(picture.Image, progress.CompletedTiles, film.completed, &film.storedCells);
   if (film.order.empty()) {
     error = "nothing of '" + picture.ArtId + "' is painted";
     return false;

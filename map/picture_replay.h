@@ -35,9 +35,10 @@ inline constexpr int kStripColumns = 6;
 /// The order the replay shows cells in: the ids of `painted` that are opaque pixels of
 /// `picture`, each once, in their stored order; then, when `completed`, every opaque pixel not
 /// listed, by colour (in order of first appearance in the picture), then row, then column, so
-/// a finished picture whose order was not kept still fills in whole.
+/// a finished picture whose order was not kept still fills in whole. `fromPainted`, when given,
+/// is set to how many of the ids come from `painted`.
 std::vector<int> Order(const platform::Image& picture, const std::vector<int>& painted,
-                       bool completed);
+                       bool completed, size_t* fromPainted = nullptr);
 
 /// How many of `count` cells show `elapsed` seconds into a replay of `seconds`: none at 0, all
 /// from `seconds` on, evenly in between.
